@@ -1,0 +1,20 @@
+// What the user sees of a browser level: shadow, frame, rows and error line.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "browser/browser_state.h"
+#include "browser/run.h"
+
+// The attribute a colour setting names. A number outside 0..255 keeps its low
+// byte, as a byte store of it would; a text that is not a number is 0.
+std::uint8_t ColorSetting(const Run& run, std::string_view key);
+// CurrentAttr := ColorSetting(key).
+void SetColor(Run& run, std::string_view key);
+
+void DrawShadow(Run& run, const BrowserState& state);
+void DrawFrame(Run& run, const BrowserState& state);
+void DrawRows(Run& run, const BrowserState& state);
+// The message on the marked row, a key, then the rows again.
+void ShowError(Run& run, const BrowserState& state, const ShortString<80>& message);

@@ -1,0 +1,17 @@
+// The search and new-tagline dialogs over the marked row.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "browser/browser_state.h"
+#include "browser/run.h"
+
+// Draws the input box over the marked row and edits `buffer` there; returns
+// the ending key: 13 CR, 27 ESC, 0 F10 (only when f10_allowed).
+std::uint8_t InputBox(Run& run, BrowserState& state, ShortString<80>& buffer, bool f10_allowed,
+                      std::string_view top_text);
+void SearchDialog(Run& run, BrowserState& state);
+// Moves Current to the previous (-1) or next (+1) tagline holding SearchText.
+void SearchStep(BrowserState& state, int step);
+void NewTaglineDialog(Run& run, BrowserState& state, const ShortString<80>& tagfile_name);

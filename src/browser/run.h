@@ -1,0 +1,24 @@
+// The state of one run, passed by reference to everything that needs it: the
+// settings, the console, the random generator and the globals that the
+// tagging levels share. There are no mutable globals; a test can run many
+// whole scenarios in one process, each with its own Run.
+#pragma once
+
+#include <cstdint>
+
+#include "config/config_table.h"
+#include "platform/random.h"
+#include "platform/stack_room.h"
+#include "toolkit/console.h"
+
+struct Run {
+  explicit Run(ConsoleBackend& backend) : Console(backend) {}
+
+  ConfigTable Config;
+  ::Console Console;
+  RandomGenerator Random;
+  bool DoneFlag = false;         // set by the level that wrote the tagline, never reset
+  std::int16_t NestingDepth = 0; // active tagging levels
+  long StackBase = 0;            // free stack room before the first tagging level
+  StackMark Stack;               // where that room was measured
+};

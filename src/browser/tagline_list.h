@@ -1,0 +1,22 @@
+// One tagfile in memory: 920 slots of at most 70 characters, one block.
+#pragma once
+
+#include <array>
+
+#include "toolkit/short_string.h"
+
+inline constexpr int MaxTaglines = 920;
+using TaglineList = std::array<ShortString<70>, MaxTaglines>;
+static_assert(sizeof(TaglineList) == 65320, "a TaglineList is one block of 920 slots of 71 bytes");
+
+struct BrowserState;
+
+// Tests the free memory, takes a new block as the state's List and loads the
+// file into it; false (nothing taken) when the block cannot be had.
+bool OpenTagfile(BrowserState& state, const ShortString<80>& name);
+// Fills the existing List from the file and sets Count.
+void LoadTagfile(BrowserState& state, const ShortString<80>& name);
+// Replaces the file by taglines 1..Count, each followed by CR LF.
+void StoreTagfile(const BrowserState& state, const ShortString<80>& name);
+// True when tagline i (1-based) begins with "...".
+bool StartsWithDots(const BrowserState& state, int i);

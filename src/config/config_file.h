@@ -1,0 +1,12 @@
+#pragma once
+
+#include "config/config_table.h"
+
+struct ConfigLine {
+  ShortString<255> Key;  // empty for a line to ignore
+  ShortString<255> Value;
+};
+
+ConfigLine ParseConfigLine(const ShortString<255>& line);
+// Applies every setting line of the file; a missing file ends the run (error 2).
+void ReadConfigFile(ConfigTable& table, const ShortString<255>& name);

@@ -1,0 +1,36 @@
+// The settings table: up to 100 key and value pairs, stored upper-cased,
+// looked up by key each time a setting is needed.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "toolkit/short_string.h"
+
+struct ConfigEntry {
+  ShortString<255> Key;
+  ShortString<255> Value;
+};
+
+struct ConfigTable {
+  std::array<ConfigEntry, 100> Entries;
+  std::int16_t Count = 0;
+};
+
+// Upper-cases the ASCII letters a..z only.
+template <std::size_t N>
+void UpperAscii(ShortString<N>& text) {
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (text[i] >= 'a' && text[i] <= 'z') text[i] = static_cast<char>(text[i] - 32);
+}
+
+void ClearSettings(ConfigTable& table);
+// Appends an entry; a 101st entry ends the run with the range-check error 201.
+void AddSetting(ConfigTable& table, const ShortString<255>& key, const ShortString<255>& value);
+// The value of the first entry with exactly this key (ASCII case ignored), or empty.
+ShortString<255> GetSetting(const ConfigTable& table, const ShortString<255>& key);
+// Sets the first entry whose key begins with `key`; nothing when none does.
+void SetSettingByPrefix(ConfigTable& table, const ShortString<255>& key, const ShortString<255>& value);
+// The 14 built-in settings, in their fixed order (the order decides which
+// setting an abbreviated key reaches).
+void RegisterBuiltInSettings(ConfigTable& table);

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "browser/run.h"
+#include "tagging/tag_message.h"
+
+// The whole run: usage banner, settings, kelmo.cfg, one tagging level.
+// A failed file operation escapes as RunError.
+void RunProgram(Run& run, const std::vector<std::string_view>& args, const BrowseStep& browse);

@@ -1,0 +1,90 @@
+// Text and byte files by kelmo's text conventions.
+//
+// A line ends at CR; an LF right after the CR belongs to the line end; a lone
+// LF is an ordinary character; byte 26 ends the text. Lines are read into
+// 255-byte buffers and the rest of a longer line is dropped. A line written
+// with a line end gets CR LF. Files are read in large blocks, never a system
+// call per byte, so a message of any size is read in constant memory.
+//
+// Every failure throws RunError (see run_error.h); `operation` names the
+// caller for the report. File names may use '\' as a separator and are
+// resolved without regard to ASCII case (paths.h).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "toolkit/short_string.h"
+
+// True when `name` is a regular file (or a link to one) that can be opened
+// for reading. Never opens a FIFO, device or directory; never throws.
+bool FileExists(std::string_view name);
+
+class TextFileReader {
+ public:
+  // Opens for reading: missing is error 2, no access or a directory is 5.
+  TextFileReader(std::string_view name, std::string_view operation);
+  ~TextFileReader();
+  TextFileReader(const TextFileReader&) = delete;
+  TextFileReader& operator=(const TextFileReader&) = delete;
+
+  // True at the end of the file or at a byte 26.
+  bool AtEnd();
+  // The next line without its line end, cut to 255 bytes. A failed read is error 100.
+  ShortString<255> ReadLine();
+
+ private:
+  bool Fill();
+  int fd_ = -1;
+  ShortString<255> name_;
+  ShortString<80> operation_;
+  char* buffer_ = nullptr;
+  std::size_t begin_ = 0, end_ = 0;
+  bool ended_ = false;  // end of file or byte 26 seen
+};
+
+class TextFileAppender {
+ public:
+  // Opens for writing at the end; when a byte 26 lies within the last 128
+  // bytes, the file is first cut at the first such byte.
+  TextFileAppender(std::string_view name, std::string_view operation);
+  ~TextFileAppender();  // closes without reporting; call Close() to report
+  TextFileAppender(const TextFileAppender&) = delete;
+  TextFileAppender& operator=(const TextFileAppender&) = delete;
+
+  void Write(std::string_view text);      // error 101 on a failed write
+  void WriteLine(std::string_view text);  // text, then CR LF
+  void Close();                            // error 101 when the close fails
+
+ private:
+  int fd_ = -1;
+  ShortString<255> name_;
+  ShortString<80> operation_;
+};
+
+// A file opened by bytes for reading and writing.
+class ByteFile {
+ public:
+  ByteFile(std::string_view name, std::string_view operation);
+  ~ByteFile();
+  ByteFile(const ByteFile&) = delete;
+  ByteFile& operator=(const ByteFile&) = delete;
+
+  std::int64_t Size();
+  // Reads exactly `count` bytes at `offset`; error 100 when they cannot be read.
+  void ReadAt(std::int64_t offset, char* into, std::size_t count);
+  void Truncate(std::int64_t size);  // error 101 on failure
+  void Close();
+
+ private:
+  int fd_ = -1;
+  ShortString<255> name_;
+  ShortString<80> operation_;
+};
+
+// Replaces the whole content of `name` with `content`, never leaving a
+// half-written file: a temporary file beside it, flushed and synced, keeps the
+// old file's mode and is renamed over it (over a symlink's target). A
+// read-only file is error 5. Where no temporary file can be made beside it but
+// the file itself is writable, it is rewritten in place.
+void ReplaceFile(std::string_view name, std::string_view content, std::string_view operation);

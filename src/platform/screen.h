@@ -1,0 +1,70 @@
+// The PC text screen as a model in memory, and the backend that shows it.
+//
+// kelmo draws only on this model: 80 columns by `Rows` rows of cells, each a
+// CP437 byte and an attribute byte (background in the high nibble, foreground
+// in the low one), 1-based positions. A backend shows the model and gives key
+// pairs: the terminal for real runs, a scripted queue for tests.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+struct Cell {
+  std::uint8_t Char = ' ';
+  std::uint8_t Attr = 7;
+};
+
+// (character, 0) for an ordinary key, (0, scan code) for an extended key.
+struct KeyPair {
+  std::uint8_t KeyChar = 0;
+  std::uint8_t KeyScan = 0;
+  friend bool operator==(const KeyPair&, const KeyPair&) = default;
+};
+
+// Scan codes as the PC keyboard gives them.
+namespace Scan {
+inline constexpr std::uint8_t F1 = 59, F10 = 68, Home = 71, Up = 72, PgUp = 73, Left = 75,
+                              Right = 77, End = 79, Down = 80, PgDn = 81, Ins = 82, Del = 83,
+                              F11 = 133, F12 = 134;
+}
+
+inline constexpr KeyPair EscKey{27, 0};
+
+struct Screen {
+  static constexpr int Columns = 80;
+  int Rows = 25;
+  std::vector<Cell> Cells = std::vector<Cell>(Columns * 25);
+  int CursorCol = 1;  // 1-based
+  int CursorRow = 1;
+  // Nothing under a terminal's cursor can be read, so the run starts in
+  // light grey on black, the colour of a first-level failure screen.
+  std::uint8_t CurrentAttr = 7;
+  // The cursor shape word: low byte end scan line, bits 8-12 start scan line,
+  // bit 13 hidden. Starts as a visible underline of a colour adapter.
+  std::uint16_t CursorShape = 0x0607;
+
+  Cell& At(int col, int row) { return Cells[(row - 1) * Columns + (col - 1)]; }
+  const Cell& At(int col, int row) const { return Cells[(row - 1) * Columns + (col - 1)]; }
+  void Resize(int rows) {
+    Rows = rows;
+    Cells.assign(static_cast<std::size_t>(Columns) * rows, Cell{' ', CurrentAttr});
+  }
+};
+
+class ConsoleBackend {
+ public:
+  virtual ~ConsoleBackend() = default;
+  // Called once, at the first operation that needs the full screen; returns
+  // the number of rows the model gets (at least 25).
+  virtual int StartFullScreen() = 0;
+  // Line output before the full screen has started (the usage banner): the
+  // CP437 text of one line, without its line end.
+  virtual void WritePlainLine(std::string_view text) = 0;
+  // Shows the model, then blocks until a key arrives. Answers ESC when no more
+  // keys can come (end of input, hang-up, no terminal).
+  virtual KeyPair WaitForKey(const Screen& screen) = 0;
+  virtual bool IsMonochrome() const = 0;
+  // Gives the terminal back as it was; safe to call more than once.
+  virtual void Restore() = 0;
+};

@@ -1,0 +1,28 @@
+#include "platform/scripted_backend.h"
+
+ScriptedBackend::ScriptedBackend(std::vector<KeyPair> keys, int rows, bool monochrome)
+    : keys_(keys.begin(), keys.end()), rows_(rows), monochrome_(monochrome) {}
+
+void ScriptedBackend::Type(std::string_view text) {
+  for (char c : text) keys_.push_back(KeyPair{static_cast<std::uint8_t>(c), 0});
+}
+
+void ScriptedBackend::Press(KeyPair key) { keys_.push_back(key); }
+
+void ScriptedBackend::PressScan(std::uint8_t scan) { keys_.push_back(KeyPair{0, scan}); }
+
+int ScriptedBackend::StartFullScreen() {
+  started_ = true;
+  return rows_;
+}
+
+void ScriptedBackend::WritePlainLine(std::string_view text) { plain_lines_.emplace_back(text); }
+
+KeyPair ScriptedBackend::WaitForKey(const Screen& screen) {
+  frames_.push_back(screen);
+  ++keys_read_;
+  if (keys_.empty()) return EscKey;
+  KeyPair key = keys_.front();
+  keys_.pop_front();
+  return key;
+}

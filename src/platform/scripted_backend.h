@@ -1,0 +1,43 @@
+// A backend for tests: keys come from a queue, and when it runs dry every read
+// answers ESC, so no test can hang waiting for a key.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/screen.h"
+
+class ScriptedBackend : public ConsoleBackend {
+ public:
+  explicit ScriptedBackend(std::vector<KeyPair> keys = {}, int rows = 25, bool monochrome = false);
+
+  // Adds ordinary keys, one per byte of `text`.
+  void Type(std::string_view text);
+  void Press(KeyPair key);
+  void PressScan(std::uint8_t scan);
+
+  int StartFullScreen() override;
+  void WritePlainLine(std::string_view text) override;
+  KeyPair WaitForKey(const Screen& screen) override;
+  bool IsMonochrome() const override { return monochrome_; }
+  void Restore() override { restored_ = true; }
+
+  // What a test looks at afterwards.
+  bool full_screen_started() const { return started_; }
+  bool restored() const { return restored_; }
+  const std::vector<std::string>& plain_lines() const { return plain_lines_; }
+  int keys_read() const { return keys_read_; }
+  // The screen as it was shown for each key read, oldest first.
+  const std::vector<Screen>& frames() const { return frames_; }
+
+ private:
+  std::deque<KeyPair> keys_;
+  int rows_;
+  bool monochrome_;
+  bool started_ = false;
+  bool restored_ = false;
+  int keys_read_ = 0;
+  std::vector<std::string> plain_lines_;
+  std::vector<Screen> frames_;
+};

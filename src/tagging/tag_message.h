@@ -1,0 +1,18 @@
+#pragma once
+
+#include <functional>
+
+#include "browser/browse_tagfile.h"
+
+// The browse step of a level: BrowseTagfile in the program, a stand-in with
+// chosen taglines in tests.
+using BrowseStep = std::function<ShortString<80>(Run&, BrowserState&, const NestedLevel&)>;
+
+// One tagging level: the ".TMP" test, the tagged-message check, the browse
+// step, then the signature and the tagline line appended to the message.
+void TagMessage(Run& run, const ShortString<80>& tagfile_name, const ShortString<80>& message_path,
+                const BrowseStep& browse);
+
+// True when the path's extension (from the first '.' after the last '\', ':'
+// or '/', cut to 4 characters) is exactly ".TMP".
+bool HasTmpExtension(std::string_view message_path);

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <cstdint>
+
+#include "toolkit/console.h"
+#include "toolkit/short_string.h"
+
+// Edits `text` in place in a one-row field of `width` columns that starts at
+// the cursor, until CR, ESC or (when f10_ends) F10. Returns the ending key's
+// character: 13, 27 or 0. Edits stay after ESC; the cursor is hidden on return.
+std::uint8_t EditLine(Console& console, ShortString<80>& text, int width, int max_len, bool f10_ends);
