@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "toolkit/short_string.h"
@@ -19,6 +20,11 @@
 // True when `name` is a regular file (or a link to one) that can be opened
 // for reading. Never opens a FIFO, device or directory; never throws.
 bool FileExists(std::string_view name);
+
+// Text files are read in blocks of this size: large enough that an ordinary
+// message or tagfile is one read, small enough to be the same few pages for a
+// file of any size.
+inline constexpr std::size_t TextBlockSize = 64 * 1024;
 
 class TextFileReader {
  public:
@@ -35,10 +41,11 @@ class TextFileReader {
 
  private:
   bool Fill();
+  void SkipLineFeed();
   int fd_ = -1;
   ShortString<255> name_;
   ShortString<80> operation_;
-  char* buffer_ = nullptr;
+  std::unique_ptr<char[]> buffer_;
   std::size_t begin_ = 0, end_ = 0;
   bool ended_ = false;  // end of file or byte 26 seen
 };
@@ -54,7 +61,7 @@ class TextFileAppender {
 
   void Write(std::string_view text);      // error 101 on a failed write
   void WriteLine(std::string_view text);  // text, then CR LF
-  void Close();                            // error 101 when the close fails
+  void Close();                           // error 101 when the close fails
 
  private:
   int fd_ = -1;

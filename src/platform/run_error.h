@@ -3,6 +3,8 @@
 // "Runtime error <code> at <location>" with the code as the exit status.
 #pragma once
 
+#include <string_view>
+
 #include "toolkit/short_string.h"
 
 struct RunError {

@@ -1,0 +1,521 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/child_process_for_tests.h"
+#include "platform/run_error.h"
+#include "platform/scratch_folder_for_tests.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+Lines ReadAllLines(const char* name) {
+  TextFileReader file(name, "Test");
+  Lines lines;
+  while (!file.AtEnd()) lines.push_back(file.ReadLine().str());
+  return lines;
+}
+
+std::string Bytes(const char* text, std::size_t size) { return std::string(text, size); }
+
+}  // namespace
+
+// ---- reading by the text conventions ----
+
+TEST(TextFileReader, LinesByTheTextConventions) {
+  ScratchFolder folder;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    Lines lines;
+  };
+  const std::string long_line(10000, 'x');
+  const Case cases[] = {
+      {"empty file", "", {}},
+      {"CR LF line ends", "a\r\nb\r\n", {"a", "b"}},
+      {"last line without a line end", "a\r\nb", {"a", "b"}},
+      {"lone CR", "a\rb\r", {"a", "b"}},
+      {"lone LF inside a line", "a\nb\r\nc", {"a\nb", "c"}},
+      {"lone LF only", "a\nb\n", {"a\nb\n"}},
+      {"LF at the start of a line", "a\r\n\nb", {"a", "\nb"}},
+      {"empty lines", "a\r\n\r\n\rb", {"a", "", "", "b"}},
+      {"CR LF at the end adds no line", "a\r\n\r\n", {"a", ""}},
+      {"a lone CR is one empty line", "\r", {""}},
+      {"byte 26 mid-line", "ab\032cd\r\nef", {"ab"}},
+      {"byte 26 at a line start", "a\r\n\032b\r\n", {"a"}},
+      {"byte 26 right after a CR", "a\r\032\nb", {"a"}},
+      {"byte 26 first", "\032abc", {}},
+      {"NUL bytes are characters", Bytes("a\0b\r\n\0", 6), {Bytes("a\0b", 3), Bytes("\0", 1)}},
+      {"long line cut, next line intact", long_line + "\r\nnext\r\n", {std::string(255, 'x'), "next"}},
+      {"line of exactly 255", std::string(255, 'y') + "\rz", {std::string(255, 'y'), "z"}},
+      {"byte 26 in the dropped rest of a line", std::string(300, 'x') + "\032\r\nmore", {std::string(255, 'x')}},
+  };
+  for (const Case& c : cases) {
+    WriteBytes("text", c.bytes);
+    EXPECT_EQ(ReadAllLines("text"), c.lines) << c.what;
+  }
+}
+
+TEST(TextFileReader, LineEndsAcrossBlockBoundaries) {
+  ScratchFolder folder;
+  const std::size_t block = TextBlockSize;
+  std::string bytes;
+  Lines expected;
+  auto add = [&](const std::string& text, const char* line_end) {
+    bytes += text;
+    bytes += line_end;
+    expected.push_back(text.substr(0, 255));
+  };
+  // A line that runs up to the byte before `position`, where its line end starts.
+  auto line_ending_at = [&](std::size_t position, const char* line_end) {
+    add(std::string(position - bytes.size(), 'p'), line_end);
+  };
+  // CR the last byte of block 1, its LF the first of block 2.
+  line_ending_at(block - 1, "\r\n");
+  for (int i = 0; i < 500; ++i) add("line " + std::to_string(i), "\r\n");
+  // A lone CR ends block 2; block 3 starts with an ordinary character.
+  line_ending_at(2 * block - 1, "\r");
+  add("after a lone CR", "\r\n");
+  // An LF that opens block 4 follows no CR: it is a character of its line.
+  add(std::string(3 * block - bytes.size(), 'q') + "\nstarts with LF", "\r\n");
+  ASSERT_EQ(bytes[3 * block], '\n');
+  // A CR ends block 4 and another CR opens block 5: an empty line.
+  line_ending_at(4 * block - 1, "\r");
+  add("", "\r\n");
+  add("end", "");
+  WriteBytes("big", bytes);
+  EXPECT_EQ(ReadAllLines("big"), expected);
+}
+
+TEST(TextFileReader, FileEndingWithCrLfAtABlockBoundaryHasNoExtraLine) {
+  ScratchFolder folder;
+  // The CR ends block 1 and the LF is the whole of block 2.
+  WriteBytes("a", std::string(TextBlockSize - 1, 'a') + "\r\n");
+  EXPECT_EQ(ReadAllLines("a"), (Lines{std::string(255, 'a')}));
+  // The file is exactly one block and ends with its CR.
+  WriteBytes("b", std::string(TextBlockSize - 1, 'b') + "\r");
+  EXPECT_EQ(ReadAllLines("b"), (Lines{std::string(255, 'b')}));
+  // Byte 26 opens block 2.
+  WriteBytes("c", std::string(TextBlockSize - 1, 'c') + "\r\032after");
+  EXPECT_EQ(ReadAllLines("c"), (Lines{std::string(255, 'c')}));
+}
+
+TEST(TextFileReader, OpenErrors) {
+  ScratchFolder folder;
+  std::filesystem::create_directory("folder");
+  EXPECT_EQ(ErrorCodeOf([] { TextFileReader("missing.txt", "Test"); }), 2);
+  EXPECT_EQ(ErrorCodeOf([] { TextFileReader("nofolder/x.txt", "Test"); }), 2);
+  EXPECT_EQ(ErrorCodeOf([] { TextFileReader("", "Test"); }), 2);
+  EXPECT_EQ(ErrorCodeOf([] { TextFileReader("folder", "Test"); }), 5);
+  try {
+    TextFileReader("missing.txt", "ReadConfigFile");
+    FAIL() << "nothing thrown";
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.location.view(), "ReadConfigFile (missing.txt)");
+  }
+}
+
+TEST(TextFileReader, NameIsResolvedWithoutRegardToCase) {
+  ScratchFolder folder;
+  std::filesystem::create_directory("tags");
+  WriteBytes("tags/fun.txt", "one\r\ntwo");
+  EXPECT_EQ(ReadAllLines("TAGS\\FUN.TXT"), (Lines{"one", "two"}));
+}
+
+TEST(TextFileReader, UnreadableFileIsAccessDenied) {
+  ScratchFolder folder;
+  WriteBytes("secret", "x");
+  chmod("secret", 0000);
+  int status = RunUnprivileged([] { return ErrorCodeOf([] { TextFileReader("secret", "Test"); }); });
+  SKIP_WHEN_RESTRICTED(status);
+  EXPECT_EQ(status, 5);
+}
+
+TEST(TextFileReader, FifoWithoutWriterReadsAsEmptyAndNeverBlocks) {
+  ScratchFolder folder;
+  ASSERT_EQ(mkfifo("pipe", 0644), 0);
+  // In a child: were the open to block, the child's alarm ends it and the status is -1.
+  EXPECT_EQ(RunInChild([] { return static_cast<int>(ReadAllLines("pipe").size()); }), 0);
+}
+
+TEST(TextFileReader, FailedReadIsDiskReadError) {
+  // The process's own memory as a file: it opens like any file, and reading
+  // its unmapped first page fails with an I/O error.
+  int code = ErrorCodeOf([] {
+    TextFileReader file("/proc/self/mem", "Test");
+    while (!file.AtEnd()) file.ReadLine();
+  });
+  if (code == 5 || code == 2) GTEST_SKIP() << "no access to /proc/self/mem here";
+  EXPECT_EQ(code, 100);
+}
+
+TEST(TextFiles, NeitherReadingNorAppendingHoldsTheFileInMemory) {
+  ScratchFolder folder;
+  std::ofstream clear_refs("/proc/self/clear_refs");
+  if (!clear_refs) GTEST_SKIP() << "no peak-memory reset here";
+  auto peak_kib = [] {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    long value = 0;
+    while (status >> key) {
+      if (key == "VmHWM:") {
+        status >> value;
+        return value;
+      }
+      status.ignore(1 << 12, '\n');
+    }
+    return -1L;
+  };
+  // A sparse file: 128 MiB of NUL bytes, one line, costs the disk nothing.
+  constexpr off_t size = 128L << 20;
+  {
+    int fd = open("huge", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, size), 0);
+    close(fd);
+  }
+  clear_refs << "5" << std::flush;
+  const long before = peak_kib();
+  ASSERT_GT(before, 0);
+  {
+    TextFileReader file("huge", "Test");
+    ASSERT_FALSE(file.AtEnd());
+    EXPECT_EQ(file.ReadLine().size(), 255u);
+    EXPECT_TRUE(file.AtEnd());
+  }
+  {
+    TextFileAppender file("huge", "Test");
+    file.Write("end");
+    file.Close();
+  }
+  EXPECT_EQ(std::filesystem::file_size("huge"), static_cast<std::uintmax_t>(size) + 3);
+  EXPECT_LT(peak_kib() - before, 16 * 1024) << "KiB of peak memory grew while reading 128 MiB";
+}
+
+// ---- appending ----
+
+TEST(TextFileAppender, CutsAtTheFirstByte26WithinTheLast128Bytes) {
+  ScratchFolder folder;
+  auto with_26_at = [](std::string bytes, std::initializer_list<std::size_t> positions) {
+    for (std::size_t p : positions) bytes[p] = '\032';
+    return bytes;
+  };
+  const std::string plain(200, 'm');
+  struct Case {
+    const char* what;
+    std::string before;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"no byte 26", plain, plain + "XY"},
+      {"byte 26 exactly 128 bytes from the end", with_26_at(plain, {72}), plain.substr(0, 72) + "XY"},
+      {"byte 26 129 bytes from the end stays", with_26_at(plain, {71}), with_26_at(plain, {71}) + "XY"},
+      {"several: the first within the window", with_26_at(plain, {100, 150, 199}), plain.substr(0, 100) + "XY"},
+      {"one before the window, one within", with_26_at(plain, {50, 150}),
+       with_26_at(plain, {50}).substr(0, 150) + "XY"},
+      {"byte 26 last", with_26_at(plain, {199}), plain.substr(0, 199) + "XY"},
+      {"short file", "ab\032cd", "abXY"},
+      {"only byte 26", "\032", "XY"},
+      {"empty file", "", "XY"},
+  };
+  for (const Case& c : cases) {
+    WriteBytes("message", c.before);
+    {
+      TextFileAppender file("message", "Test");
+      file.Write("XY");
+      file.Close();
+    }
+    EXPECT_EQ(ReadBytes("message"), c.after) << c.what;
+  }
+}
+
+TEST(TextFileAppender, WriteLineEndsWithCrLfAndTheDestructorCloses) {
+  ScratchFolder folder;
+  WriteBytes("MSG.TMP", "text\r\n");
+  {
+    TextFileAppender file("msg.tmp", "Test");  // resolved without regard to case
+    file.WriteLine("sig");
+    file.WriteLine("");
+    file.Write("... +tag+");
+  }
+  EXPECT_EQ(ReadBytes("MSG.TMP"), "text\r\nsig\r\n\r\n... +tag+");
+  EXPECT_FALSE(std::filesystem::exists("msg.tmp"));
+}
+
+TEST(TextFileAppender, OpenErrors) {
+  ScratchFolder folder;
+  std::filesystem::create_directory("folder");
+  EXPECT_EQ(ErrorCodeOf([] { TextFileAppender("missing.tmp", "Test"); }), 2);
+  EXPECT_EQ(ErrorCodeOf([] { TextFileAppender("folder", "Test"); }), 5);
+  EXPECT_FALSE(std::filesystem::exists("missing.tmp"));  // appending creates nothing
+}
+
+TEST(TextFileAppender, ReadOnlyFileIsAccessDeniedAndUnchanged) {
+  ScratchFolder folder;
+  WriteBytes("msg.tmp", "text\032");
+  chmod("msg.tmp", 0444);
+  int status = RunUnprivileged([] {
+    return ErrorCodeOf([] {
+      TextFileAppender file("msg.tmp", "Test");
+      file.Write("x");
+    });
+  });
+  SKIP_WHEN_RESTRICTED(status);
+  EXPECT_EQ(status, 5);
+  EXPECT_EQ(ReadBytes("msg.tmp"), "text\032");
+}
+
+TEST(TextFileAppender, FullDiskIsWriteErrorAndKeepsWhatWasWritten) {
+  ScratchFolder folder;
+  std::filesystem::create_directory("disk");
+  // Run in a child with its own small tmpfs; the child checks the file itself,
+  // since the mount is gone when it ends. 0 means all went as it should.
+  int status = RunWithSmallDisk("disk", "size=16k", [] {
+    WriteBytes("disk/msg.tmp", "old\r\n");
+    const std::string big(64 * 1024, 's');
+    int code = ErrorCodeOf([&] {
+      TextFileAppender file("disk/msg.tmp", "Test");
+      file.WriteLine("first");
+      file.Write(big);
+    });
+    if (code != 101) return 1;
+    std::string kept = ReadBytes("disk/msg.tmp");
+    if (kept.size() <= 12) return 2;  // the big write got in part of the way
+    if (kept.substr(0, 12) != "old\r\nfirst\r\n") return 3;
+    if (kept.substr(12) != big.substr(0, kept.size() - 12)) return 4;
+    return 0;
+  });
+  SKIP_WHEN_RESTRICTED(status);
+  EXPECT_EQ(status, 0);
+}
+
+// ---- bytes ----
+
+TEST(ByteFile, SizeReadAtAndTruncate) {
+  ScratchFolder folder;
+  WriteBytes("msg.tmp", "hello\r\n");
+  {
+    ByteFile file("MSG.TMP", "Test");
+    EXPECT_EQ(file.Size(), 7);
+    char tail[2];
+    file.ReadAt(5, tail, 2);
+    EXPECT_EQ(std::string(tail, 2), "\r\n");
+    file.Truncate(5);
+    EXPECT_EQ(file.Size(), 5);
+    EXPECT_EQ(ErrorCodeOf([&] { file.ReadAt(4, tail, 2); }), 100);  // past the end
+    file.Close();
+  }
+  EXPECT_EQ(ReadBytes("msg.tmp"), "hello");
+}
+
+TEST(ByteFile, OpenErrors) {
+  ScratchFolder folder;
+  std::filesystem::create_directory("folder");
+  EXPECT_EQ(ErrorCodeOf([] { ByteFile("missing.tmp", "Test"); }), 2);
+  EXPECT_EQ(ErrorCodeOf([] { ByteFile("folder", "Test"); }), 5);
+  // Read-only is refused at the open, even when nothing would be cut.
+  WriteBytes("msg.tmp", "no line end");
+  chmod("msg.tmp", 0444);
+  int status = RunUnprivileged([] { return ErrorCodeOf([] { ByteFile("msg.tmp", "Test"); }); });
+  SKIP_WHEN_RESTRICTED(status);
+  EXPECT_EQ(status, 5);
+}
+
+// ---- existence ----
+
+TEST(FileExists, OnlyRegularFilesThatCanBeOpened) {
+  ScratchFolder folder;
+  namespace fs = std::filesystem;
+  WriteBytes("tagfile.txt", "x");
+  WriteBytes("ro.txt", "x");
+  chmod("ro.txt", 0444);
+  fs::create_directory("folder");
+  fs::create_symlink("tagfile.txt", "link.txt");
+  fs::create_symlink("nowhere", "dead.txt");
+  fs::create_symlink("folder", "dirlink");
+  ASSERT_EQ(mkfifo("pipe", 0644), 0);
+  struct Case {
+    const char* name;
+    bool exists;
+  };
+  const Case cases[] = {{"tagfile.txt", true},  {"TAGFILE.TXT", true}, {"ro.txt", true},    {"link.txt", true},
+                        {"missing.txt", false}, {"", false},           {"folder", false},   {"dead.txt", false},
+                        {"dirlink", false},     {"pipe", false},       {"/dev/null", false}};
+  // In a child: were the FIFO opened, the child would block until its alarm.
+  for (const Case& c : cases)
+    EXPECT_EQ(RunInChild([&] { return FileExists(c.name) ? 1 : 0; }), c.exists ? 1 : 0) << c.name;
+}
+
+TEST(FileExists, ReadOnlyCountsUnreadableDoesNot) {
+  ScratchFolder folder;
+  WriteBytes("ro.txt", "x");
+  chmod("ro.txt", 0444);
+  WriteBytes("secret.txt", "x");
+  chmod("secret.txt", 0000);
+  int status = RunUnprivileged([] { return (FileExists("ro.txt") ? 1 : 0) + (FileExists("secret.txt") ? 2 : 0); });
+  SKIP_WHEN_RESTRICTED(status);
+  EXPECT_EQ(status, 1);
+}
+
+// ---- replacing ----
+
+namespace {
+
+std::vector<std::string> FolderEntries(const char* path = ".") {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(path)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+mode_t ModeOf(const char* name) {
+  struct stat info {};
+  stat(name, &info);
+  return info.st_mode & 07777;
+}
+
+}  // namespace
+
+TEST(ReplaceFile, WritesExactlyTheContentAndLeavesNoTemporaryFile) {
+  ScratchFolder folder;
+  WriteBytes("tagfile.txt", "old line\r\nanother\r\n");
+  const std::string content = Bytes("a\r\nb\0c\032\r\n", 9);
+  ReplaceFile("tagfile.txt", content, "StoreTagfile");
+  EXPECT_EQ(ReadBytes("tagfile.txt"), content);
+  ReplaceFile("tagfile.txt", "", "StoreTagfile");
+  EXPECT_EQ(ReadBytes("tagfile.txt"), "");
+  EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"tagfile.txt"}));
+}
+
+TEST(ReplaceFile, FindsTheFileWithoutRegardToCase) {
+  ScratchFolder folder;
+  std::filesystem::create_directory("tags");
+  WriteBytes("tags/fun.txt", "old");
+  ReplaceFile("TAGS\\FUN.TXT", "new\r\n", "StoreTagfile");
+  EXPECT_EQ(ReadBytes("tags/fun.txt"), "new\r\n");
+  EXPECT_EQ(FolderEntries("tags"), (std::vector<std::string>{"fun.txt"}));
+}
+
+TEST(ReplaceFile, KeepsTheModeAndCreatesANewFileByTheUmask) {
+  ScratchFolder folder;
+  WriteBytes("tagfile.txt", "old");
+  chmod("tagfile.txt", 0640);
+  ReplaceFile("tagfile.txt", "new", "StoreTagfile");
+  EXPECT_EQ(ModeOf("tagfile.txt"), 0640u);
+
+  const mode_t previous = umask(027);
+  ReplaceFile("new.txt", "fresh", "StoreTagfile");
+  umask(previous);
+  EXPECT_EQ(ModeOf("new.txt"), 0640u);
+  EXPECT_EQ(ReadBytes("new.txt"), "fresh");
+}
+
+TEST(ReplaceFile, RootKeepsTheOwner) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file away";
+  ScratchFolder folder;
+  WriteBytes("tagfile.txt", "old");
+  ASSERT_EQ(chown("tagfile.txt", 65534, 65534), 0);
+  chmod("tagfile.txt", 0600);
+  ReplaceFile("tagfile.txt", "new", "StoreTagfile");
+  struct stat info{};
+  ASSERT_EQ(stat("tagfile.txt", &info), 0);
+  EXPECT_EQ(info.st_uid, 65534u);
+  EXPECT_EQ(info.st_gid, 65534u);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  EXPECT_EQ(ReadBytes("tagfile.txt"), "new");
+}
+
+TEST(ReplaceFile, ThroughASymlinkReplacesItsTarget) {
+  ScratchFolder folder;
+  namespace fs = std::filesystem;
+  fs::create_directory("real");
+  WriteBytes("real/tags.txt", "old");
+  fs::create_symlink("real/tags.txt", "tags.txt");
+  fs::create_symlink("tags.txt", "chain.txt");
+  ReplaceFile("chain.txt", "new", "StoreTagfile");
+  EXPECT_TRUE(fs::is_symlink("tags.txt"));
+  EXPECT_TRUE(fs::is_symlink("chain.txt"));
+  EXPECT_EQ(ReadBytes("real/tags.txt"), "new");
+  EXPECT_EQ(FolderEntries("real"), (std::vector<std::string>{"tags.txt"}));
+
+  // A link to a file not there yet makes that file.
+  fs::create_symlink("real/later.txt", "later.txt");
+  ReplaceFile("later.txt", "made", "StoreTagfile");
+  EXPECT_TRUE(fs::is_symlink("later.txt"));
+  EXPECT_EQ(ReadBytes("real/later.txt"), "made");
+}
+
+TEST(ReplaceFile, OpenErrors) {
+  ScratchFolder folder;
+  std::filesystem::create_directory("folder");
+  EXPECT_EQ(ErrorCodeOf([] { ReplaceFile("folder", "x", "Test"); }), 5);
+  EXPECT_EQ(ErrorCodeOf([] { ReplaceFile("nofolder/x.txt", "x", "Test"); }), 2);
+  std::filesystem::create_symlink("loop", "loop");
+  EXPECT_EQ(ErrorCodeOf([] { ReplaceFile("loop", "x", "Test"); }), 2);
+  EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"folder", "loop"}));
+}
+
+TEST(ReplaceFile, ReadOnlyFileIsAccessDeniedAndUntouched) {
+  ScratchFolder folder;
+  // The folder would let a new file take its place; the file's own protection counts.
+  std::filesystem::create_directory("open");
+  chmod("open", 0777);
+  WriteBytes("open/tagfile.txt", "protected\r\n");
+  chmod("open/tagfile.txt", 0444);
+  int status = RunUnprivileged([] { return ErrorCodeOf([] { ReplaceFile("open/tagfile.txt", "new", "Test"); }); });
+  SKIP_WHEN_RESTRICTED(status);
+  EXPECT_EQ(status, 5);
+  EXPECT_EQ(ReadBytes("open/tagfile.txt"), "protected\r\n");
+  EXPECT_EQ(FolderEntries("open"), (std::vector<std::string>{"tagfile.txt"}));
+}
+
+TEST(ReplaceFile, ReadOnlyFolderWithWritableFileIsRewrittenInPlace) {
+  ScratchFolder folder;
+  std::filesystem::create_directory("shut");
+  WriteBytes("shut/tagfile.txt", "a much longer old content\r\n");
+  chmod("shut/tagfile.txt", 0666);
+  chmod("shut", 0555);
+  struct stat before {};
+  stat("shut/tagfile.txt", &before);
+  int status = RunUnprivileged([] { return ErrorCodeOf([] { ReplaceFile("shut/tagfile.txt", "new\r\n", "Test"); }); });
+  SKIP_WHEN_RESTRICTED(status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadBytes("shut/tagfile.txt"), "new\r\n");
+  struct stat after {};
+  stat("shut/tagfile.txt", &after);
+  EXPECT_EQ(after.st_ino, before.st_ino);  // the same file, rewritten
+}
+
+TEST(ReplaceFile, ReadOnlyFolderAndNoFileIsAccessDenied) {
+  ScratchFolder folder;
+  std::filesystem::create_directory("shut");
+  chmod("shut", 0555);
+  int status = RunUnprivileged([] { return ErrorCodeOf([] { ReplaceFile("shut/new.txt", "x", "Test"); }); });
+  SKIP_WHEN_RESTRICTED(status);
+  EXPECT_EQ(status, 5);
+}
+
+TEST(ReplaceFile, FullDiskIsWriteErrorAndKeepsTheOldFileWhole) {
+  ScratchFolder folder;
+  std::filesystem::create_directory("disk");
+  int status = RunWithSmallDisk("disk", "size=16k", [] {
+    WriteBytes("disk/tagfile.txt", "old tagline\r\n");
+    int code = ErrorCodeOf([] { ReplaceFile("disk/tagfile.txt", std::string(64 * 1024, 't'), "Test"); });
+    if (code != 101) return 1;
+    if (ReadBytes("disk/tagfile.txt") != "old tagline\r\n") return 2;
+    if (FolderEntries("disk") != std::vector<std::string>{"tagfile.txt"}) return 3;  // the temporary file is gone
+    return 0;
+  });
+  SKIP_WHEN_RESTRICTED(status);
+  EXPECT_EQ(status, 0);
+}

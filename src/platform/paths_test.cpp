@@ -1,0 +1,65 @@
+#include "platform/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/scratch_folder_for_tests.h"
+
+TEST(DirectoryPartLength, EndsAtTheLastSeparator) {
+  struct Case {
+    const char* path;
+    std::size_t length;
+  };
+  const Case cases[] = {{"", 0},           {"a.tag", 0},  {"C:x.tag", 2}, {"C:\\tags\\x.tag", 8}, {"a\\b\\c", 4},
+                        {"/home/me/x", 9}, {"a/b\\c", 4}, {"dir/", 4},    {"d:/x/y:z", 7}};
+  for (const Case& c : cases) EXPECT_EQ(DirectoryPartLength(c.path), c.length) << c.path;
+}
+
+TEST(ResolvePath, MatchesEachComponentWithoutRegardToCase) {
+  ScratchFolder folder;
+  std::filesystem::create_directories("tags/Deep");
+  std::filesystem::create_directories("Mixed");
+  WriteBytes("tagfile.txt", "x");
+  WriteBytes("tags/fun.txt", "x");
+  WriteBytes("tags/Deep/File.Tag", "x");
+  WriteBytes("Same.txt", "x");
+  WriteBytes("same.txt", "x");
+  struct Case {
+    const char* name;
+    const char* path;
+  };
+  const Case cases[] = {
+      {"TAGFILE.TXT", "tagfile.txt"},
+      {"tagfile.txt", "tagfile.txt"},
+      {"TAGS\\FUN.TXT", "tags/fun.txt"},
+      {"tags\\fun.txt", "tags/fun.txt"},
+      {"TAGS/DEEP\\file.tag", "tags/Deep/File.Tag"},
+      {"./TAGFILE.TXT", "./tagfile.txt"},
+      {"TAGS/../TAGFILE.TXT", "tags/../tagfile.txt"},
+      {"TAGS//FUN.TXT", "tags//fun.txt"},
+      {"TAGS\\", "tags/"},
+      // Of several spellings the first in byte order wins; one that exists as written is itself.
+      {"SAME.TXT", "Same.txt"},
+      {"same.txt", "same.txt"},
+      // What matches nothing stays as written, so opening it reports "not found";
+      // folders found on the way are kept, so a new file lands inside them.
+      {"MISSING.TXT", "MISSING.TXT"},
+      {"NOPE\\FUN.TXT", "NOPE/FUN.TXT"},
+      {"TAGS\\NEW.TXT", "tags/NEW.TXT"},
+      {"TAGFILE.TXT\\X", "tagfile.txt/X"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ResolvePath(c.name), c.path) << c.name;
+
+  const std::string absolute = folder.path().string() + "/TAGS\\FUN.TXT";
+  EXPECT_EQ(ResolvePath(absolute), folder.path().string() + "/tags/fun.txt");
+}
+
+TEST(ResolvePath, NameWithNulByteIsNotMatched) {
+  ScratchFolder folder;
+  WriteBytes("tag", "x");
+  // Cut at the NUL by the system call, this would name "tag".
+  const std::string name("TAG\0X", 5);
+  EXPECT_EQ(ResolvePath(name), name);
+}
