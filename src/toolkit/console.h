@@ -4,21 +4,28 @@
 // The full screen starts lazily, at the first operation that needs it (clear,
 // move, key read). Before that, WriteLine is plain line output, so the usage
 // banner reads like any command's output and a silent run never touches the
-// terminal.
+// terminal. WriteText and WriteGlyphs before then collect their bytes, as
+// they are, into the pending plain line, which WriteLine ends and hands to the
+// backend; a pending part is handed over as a line of its own when the full
+// screen starts, so nothing written is lost. A plain line keeps its first 255
+// bytes.
 #pragma once
 
 #include <string_view>
 
 #include "platform/screen.h"
+#include "toolkit/short_string.h"
 
 struct Console {
   explicit Console(ConsoleBackend& backend) : backend(&backend) {}
   Screen screen;
   ConsoleBackend* backend;
   bool full_screen = false;
+  ShortString<255> pending_plain_line;
 };
 
-// Starts the full screen if it has not started yet.
+// Starts the full screen if it has not started yet; the model gets the rows
+// the backend has (25..255).
 void EnsureFullScreen(Console& console);
 
 // Grows the model to at least `rows` rows (never beyond 255), so that a
@@ -32,8 +39,10 @@ void ClearScreen(Console& console);
 void MoveCursor(Console& console, int column, int row);
 int CursorColumn(const Console& console);
 int CursorRow(const Console& console);
-// Each byte at the cursor in CurrentAttr; wraps past column 80 and scrolls
-// below the last row. Bytes 7, 8, 10 and 13 act as bell, backspace, line feed
+// Each byte at the cursor in CurrentAttr. The cursor always stands on the
+// screen: after column 80 it goes straight on to column 1 of the next row, and
+// below the last row the screen scrolls up one row (so a byte written into the
+// bottom-right cell scrolls at once, as on the PC screen). Bytes 7, 8, 10 and 13 act as bell, backspace, line feed
 // and carriage return; every other byte shows its glyph.
 void WriteText(Console& console, std::string_view text);
 // Like WriteText, but every byte, controls included, is placed as its glyph:

@@ -8,4 +8,9 @@
 // Edits `text` in place in a one-row field of `width` columns that starts at
 // the cursor, until CR, ESC or (when f10_ends) F10. Returns the ending key's
 // character: 13, 27 or 0. Edits stay after ESC; the cursor is hidden on return.
+// Typing never makes the text longer than max_len, and nothing is written
+// outside the field; the text is shown glyph for glyph, so a typed control
+// character takes its own cell. Everything is written in the caller's
+// CurrentAttr. A width below 1 or past the end of the row, and a max_len
+// outside 1..80 (the text's capacity), are held to those limits.
 std::uint8_t EditLine(Console& console, ShortString<80>& text, int width, int max_len, bool f10_ends);

@@ -1,17 +1,42 @@
-// Small text and number helpers shared across kelmo.
+// Small text and number helpers shared across kelmo. Results are texts of at
+// most 255 characters; anything longer is cut there.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "toolkit/short_string.h"
 
+// Upper-cases a..z and the umlauts ä ö ü (132, 148, 129 -> 142, 153, 154);
+// every other byte, the sharp s and other accented letters included, stays.
 std::uint8_t UpCaseGerman(std::uint8_t ch);
+// Each byte through UpCaseGerman; the length stays.
 ShortString<255> UpperGerman(std::string_view text);
+// The text centred in `width` cells, the odd blank going to the right; a text
+// that does not fit keeps its first `width` characters.
 ShortString<255> CenterText(std::string_view text, int width);
+// The text `count` times (count limited to 0..255), cut to 255 characters.
 ShortString<255> RepeatText(std::string_view text, int count);
+
+// Removes blanks (only byte 32) from the end, then from the start.
 template <std::size_t N>
-void TrimBoth(ShortString<N>& text);
+void TrimBoth(ShortString<N>& text) {
+  std::size_t end = text.size();
+  while (end > 0 && text[end - 1] == ' ') --end;
+  std::size_t start = 0;
+  while (start < end && text[start] == ' ') ++start;
+  // The kept part moves down within the same buffer, so the copy may overlap.
+  if (start > 0) std::memmove(text.chars.data(), text.chars.data() + start, end - start);
+  text.Truncate(end - start);
+}
+
+// The whole text as a signed 32-bit number, or 0 when it is not one: leading
+// blanks, an optional sign, then decimal digits or '$' and hexadecimal digits,
+// running to the end of the text.
 std::int32_t StrToNumber(std::string_view text);
+// The smaller of the two; a when they are equal.
 std::int32_t MinNumber(std::int32_t a, std::int32_t b);
+// The value limited to the range between the two bounds, in either order.
 std::int32_t ClampNumber(std::int32_t value, std::int32_t bound1, std::int32_t bound2);

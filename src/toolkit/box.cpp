@@ -1,0 +1,71 @@
+#include "toolkit/box.h"
+
+#include <algorithm>
+
+namespace {
+
+struct BoxChars {
+  char vertical, horizontal, top_left, bottom_left, bottom_right, top_right;
+};
+
+constexpr BoxChars kSingleLine = {'\xB3', '\xC4', '\xDA', '\xC0', '\xD9', '\xBF'};
+constexpr BoxChars kDoubleLine = {'\xBA', '\xCD', '\xC9', '\xC8', '\xBC', '\xBB'};
+
+void WritePiece(Console& console, char piece) { WriteText(console, std::string_view(&piece, 1)); }
+
+void WriteRun(Console& console, char piece, int count) {
+  for (int i = 0; i < count; ++i) WritePiece(console, piece);
+}
+
+// The text framed by one blank on each side, starting (width - L - 2) div 2
+// columns right of x; C++ division truncates toward zero, so a text longer
+// than the border starts left of x and runs past the right corner.
+//
+// From an 80-character text on in the list frame the start falls left of
+// column 1. A move there would be ignored and the piece would land wherever
+// the cursor stood (over the top border, or on a list row), so the cells left
+// of column 1 are dropped instead and the rest stays in its own border row.
+//
+// The text may come from a file name: written as glyphs, a control byte in it
+// cannot move the cursor.
+void WriteBorderText(Console& console, int x, int y, int width, std::string_view text) {
+  const int length = static_cast<int>(text.size());
+  const int start = x + (width - length - 2) / 2;
+  const int dropped = start < 1 ? 1 - start : 0;
+  MoveCursor(console, start + dropped, y);
+  if (dropped < 1) WriteText(console, " ");
+  WriteGlyphs(console, text.substr(static_cast<std::size_t>(std::clamp(dropped - 1, 0, length))));
+  if (dropped < length + 2) WriteText(console, " ");
+}
+
+}  // namespace
+
+void DrawBox(Console& console, int x, int y, int width, int height, int style,
+             std::string_view top_text, std::string_view bottom_text) {
+  const BoxChars& chars = style == 2 ? kDoubleLine : kSingleLine;
+  const int saved_column = CursorColumn(console);
+  const int saved_row = CursorRow(console);
+  const int right = x + width - 1;
+  const int bottom = y + height - 1;
+
+  MoveCursor(console, x, y);
+  WritePiece(console, chars.top_left);
+  WriteRun(console, chars.horizontal, width - 2);
+  WritePiece(console, chars.top_right);
+  for (int i = 1; i <= height - 2; ++i) {
+    MoveCursor(console, right, y + i);
+    WritePiece(console, chars.vertical);
+  }
+  MoveCursor(console, right, bottom);
+  WritePiece(console, chars.bottom_right);
+  MoveCursor(console, x, bottom);
+  WritePiece(console, chars.bottom_left);
+  WriteRun(console, chars.horizontal, width - 2);
+  for (int i = 1; i <= height - 2; ++i) {
+    MoveCursor(console, x, y + i);
+    WritePiece(console, chars.vertical);
+  }
+  if (!top_text.empty()) WriteBorderText(console, x, y, width, top_text);
+  if (!bottom_text.empty()) WriteBorderText(console, x, bottom, width, bottom_text);
+  MoveCursor(console, saved_column, saved_row);
+}

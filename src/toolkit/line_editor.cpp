@@ -1,0 +1,128 @@
+#include "toolkit/line_editor.h"
+
+#include "toolkit/cursor_shape.h"
+#include "toolkit/strings.h"
+
+namespace {
+
+struct EditorState {
+  Console& console;
+  ShortString<80>& Text;
+  int Width;
+  int MaxLen;
+  int CursorPos = 1;     // 1-based position in Text; length + 1 is after the last character
+  int FirstVisible = 1;  // index of the character in the field's first column
+  int FieldColumn;
+  int FieldRow;
+  bool InsertMode = true;
+  bool Finished = false;
+  bool Cancelled = false;
+
+  int Length() const { return static_cast<int>(Text.size()); }
+  int LastFieldIndex() const { return FirstVisible + Width - 1; }
+};
+
+void RedrawField(EditorState& s) {
+  MoveCursor(s.console, s.FieldColumn, s.FieldRow);
+  const int last = MinNumber(s.Length(), s.LastFieldIndex());
+  if (s.FirstVisible <= last) {
+    // Typed text may hold any byte: shown as glyphs, a Tab or a bell stays in
+    // its own cell instead of moving the cursor out of the field.
+    WriteGlyphs(s.console, s.Text.view().substr(static_cast<std::size_t>(s.FirstVisible - 1),
+                                                static_cast<std::size_t>(last - s.FirstVisible + 1)));
+  }
+  // The text ends inside the field: clears the cell a deletion has freed.
+  if (s.LastFieldIndex() > s.Length()) WriteText(s.console, " ");
+  if (s.InsertMode) {
+    CursorInsert(s.console);
+  } else {
+    CursorOverwrite(s.console);
+  }
+  MoveCursor(s.console, s.FieldColumn + s.CursorPos - s.FirstVisible, s.FieldRow);
+}
+
+void DeleteAt(EditorState& s, int pos) { s.Text.Erase(static_cast<std::size_t>(pos - 1)); }
+
+void ActOnScanCode(EditorState& s, std::uint8_t scan, bool f10_ends) {
+  switch (scan) {
+    case Scan::Home: s.CursorPos = 1; break;
+    case Scan::End: s.CursorPos = s.Length() + 1; break;
+    case Scan::Left: s.CursorPos -= 1; break;
+    case Scan::Right: s.CursorPos += 1; break;
+    case Scan::Del:
+      if (s.Length() >= s.CursorPos) DeleteAt(s, s.CursorPos);
+      break;
+    case Scan::Ins: s.InsertMode = !s.InsertMode; break;
+    case Scan::F10:
+      if (f10_ends) s.Finished = true;
+      break;
+    default: break;
+  }
+}
+
+// Inserts while the text is shorter than MaxLen, else overwrites the character
+// under the cursor (so a full text is overwritten even in insert mode), else
+// appends.
+void Type(EditorState& s, char c) {
+  if (s.InsertMode && s.Length() < s.MaxLen) {
+    s.Text.Insert(static_cast<std::size_t>(s.CursorPos - 1), c);
+  } else if (s.Length() >= s.CursorPos) {
+    s.Text[static_cast<std::size_t>(s.CursorPos - 1)] = c;
+  } else {
+    s.Text.Append(c);
+  }
+  s.CursorPos += 1;
+}
+
+void ActOnCharacter(EditorState& s, std::uint8_t ch) {
+  switch (ch) {
+    case 8:
+      if (s.CursorPos > 1) {
+        s.CursorPos -= 1;
+        DeleteAt(s, s.CursorPos);
+      }
+      break;
+    case 13: s.Finished = true; break;
+    case 27: s.Cancelled = true; break;
+    default: Type(s, static_cast<char>(ch));
+  }
+}
+
+// Keeps FirstVisible <= CursorPos <= FirstVisible + Width - 1, and the cursor
+// no further than MaxLen, which is what keeps typing from passing MaxLen.
+void ScrollAndClamp(EditorState& s) {
+  if (s.CursorPos < s.FirstVisible) s.FirstVisible = s.CursorPos;
+  if (s.LastFieldIndex() < s.CursorPos) s.FirstVisible = s.CursorPos - s.Width + 1;
+  const int upper = MinNumber(s.Length() + 1, s.MaxLen);
+  s.FirstVisible = ClampNumber(s.FirstVisible, 1, upper);
+  s.CursorPos = ClampNumber(s.CursorPos, 1, upper);
+}
+
+}  // namespace
+
+std::uint8_t EditLine(Console& console, ShortString<80>& text, int width, int max_len, bool f10_ends) {
+  // Widths and lengths the callers never pass are brought into range, so the
+  // field stays on its row and the text within its capacity.
+  const int field_column = CursorColumn(console);
+  EditorState s{.console = console,
+                .Text = text,
+                .Width = ClampNumber(width, 1, Screen::Columns - field_column + 1),
+                .MaxLen = ClampNumber(max_len, 1, static_cast<std::int32_t>(text.Capacity())),
+                .FieldColumn = field_column,
+                .FieldRow = CursorRow(console)};
+  RedrawField(s);
+  CursorShow(console);
+  KeyPair key;
+  while (!s.Cancelled && !s.Finished) {
+    key = ReadKeyPair(console);
+    if (key.KeyChar == 0) {
+      ActOnScanCode(s, key.KeyScan, f10_ends);
+    } else {
+      ActOnCharacter(s, key.KeyChar);
+    }
+    ScrollAndClamp(s);
+    RedrawField(s);
+  }
+  CursorHide(console);
+  return key.KeyChar;
+}

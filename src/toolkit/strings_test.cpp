@@ -1,0 +1,200 @@
+#include "toolkit/strings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string Bytes(std::initializer_list<int> codes) {
+  std::string s;
+  for (int c : codes) s.push_back(static_cast<char>(c));
+  return s;
+}
+
+TEST(UpCaseGerman, LettersAndUmlautsOnly) {
+  struct Case {
+    int in, out;
+  };
+  const Case cases[] = {
+      {'a', 'A'}, {'z', 'Z'}, {'m', 'M'}, {'A', 'A'}, {'`', '`'}, {'{', '{'}, {'5', '5'},
+      {132, 142}, {148, 153}, {129, 154},  // ä ö ü
+      {142, 142}, {153, 153}, {154, 154},  // Ä Ö Ü stay
+      {225, 225},                          // sharp s stays
+      {130, 130}, {133, 133}, {160, 160},  // other accented letters stay
+      {196, 196}, {0, 0},      {255, 255},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(UpCaseGerman(static_cast<std::uint8_t>(c.in)), c.out) << "input " << c.in;
+  }
+}
+
+TEST(UpperGerman, KeepsLengthAndEveryOtherByte) {
+  EXPECT_EQ(UpperGerman(Bytes({'g', 'r', 129, 225, 'e', ' ', 148, '1', 0})).view(),
+            Bytes({'G', 'R', 154, 225, 'E', ' ', 153, '1', 0}));
+  EXPECT_EQ(UpperGerman("").view(), "");
+}
+
+TEST(CenterText, Cases) {
+  struct Case {
+    std::string text;
+    int width;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"abc", 6, " abc  "},  // the odd blank goes to the right
+      {"abc", 7, "  abc  "},
+      {"abcdef", 4, "abcd"},
+      {"abcdef", 6, "abcdef"},
+      {"abc", 0, ""},
+      {"abc", -5, ""},
+      {"", 3, "   "},
+      {"", 0, ""},
+      {"x", 255, std::string(127, ' ') + "x" + std::string(127, ' ')},
+      {"x", 1000, std::string(255, ' ')},  // cut to 255: 255 blanks on the left already
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CenterText(c.text, c.width).view(), c.expected) << '"' << c.text << "\" in " << c.width;
+  }
+}
+
+TEST(CenterText, ErrorLineTexts) {
+  // The messages of the list's error line in its 70 cells.
+  ShortString<255> a = CenterText(">>> Too many nested tagfiles <<<", 70);
+  EXPECT_EQ(a.view(), std::string(19, ' ') + ">>> Too many nested tagfiles <<<" + std::string(19, ' '));
+  ShortString<255> b = CenterText(">>> Can't find this tagfile <<<", 70);
+  EXPECT_EQ(b.view(), std::string(19, ' ') + ">>> Can't find this tagfile <<<" + std::string(20, ' '));
+}
+
+TEST(RepeatText, Cases) {
+  struct Case {
+    std::string text;
+    int count;
+    std::string expected;
+  };
+  std::string ab_127;
+  for (int i = 0; i < 127; ++i) ab_127 += "ab";
+  const Case cases[] = {
+      {"ab", 3, "ababab"},
+      {"ab", 1, "ab"},
+      {"ab", 2, "abab"},
+      {"abc", 5, "abcabcabcabcabc"},
+      {"x", 300, std::string(255, 'x')},
+      {"x", 255, std::string(255, 'x')},
+      {"ab", 300, ab_127 + "a"},  // cut to 255 characters
+      {"ab", 0, ""},
+      {"ab", -4, ""},
+      {"x", -1, ""},
+      {"", 3, ""},
+      {"", 300, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RepeatText(c.text, c.count).view(), c.expected) << '"' << c.text << "\" x " << c.count;
+  }
+}
+
+TEST(RepeatText, LongTextIsCutAt255) {
+  const std::string text(200, 'q');
+  EXPECT_EQ(RepeatText(text, 2).view(), std::string(255, 'q'));
+  EXPECT_EQ(RepeatText(std::string(300, 'q'), 1).view(), std::string(255, 'q'));
+}
+
+TEST(TrimBoth, Cases) {
+  struct Case {
+    std::string text, expected;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"    ", ""},
+      {"  a b  ", "a b"},  // inner blanks stay
+      {"abc", "abc"},
+      {"   abc", "abc"},
+      {"abc   ", "abc"},
+      {"\tabc\t ", "\tabc\t"},  // only the blank counts
+      {std::string(250, ' ') + "xy", "xy"},
+  };
+  for (const Case& c : cases) {
+    ShortString<255> s(c.text);
+    TrimBoth(s);
+    EXPECT_EQ(s.view(), c.expected) << '"' << c.text << '"';
+  }
+  ShortString<80> small("  file.sig ");
+  TrimBoth(small);
+  EXPECT_EQ(small.view(), "file.sig");
+}
+
+TEST(StrToNumber, Cases) {
+  struct Case {
+    std::string text;
+    std::int32_t expected;
+  };
+  const Case cases[] = {
+      {"", 0},
+      {"0", 0},
+      {"12", 12},
+      {"  12", 12},
+      {"12 ", 0},  // trailing blank
+      {"1 2", 0},
+      {"-7", -7},
+      {"+7", 7},
+      {"  -7", -7},
+      {"- 7", 0},
+      {"--7", 0},
+      {"+", 0},
+      {"-", 0},
+      {"$", 0},
+      {"-$", 0},
+      {"   ", 0},
+      {"$1F", 31},
+      {"$1f", 31},
+      {"-$1F", -31},
+      {"$G", 0},
+      {"1F", 0},
+      {"0x1F", 0},
+      {"\t12", 0},  // only blanks lead
+      {"007", 7},
+      {"52", 52},
+      {"2147483647", 2147483647},
+      {"2147483648", 0},
+      {"-2147483648", INT32_MIN},
+      {"-2147483649", 0},
+      {"99999999999999999999999999", 0},
+      {"-99999999999999999999999999", 0},
+      {"$7FFFFFFF", 2147483647},
+      {"$80000000", INT32_MIN},
+      {"$FFFFFFFF", -1},
+      {"-$FFFFFFFF", 1},
+      {"-$80000000", INT32_MIN},  // the sign acts in 32 bits
+      {"$100000000", 0},           // more than 32 bits
+      {"$000000000000FF", 255},    // leading zeros add no bits
+      {"$FFFFFFFFFFFFFFFFFFFFFFFF", 0},
+      {std::string("1\0", 2), 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(StrToNumber(c.text), c.expected) << '"' << c.text << '"';
+  }
+}
+
+TEST(MinNumber, SmallerOrFirst) {
+  EXPECT_EQ(MinNumber(3, 5), 3);
+  EXPECT_EQ(MinNumber(5, 3), 3);
+  EXPECT_EQ(MinNumber(-2, -2), -2);
+  EXPECT_EQ(MinNumber(INT32_MIN, INT32_MAX), INT32_MIN);
+}
+
+TEST(ClampNumber, Cases) {
+  struct Case {
+    std::int32_t value, bound1, bound2, expected;
+  };
+  const Case cases[] = {
+      {5, 10, 1, 5},   {0, 10, 1, 1},   {20, 1, 10, 10}, {3, 1, 0, 1},   {-3, 1, 0, 0},
+      {0, 1, 0, 0},    {1, 1, 1, 1},    {7, 1, 1, 1},    {-7, 1, 1, 1},  {5, 1, 10, 5},
+      {INT32_MIN, 1, 10, 1}, {INT32_MAX, 1, 10, 10},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ClampNumber(c.value, c.bound1, c.bound2), c.expected)
+        << c.value << " in " << c.bound1 << ".." << c.bound2;
+  }
+}
+
+}  // namespace
