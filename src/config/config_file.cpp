@@ -1,0 +1,31 @@
+#include "config/config_file.h"
+
+#include "platform/files.h"
+#include "toolkit/strings.h"
+
+ConfigLine ParseConfigLine(const ShortString<255>& line) {
+  ConfigLine result;
+  ShortString<255> text = line;
+  TrimBoth(text);  // blanks only: a tab is an ordinary character of a setting line
+  if (text.empty() || text[0] == '#') return result;
+
+  // The key ends at the first blank, so "Taglines=fun.txt" is one long key
+  // that matches nothing: the format needs a blank before the '='.
+  std::string_view whole = text.view();
+  result.Key = whole.substr(0, whole.find(' '));
+  if (std::size_t equals = whole.find('='); equals != std::string_view::npos) {
+    result.Value = whole.substr(equals + 1);
+    TrimBoth(result.Value);
+  }
+  UpperAscii(result.Key);
+  UpperAscii(result.Value);
+  return result;
+}
+
+void ReadConfigFile(ConfigTable& table, const ShortString<255>& name) {
+  TextFileReader file(name.view(), "ReadConfigFile");
+  while (!file.AtEnd()) {
+    ConfigLine setting = ParseConfigLine(file.ReadLine());
+    if (!setting.Key.empty()) SetSettingByPrefix(table, setting.Key, setting.Value);
+  }
+}

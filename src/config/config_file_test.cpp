@@ -1,0 +1,171 @@
+#include "config/config_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "config/scratch_folder.h"
+#include "platform/run_error.h"
+
+namespace {
+
+struct ParsedLine {
+  const char* line;
+  const char* key;
+  const char* value;
+};
+
+TEST(ConfigFile, ParseConfigLineSplitsKeyAndValue) {
+  const ParsedLine cases[] = {
+      {"Taglines = d:\\tags\\fun.txt", "TAGLINES", "D:\\TAGS\\FUN.TXT"},
+      {"   # my settings", "", ""},
+      {"#Taglines = x", "", ""},
+      {"shuffle = yes", "SHUFFLE", "YES"},
+      {"ShuffleF = d:\\tags\\all*.tag", "SHUFFLEF", "D:\\TAGS\\ALL*.TAG"},
+      {"Signature = my sig.txt", "SIGNATURE", "MY SIG.TXT"},
+      {"Taglines =fun.txt", "TAGLINES", "FUN.TXT"},
+      {"Signature", "SIGNATURE", ""},
+      {"MarkSign =", "MARKSIGN", ""},
+      {"Taglines=fun.txt", "TAGLINES=FUN.TXT", "FUN.TXT"},
+      {"Taglines= fun.txt", "TAGLINES=", "FUN.TXT"},
+      {"Color = 31", "COLOR", "31"},
+      {"Foo = bar", "FOO", "BAR"},
+      // Only the blank is trimmed: a tab is part of key or value.
+      {"\t# not a comment", "\t#", ""},
+      {"Taglines\t= fun.txt", "TAGLINES\t=", "FUN.TXT"},
+      {"MarkSign = \t+\t ", "MARKSIGN", "\t+\t"},
+      // The first '=' splits; a '#' behind the value belongs to it.
+      {"MarkSign = a=b # c", "MARKSIGN", "A=B # C"},
+      {"  Taglines   =   fun.txt   ", "TAGLINES", "FUN.TXT"},
+      {"Taglines fun.txt", "TAGLINES", ""},
+      {"", "", ""},
+      {"     ", "", ""},
+  };
+  for (const ParsedLine& c : cases) {
+    ConfigLine parsed = ParseConfigLine(c.line);
+    EXPECT_EQ(parsed.Key.view(), c.key) << "line '" << c.line << "'";
+    EXPECT_EQ(parsed.Value.view(), c.value) << "line '" << c.line << "'";
+  }
+}
+
+// kelmo.cfg read from a real file; each test starts from the built-ins.
+class ConfigFileRead : public testing::Test {
+ protected:
+  ConfigFileRead() { RegisterBuiltInSettings(table); }
+  void Read(std::string_view content) {
+    WriteBytes("kelmo.cfg", content);
+    ReadConfigFile(table, "kelmo.cfg");
+  }
+  std::string Setting(const char* key) { return GetSetting(table, key).str(); }
+  // Every setting except `except` still has its default.
+  void ExpectDefaultsExcept(const char* except) {
+    ConfigTable defaults;
+    RegisterBuiltInSettings(defaults);
+    for (int i = 0; i < defaults.Count; ++i) {
+      if (defaults.Entries[i].Key.view() == except) continue;
+      EXPECT_EQ(table.Entries[i].Value, defaults.Entries[i].Value) << defaults.Entries[i].Key.view();
+    }
+  }
+
+  ScratchFolder folder;
+  ConfigTable table;
+};
+
+TEST_F(ConfigFileRead, EachLineHasItsEffect) {
+  struct Effect {
+    const char* line;
+    const char* setting;  // empty: no setting changes
+    const char* value;
+  } cases[] = {
+      {"Taglines = d:\\tags\\fun.txt", "TAGLINES", "D:\\TAGS\\FUN.TXT"},
+      {"   # my settings", "", ""},
+      {"shuffle = yes", "SHUFFLE", "YES"},
+      {"SHUFFLE = yes", "SHUFFLE", "YES"},
+      {"Shuffle = yes", "SHUFFLE", "YES"},
+      {"ShuffleF = d:\\tags\\all*.tag", "SHUFFLEFILES", "D:\\TAGS\\ALL*.TAG"},
+      {"Signature = my sig.txt", "SIGNATURE", "MY SIG.TXT"},
+      {"Taglines =fun.txt", "TAGLINES", "FUN.TXT"},
+      {"Taglines", "TAGLINES", ""},
+      {"MarkSign =", "MARKSIGN", ""},
+      {"MarkSign = x", "MARKSIGN", "X"},
+      {"Taglines=fun.txt", "", ""},
+      {"Taglines= fun.txt", "", ""},
+      {"Taglines\t= fun.txt", "", ""},
+      {"Color = 31", "COLORTEXT", "31"},
+      {"Foo = bar", "", ""},
+      {"\t# Taglines = fun.txt", "", ""},
+  };
+  for (const Effect& c : cases) {
+    SCOPED_TRACE(c.line);
+    RegisterBuiltInSettings(table);
+    Read(std::string(c.line) + "\r\n");
+    if (*c.setting != '\0') {
+      EXPECT_EQ(Setting(c.setting), c.value);
+    }
+    ExpectDefaultsExcept(c.setting);
+  }
+}
+
+TEST_F(ConfigFileRead, EmptyFileLeavesEveryDefault) {
+  Read("");
+  ExpectDefaultsExcept("");
+}
+
+TEST_F(ConfigFileRead, LinesApplyInFileOrder) {
+  Read("MarkSign = 1\r\nTaglines = a.txt\rMarkSign = 2\r\n\r\n# MarkSign = 3\r\n");
+  EXPECT_EQ(Setting("MarkSign"), "2");
+  EXPECT_EQ(Setting("Taglines"), "A.TXT");
+}
+
+TEST_F(ConfigFileRead, LfOnlyFileIsOneLineCutTo255) {
+  // Lone LFs are ordinary characters: the whole file is one setting line
+  // whose value runs across the "lines" until the 255th character.
+  std::string content = "MarkSign = +\nShuffle = yes\n";
+  content += std::string(300, 'z') + "\n";
+  Read(content);
+  std::string expected = "+\nSHUFFLE = YES\n" + std::string(255 - 27, 'Z');
+  EXPECT_EQ(Setting("MarkSign"), expected);
+  EXPECT_EQ(Setting("Shuffle"), "NO");
+}
+
+TEST_F(ConfigFileRead, LongLineIsCutBeforeItIsSplit) {
+  // The '=' lies beyond the 255th character, so the line has none: the key
+  // alone sets Taglines to the empty text.
+  Read("Taglines" + std::string(250, ' ') + "= fun.txt\r\nMarkSign = +\r\n");
+  EXPECT_EQ(Setting("Taglines"), "");
+  EXPECT_EQ(Setting("MarkSign"), "+");
+
+  Read("Signature = " + std::string(288, 's') + "\r\nShuffle = yes\r\n");
+  EXPECT_EQ(Setting("Signature"), std::string(255 - 12, 'S'));
+  EXPECT_EQ(Setting("Shuffle"), "YES");  // the rest of the long line was dropped, not read as a line
+}
+
+TEST_F(ConfigFileRead, Byte26EndsTheText) {
+  Read("MarkSign = +\r\n\x1aShuffle = yes\r\n");
+  EXPECT_EQ(Setting("MarkSign"), "+");
+  EXPECT_EQ(Setting("Shuffle"), "NO");
+}
+
+TEST_F(ConfigFileRead, BinaryJunkIsReadWithoutHarm) {
+  std::string junk;
+  for (int i = 0; i < 4096; ++i) {
+    int byte = (i * 37 + 11) % 256;
+    junk += static_cast<char>(byte == 26 ? 0 : byte);  // a 26 would end the text here
+  }
+  Read(std::string("MarkSign = a\0b\r\n", 16) + junk + "\r\nShuffle = yes");
+  EXPECT_EQ(Setting("MarkSign"), std::string("A\0B", 3));
+  EXPECT_EQ(Setting("Shuffle"), "YES");  // a last line without a line end still counts
+}
+
+TEST_F(ConfigFileRead, MissingFileIsError2) {
+  try {
+    ReadConfigFile(table, "kelmo.cfg");
+    FAIL() << "no RunError";
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.code, 2);
+    EXPECT_EQ(error.location.view(), "ReadConfigFile (kelmo.cfg)");
+  }
+  ExpectDefaultsExcept("");
+}
+
+}  // namespace

@@ -1,0 +1,67 @@
+#include "config/config_table.h"
+
+#include "platform/run_error.h"
+
+void ClearSettings(ConfigTable& table) { table.Count = 0; }
+
+void AddSetting(ConfigTable& table, const ShortString<255>& key, const ShortString<255>& value) {
+  // Only the built-in registration adds settings, so running out of room is
+  // a fault of the program, reported as the range-check error.
+  if (table.Count >= static_cast<std::int16_t>(table.Entries.size())) throw RunError{201, "AddSetting"};
+  ConfigEntry& entry = table.Entries[static_cast<std::size_t>(table.Count)];
+  ++table.Count;
+  entry.Key = key;
+  entry.Value = value;
+  UpperAscii(entry.Key);
+  UpperAscii(entry.Value);
+}
+
+ShortString<255> GetSetting(const ConfigTable& table, const ShortString<255>& key) {
+  ShortString<255> wanted = key;
+  UpperAscii(wanted);
+  for (std::int16_t i = 0; i < table.Count; ++i) {
+    const ConfigEntry& entry = table.Entries[static_cast<std::size_t>(i)];
+    if (entry.Key == wanted) return entry.Value;
+  }
+  return {};
+}
+
+void SetSettingByPrefix(ConfigTable& table, const ShortString<255>& key, const ShortString<255>& value) {
+  ShortString<255> prefix = key;
+  ShortString<255> new_value = value;
+  UpperAscii(prefix);
+  UpperAscii(new_value);
+  if (prefix.empty()) return;
+  // The first entry in table order wins, which is what lets a configuration
+  // file abbreviate keys.
+  for (std::int16_t i = 0; i < table.Count; ++i) {
+    ConfigEntry& entry = table.Entries[static_cast<std::size_t>(i)];
+    if (entry.Key.view().starts_with(prefix.view())) {
+      entry.Value = new_value;
+      return;
+    }
+  }
+}
+
+void RegisterBuiltInSettings(ConfigTable& table) {
+  // The order is part of the configuration format: it decides which setting
+  // an abbreviated key reaches ("s" is Shuffle, "c" is ColorText).
+  static constexpr std::string_view built_in[][2] = {
+      {"Taglines", "tagfile.txt"},
+      {"MarkSign", "*"},
+      {"Shuffle", "no"},
+      {"ShuffleFiles", "*.tag"},
+      {"ColorText", "48"},
+      {"ColorFrame", "52"},
+      {"ColorMarker", "96"},
+      {"ColorInput", "30"},
+      {"ColorBackground", "112"},
+      {"ColorShadow", "112"},
+      {"ColorError", "78"},
+      {"Screenlines", "25"},
+      {"ClosingDotNeeded", ")>}]*"},
+      {"Signature", ""},
+  };
+  ClearSettings(table);
+  for (const auto& [key, value] : built_in) AddSetting(table, key, value);
+}

@@ -1,0 +1,167 @@
+#include "config/config_table.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/run_error.h"
+
+namespace {
+
+ConfigTable BuiltIns() {
+  ConfigTable table;
+  RegisterBuiltInSettings(table);
+  return table;
+}
+
+const char* const kKeysInOrder[] = {"TAGLINES",     "MARKSIGN",    "SHUFFLE",        "SHUFFLEFILES",
+                                    "COLORTEXT",    "COLORFRAME",  "COLORMARKER",    "COLORINPUT",
+                                    "COLORBACKGROUND", "COLORSHADOW", "COLORERROR",  "SCREENLINES",
+                                    "CLOSINGDOTNEEDED", "SIGNATURE"};
+
+TEST(ConfigTable, BuiltInsAreRegisteredInOrderUpperCased) {
+  ConfigTable table = BuiltIns();
+  const char* const defaults[] = {"TAGFILE.TXT", "*",   "NO",  "*.TAG", "48", "52",    "96",
+                                  "30",          "112", "112", "78",    "25", ")>}]*", ""};
+  ASSERT_EQ(table.Count, 14);
+  for (int i = 0; i < 14; ++i) {
+    EXPECT_EQ(table.Entries[i].Key.view(), kKeysInOrder[i]) << "entry " << i + 1;
+    EXPECT_EQ(table.Entries[i].Value.view(), defaults[i]) << "entry " << i + 1;
+  }
+  // Registering again starts from an empty table rather than adding 14 more.
+  RegisterBuiltInSettings(table);
+  EXPECT_EQ(table.Count, 14);
+}
+
+TEST(ConfigTable, GetSettingIgnoresAsciiCaseOnly) {
+  ConfigTable table = BuiltIns();
+  for (const char* key : {"taglines", "TAGLINES", "Taglines", "tAgLiNeS"})
+    EXPECT_EQ(GetSetting(table, key).view(), "TAGFILE.TXT") << key;
+  EXPECT_EQ(GetSetting(table, "ColorBackGround").view(), "112");
+  EXPECT_EQ(GetSetting(table, "Signature").view(), "");
+  EXPECT_EQ(GetSetting(table, "ClosingDotNeeded").view(), ")>}]*");
+  // No prefix matching for lookups, and nothing in an empty table.
+  EXPECT_EQ(GetSetting(table, "Tagline").view(), "");
+  EXPECT_EQ(GetSetting(table, "Unknown").view(), "");
+  EXPECT_EQ(GetSetting(table, "").view(), "");
+  EXPECT_EQ(GetSetting(ConfigTable{}, "Taglines").view(), "");
+}
+
+// The shortest key that reaches each setting, and proof that it is the
+// shortest: one character less reaches an earlier setting.
+struct ShortestKey {
+  const char* setting;
+  const char* key;
+};
+
+class ShortestKeys : public testing::TestWithParam<ShortestKey> {};
+
+int ChangedEntry(const ConfigTable& before, const ConfigTable& after) {
+  int changed = -1;
+  for (int i = 0; i < after.Count; ++i)
+    if (!(before.Entries[i].Value == after.Entries[i].Value)) {
+      EXPECT_EQ(changed, -1) << "more than one entry changed";
+      changed = i;
+    }
+  return changed;
+}
+
+TEST_P(ShortestKeys, ReachTheirSettingAndNoShorterKeyDoes) {
+  const ShortestKey& row = GetParam();
+  const ConfigTable defaults = BuiltIns();
+
+  ConfigTable table = defaults;
+  SetSettingByPrefix(table, row.key, "changed");
+  int changed = ChangedEntry(defaults, table);
+  ASSERT_NE(changed, -1);
+  EXPECT_EQ(table.Entries[changed].Key, ShortString<255>(row.setting));
+  EXPECT_EQ(table.Entries[changed].Value.view(), "CHANGED");
+
+  std::string shorter(row.key);
+  shorter.pop_back();
+  if (shorter.empty()) return;
+  ConfigTable other = defaults;
+  SetSettingByPrefix(other, std::string_view(shorter), "changed");
+  int reached = ChangedEntry(defaults, other);
+  ASSERT_NE(reached, -1);
+  EXPECT_LT(reached, changed) << shorter << " should reach an earlier setting";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ConfigTable, ShortestKeys,
+    testing::Values(ShortestKey{"TAGLINES", "t"}, ShortestKey{"MARKSIGN", "m"},
+                    ShortestKey{"SHUFFLE", "s"}, ShortestKey{"SHUFFLEFILES", "shufflef"},
+                    ShortestKey{"COLORTEXT", "c"}, ShortestKey{"COLORFRAME", "colorf"},
+                    ShortestKey{"COLORMARKER", "colorm"}, ShortestKey{"COLORINPUT", "colori"},
+                    ShortestKey{"COLORBACKGROUND", "colorb"}, ShortestKey{"COLORSHADOW", "colors"},
+                    ShortestKey{"COLORERROR", "colore"}, ShortestKey{"SCREENLINES", "sc"},
+                    ShortestKey{"CLOSINGDOTNEEDED", "cl"}, ShortestKey{"SIGNATURE", "si"}),
+    [](const testing::TestParamInfo<ShortestKey>& info) { return std::string(info.param.setting); });
+
+TEST(ConfigTable, PrefixReachesTheFirstSettingInTableOrder) {
+  struct Case {
+    const char* key;
+    const char* setting;  // empty: nothing changes
+  } cases[] = {
+      {"shuffle", "SHUFFLE"},  {"SHUFFLE", "SHUFFLE"},     {"Shuffle", "SHUFFLE"},
+      {"shufflef", "SHUFFLEFILES"}, {"color", "COLORTEXT"}, {"Taglines", "TAGLINES"},
+      {"signaturefile", ""},   {"", ""},                    {"foo", ""},
+      {"colorz", ""},          {" taglines", ""},
+  };
+  const ConfigTable defaults = BuiltIns();
+  for (const Case& c : cases) {
+    ConfigTable table = defaults;
+    SetSettingByPrefix(table, c.key, "x");
+    int changed = ChangedEntry(defaults, table);
+    if (*c.setting == '\0') {
+      EXPECT_EQ(changed, -1) << "key '" << c.key << "' should change nothing";
+    } else {
+      ASSERT_NE(changed, -1) << c.key;
+      EXPECT_EQ(table.Entries[changed].Key.view(), c.setting) << c.key;
+    }
+  }
+}
+
+TEST(ConfigTable, ValuesAreUpperCasedWithAsciiLettersOnly) {
+  ConfigTable table = BuiltIns();
+  // a-z change; the CP437 umlauts, '`', '{' and digits around them do not.
+  SetSettingByPrefix(table, "shuffle", "yes");
+  SetSettingByPrefix(table, "markSign", "az`{\x84\x94\x81 9");
+  EXPECT_EQ(GetSetting(table, "Shuffle").view(), "YES");
+  EXPECT_EQ(GetSetting(table, "MarkSign").view(), "AZ`{\x84\x94\x81 9");
+
+  ConfigTable added;
+  AddSetting(added, "k\x84y", "v\x94l");
+  EXPECT_EQ(added.Entries[0].Key.view(), "K\x84Y");
+  EXPECT_EQ(added.Entries[0].Value.view(), "V\x94L");
+}
+
+TEST(ConfigTable, DuplicateKeysKeepBothEntriesAndTheFirstWins) {
+  ConfigTable table;
+  AddSetting(table, "Name", "first");
+  AddSetting(table, "NAME", "second");
+  ASSERT_EQ(table.Count, 2);
+  EXPECT_EQ(GetSetting(table, "name").view(), "FIRST");
+  SetSettingByPrefix(table, "na", "changed");
+  EXPECT_EQ(table.Entries[0].Value.view(), "CHANGED");
+  EXPECT_EQ(table.Entries[1].Value.view(), "SECOND");
+}
+
+TEST(ConfigTable, The101stSettingIsARangeCheckError) {
+  ConfigTable table;
+  for (int i = 1; i <= 100; ++i) AddSetting(table, std::string_view("K" + std::to_string(i)), "v");
+  EXPECT_EQ(table.Count, 100);
+  EXPECT_EQ(GetSetting(table, "k100").view(), "V");
+  try {
+    AddSetting(table, "K101", "v");
+    FAIL() << "no RunError";
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.code, 201);
+    EXPECT_EQ(error.location.view(), "AddSetting");
+  }
+  ClearSettings(table);
+  EXPECT_EQ(table.Count, 0);
+  EXPECT_EQ(GetSetting(table, "k1").view(), "");
+}
+
+}  // namespace

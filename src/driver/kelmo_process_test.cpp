@@ -1,0 +1,176 @@
+// The real kelmo binary, started as a mail reader's shell would start it:
+// stdin from /dev/null, stdout and stderr captured, in a folder of its own.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "config/scratch_folder.h"
+
+namespace {
+
+struct Finished {
+  int exit_code = -1;  // -1: killed, or did not end in time
+  std::string out;
+  std::string err;
+};
+
+Finished RunKelmo(const std::vector<std::string>& args) {
+  Finished result;
+  const char* binary = std::getenv("KELMO_BINARY");
+  int out_pipe[2], err_pipe[2];
+  if (binary == nullptr || pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return result;
+
+  std::vector<char*> argv{const_cast<char*>(binary)};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null_input = open("/dev/null", O_RDONLY);
+    dup2(null_input, 0);
+    dup2(out_pipe[1], 1);
+    dup2(err_pipe[1], 2);
+    close(out_pipe[0]);
+    close(err_pipe[0]);
+    execv(binary, argv.data());
+    _exit(127);
+  }
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+
+  // Both pipes are drained together, so neither can fill up and stall kelmo.
+  pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+  std::string* into[2] = {&result.out, &result.err};
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  int open_pipes = 2;
+  while (open_pipes > 0 && std::chrono::steady_clock::now() < deadline) {
+    if (poll(fds, 2, 200) <= 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char buffer[4096];
+      ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        into[i]->append(buffer, static_cast<std::size_t>(n));
+      } else {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open_pipes;
+      }
+    }
+  }
+  if (open_pipes > 0) kill(pid, SIGKILL);
+  for (pollfd& fd : fds)
+    if (fd.fd >= 0) close(fd.fd);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (open_pipes == 0 && WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+  return result;
+}
+
+class KelmoProcess : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::getenv("KELMO_BINARY") == nullptr) GTEST_SKIP() << "KELMO_BINARY is not set (CTest sets it)";
+  }
+  ScratchFolder folder;
+};
+
+const std::string kLastBannerLine =
+    "Use from Quenderlin shell only. Read doc file for further information.\n";
+
+void ExpectBanner(const std::string& out) {
+  EXPECT_TRUE(out.starts_with("\nkelmo 1.0")) << out;
+  EXPECT_TRUE(out.ends_with(kLastBannerLine)) << out;
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 4) << out;
+}
+
+TEST_F(KelmoProcess, BannerCases) {
+  WriteBytes("kelmo.cfg", "Taglines = fun.txt\r\n");
+  WriteBytes("MSG.TMP", "Hello\r\n... *tag*\r\n");
+  struct Case {
+    std::vector<std::string> args;
+    bool banner;
+  } cases[] = {
+      {{}, true}, {{"/?"}, true}, {{"-?"}, false}, {{"/?x"}, false}, {{"MSG.TXT"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    Finished run = RunKelmo(c.args);
+    EXPECT_EQ(run.exit_code, 0);
+    if (c.banner)
+      ExpectBanner(run.out);
+    else
+      EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+  }
+  EXPECT_EQ(ReadBytes("MSG.TMP"), "Hello\r\n... *tag*\r\n");
+
+  // Two arguments: the banner, then the first one is handled as in a normal run.
+  Finished two = RunKelmo({"MSG.TMP", "OTHER.TMP"});
+  EXPECT_EQ(two.exit_code, 0);
+  ExpectBanner(two.out);
+  EXPECT_EQ(two.err, "");
+  EXPECT_EQ(ReadBytes("MSG.TMP"), "Hello\r\n... *tag*");
+}
+
+TEST_F(KelmoProcess, MissingConfigurationEndsEveryRunWithError2) {
+  WriteBytes("MSG.TMP", "Hello\r\n... *tag*\r\n");
+  const std::string report = "Runtime error 2 at ReadConfigFile (kelmo.cfg)\n";
+
+  Finished banner = RunKelmo({});
+  EXPECT_EQ(banner.exit_code, 2);
+  ExpectBanner(banner.out);
+  EXPECT_EQ(banner.err, report);
+
+  Finished message = RunKelmo({"MSG.TMP"});
+  EXPECT_EQ(message.exit_code, 2);
+  EXPECT_EQ(message.out, "");
+  EXPECT_EQ(message.err, report);
+  EXPECT_EQ(ReadBytes("MSG.TMP"), "Hello\r\n... *tag*\r\n");  // checked only after kelmo.cfg
+}
+
+TEST_F(KelmoProcess, MessagesThatNeedNoTaglineEndQuietly) {
+  WriteBytes("kelmo.cfg", "");
+  WriteBytes("MSG.TXT", "Hello\r\n... *tag*\r\n");
+  WriteBytes("MSG.TMP", "Hello\r\n... *tag*\r\n");
+
+  Finished other = RunKelmo({"MSG.TXT"});
+  EXPECT_EQ(other.exit_code, 0);
+  EXPECT_EQ(other.out + other.err, "");
+  EXPECT_EQ(ReadBytes("MSG.TXT"), "Hello\r\n... *tag*\r\n");
+
+  Finished tagged = RunKelmo({"MSG.TMP"});
+  EXPECT_EQ(tagged.exit_code, 0);
+  EXPECT_EQ(tagged.out + tagged.err, "");
+  EXPECT_EQ(ReadBytes("MSG.TMP"), "Hello\r\n... *tag*");
+}
+
+TEST_F(KelmoProcess, UntaggedMessageWithoutAChosenTaglineStaysAsItWas) {
+  // Without a terminal every key reads as ESC: the browser is left at once
+  // and nothing is chosen (the terminal layer says so on stderr).
+  WriteBytes("kelmo.cfg", "");
+  WriteBytes("tagfile.txt", "One\r\nTwo\r\n");
+  WriteBytes("MSG.TMP", "Hello\r\n");
+  Finished run = RunKelmo({"MSG.TMP"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.err.find("Runtime error"), std::string::npos) << run.err;
+  EXPECT_EQ(ReadBytes("MSG.TMP"), "Hello\r\n");
+}
+
+TEST_F(KelmoProcess, MissingMessageIsError2) {
+  WriteBytes("kelmo.cfg", "");
+  Finished run = RunKelmo({"MISSING.TMP"});
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_EQ(run.err, "Runtime error 2 at IsMessageTagged (MISSING.TMP)\n");
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+#include "driver/run_program.h"
+
+#include "config/config_file.h"
+#include "toolkit/console.h"
+
+namespace {
+
+void ShowUsage(Console& console) {
+  WriteLine(console, "");
+  WriteLine(console, "kelmo 1.0 - a tagline picker for mail messages");
+  WriteLine(console, "Released 2026-12-22. Free software: use, copy and share it as you like.");
+  WriteLine(console, "Use from Quenderlin shell only. Read doc file for further information.");
+}
+
+}  // namespace
+
+void RunProgram(Run& run, const std::vector<std::string_view>& args, const BrowseStep& browse) {
+  // The banner does not end the run: kelmo.cfg is still required and the
+  // first argument is still tagged.
+  if (args.size() != 1 || args[0] == "/?") ShowUsage(run.Console);
+
+  RegisterBuiltInSettings(run.Config);
+  ReadConfigFile(run.Config, "kelmo.cfg");
+
+  // Measured here, just before the first level, so that the nesting limit
+  // counts only the room the tagging levels take.
+  run.DoneFlag = false;
+  run.NestingDepth = 0;
+  run.Stack = MarkStack();
+  run.StackBase = FreeStackRoom(run.Stack);
+
+  ShortString<255> tagfile_name = GetSetting(run.Config, "Taglines");
+  ShortString<255> message_path = args.empty() ? std::string_view() : args[0];
+  TagMessage(run, tagfile_name, message_path, browse);
+}

@@ -1,0 +1,99 @@
+#include "tagging/tag_message.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "tagging/tagged_check.h"
+#include "toolkit/strings.h"
+
+namespace {
+
+// Keeps NestingDepth right on every way out of a level, a RunError included.
+struct NestingLevel {
+  explicit NestingLevel(Run& run) : run_(run) { ++run_.NestingDepth; }
+  ~NestingLevel() { --run_.NestingDepth; }
+  NestingLevel(const NestingLevel&) = delete;
+  NestingLevel& operator=(const NestingLevel&) = delete;
+
+ private:
+  Run& run_;
+};
+
+// Both names as the file layer opens them.
+bool IsSameFile(std::string_view a, std::string_view b) {
+  std::error_code not_comparable;
+  return std::filesystem::equivalent(ResolvePath(a), ResolvePath(b), not_comparable);
+}
+
+void CopySignature(Run& run, TextFileAppender& message, const ShortString<80>& message_path) {
+  ShortString<80> signature = GetSetting(run.Config, "Signature");
+  // A signature that is named but missing is simply no signature.
+  if (signature.empty() || !FileExists(signature.view())) return;
+  // The message as its own signature would never finish copying: every line
+  // read comes back further on, longer by its line end, until the disk is
+  // full. It is left out like a missing signature.
+  if (IsSameFile(signature.view(), message_path.view())) return;
+  TextFileReader lines(signature.view(), "TagMessage");
+  while (!lines.AtEnd()) message.WriteLine(lines.ReadLine().view());
+}
+
+// Signature and tagline line go to the end of the message; the tagline line
+// gets no line end, which is what marks the message as tagged. Kept out of
+// TagMessage's frame: every nested level holds that frame while it browses,
+// and the nesting limit counts the stack each level takes.
+[[gnu::noinline]] void AppendTagline(Run& run, const ShortString<80>& message_path,
+                                     ShortString<80> tagline) {
+  TextFileAppender message(message_path.view(), "TagMessage");
+  CopySignature(run, message, message_path);
+
+  ShortString<80> mark = GetSetting(run.Config, "MarkSign");
+  TrimBoth(tagline);
+  // Compared as stored, upper-cased: a lower-case final letter never matches.
+  ShortString<255> closing_dot_needed = GetSetting(run.Config, "ClosingDotNeeded");
+  if (!tagline.empty() &&
+      closing_dot_needed.view().find(tagline[tagline.size() - 1]) != std::string_view::npos) {
+    tagline.Append('.');  // falls off again when the tagline already has 80 characters
+  }
+
+  ShortString<255> line("... ");
+  line.Append(mark.view());
+  line.Append(tagline.view());
+  line.Append(mark.view());
+  message.Write(line.view());
+  message.Close();
+  run.DoneFlag = true;
+}
+
+}  // namespace
+
+bool HasTmpExtension(std::string_view message_path) {
+  // '/' separates as well as '\' and ':', or no message in a Linux folder
+  // could ever be tagged. With no separator at all, npos + 1 is 0: the whole
+  // path is the name.
+  std::string_view name = message_path.substr(message_path.find_last_of("\\:/") + 1);
+  std::size_t dot = name.find('.');
+  return dot != std::string_view::npos && name.substr(dot, 4) == ".TMP";
+}
+
+void TagMessage(Run& run, const ShortString<80>& tagfile_name, const ShortString<80>& message_path,
+                const BrowseStep& browse) {
+  NestingLevel level(run);
+  BrowserState state;
+  state.TagfileName = tagfile_name;
+  state.MessagePath = message_path;
+
+  if (!HasTmpExtension(state.MessagePath.view())) return;
+  if (IsMessageTagged(state.MessagePath)) return;
+
+  NestedLevel nested = [&browse](Run& nested_run, const ShortString<80>& tagfile,
+                                 const ShortString<80>& message) {
+    TagMessage(nested_run, tagfile, message, browse);
+  };
+  ShortString<80> tagline = browse(run, state, nested);
+  // A deeper level has already written its tagline: this one writes nothing.
+  if (run.DoneFlag) return;
+  if (tagline.empty()) return;
+  AppendTagline(run, state.MessagePath, tagline);
+}

@@ -1,0 +1,371 @@
+#include "tagging/tag_message.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "config/scratch_folder.h"
+#include "platform/run_error.h"
+#include "platform/scripted_backend.h"
+#include "tagging/child_process.h"
+
+namespace {
+
+int ErrorCodeOf(const std::function<void()>& action, std::string* location = nullptr) {
+  try {
+    action();
+  } catch (const RunError& error) {
+    if (location) *location = error.location.str();
+    return error.code;
+  }
+  return 0;
+}
+
+// What a stand-in browser saw when a level called it.
+struct BrowseCall {
+  std::string tagfile;
+  std::string message;
+  int depth;
+  bool done;
+  bool buffers_empty;
+};
+
+class TagMessageTest : public testing::Test {
+ protected:
+  TagMessageTest() { RegisterBuiltInSettings(run.Config); }
+
+  void Set(const char* key, std::string_view value) { SetSettingByPrefix(run.Config, key, value); }
+
+  // A browse step that records its call and returns `tagline`.
+  BrowseStep Choose(std::string tagline) {
+    return [this, tagline](::Run& r, BrowserState& state, const NestedLevel&) {
+      Record(r, state);
+      return ShortString<80>(tagline);
+    };
+  }
+  void Record(const ::Run& r, const BrowserState& state) {
+    calls.push_back({state.TagfileName.str(), state.MessagePath.str(), r.NestingDepth, r.DoneFlag,
+                     state.SearchInput.empty() && state.SearchText.empty() && state.NewLine.empty() &&
+                         !state.List});
+  }
+
+  // Tags MSG.TMP holding `message` with `tagline`; returns the message after.
+  std::string Tag(const std::string& message, const std::string& tagline) {
+    WriteBytes("MSG.TMP", message);
+    TagMessage(run, "TAGFILE.TXT", "MSG.TMP", Choose(tagline));
+    return ReadBytes("MSG.TMP");
+  }
+
+  ScratchFolder folder;
+  ScriptedBackend backend;
+  ::Run run{backend};
+  std::vector<BrowseCall> calls;
+};
+
+TEST(TmpExtension, FromTheFirstDotOfTheNameCutToFourCharacters) {
+  const std::pair<const char*, bool> cases[] = {
+      {"MSG.TMP", true},
+      {"msg.tmp", false},
+      {"MSG.Tmp", false},
+      {"C:\\MAIL\\MSG.TMP", true},
+      {"/home/me/.cache/mail/MSG.TMP", true},
+      {"MSG.TMP.OLD", true},
+      {"MSG.TMPX", true},
+      {"A.B.TMP", false},
+      {".TMP", true},
+      {"MSG.TM", false},
+      {"MSG.", false},
+      {"MSG", false},
+      {"dir.TMP\\MSG", false},
+      {"dir.TMP/MSG", false},
+      {"D:.TMP:MSG", false},
+      {"D:MSG.TMP", true},
+      {"mail.d/MSG.TMP", true},
+      {"mail.d\\MSG.TMP", true},
+      {"MSG.TMP/", false},
+      {"", false},
+      {"/?", false},
+  };
+  for (const auto& [path, tagged] : cases) EXPECT_EQ(HasTmpExtension(path), tagged) << "'" << path << "'";
+}
+
+TEST_F(TagMessageTest, AppendsTheTaglineLineWithMarksAndClosingDot) {
+  Set("MarkSign", "+");
+  const std::pair<std::string, std::string> cases[] = {
+      {"Never trust a smiling cat", "... +Never trust a smiling cat+"},
+      {"Back in five minutes (maybe)", "... +Back in five minutes (maybe).+"},
+      {"    ", "... ++"},
+      {"Ends with a full stop.", "... +Ends with a full stop.+"},
+      {"  padded on both sides  ", "... +padded on both sides+"},
+      {"  inner   blanks stay ", "... +inner   blanks stay+"},
+      {"<grin>", "... +<grin>.+"},
+      {"a star*", "... +a star*.+"},
+      {"trailing blanks then )   ", "... +trailing blanks then ).+"},
+      {"\tleading tab stays", "... +\tleading tab stays+"},
+      {std::string(79, 'x') + ")", "... +" + std::string(79, 'x') + ")+"},  // the dot falls off at 80
+      {std::string(78, 'x') + ")", "... +" + std::string(78, 'x') + ").+"},
+  };
+  for (const auto& [tagline, line] : cases) {
+    SCOPED_TRACE(tagline);
+    run.DoneFlag = false;
+    calls.clear();
+    EXPECT_EQ(Tag("Hello\r\n", tagline), "Hello\r\n" + line);
+    EXPECT_TRUE(run.DoneFlag);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(run.NestingDepth, 0);
+  }
+}
+
+TEST_F(TagMessageTest, MarkAndClosingCharactersAreReadAsStoredUpperCased) {
+  Set("MarkSign", "x");
+  Set("ClosingDotNeeded", "x!");
+  EXPECT_EQ(Tag("", "relax"), "... XrelaxX");
+  run.DoneFlag = false;
+  EXPECT_EQ(Tag("", "RELAX"), "... XRELAX.X");
+  run.DoneFlag = false;
+  EXPECT_EQ(Tag("", "wow!"), "... Xwow!.X");
+  run.DoneFlag = false;
+  EXPECT_EQ(Tag("", "(maybe)"), "... X(maybe)X");
+
+  Set("MarkSign", "");
+  run.DoneFlag = false;
+  EXPECT_EQ(Tag("", "no marks"), "... no marks");
+  Set("Signature", "");
+  Set("MarkSign", "<<");
+  Set("ClosingDotNeeded", "");
+  run.DoneFlag = false;
+  EXPECT_EQ(Tag("", "(maybe)"), "... <<(maybe)<<");
+}
+
+TEST_F(TagMessageTest, SignatureLinesComeFirstEachWithCrLf) {
+  Set("Signature", "sig.txt");  // stored as SIG.TXT, found without regard to case
+  const std::pair<std::string, std::string> cases[] = {
+      {"-- \r\nBob", "-- \r\nBob\r\n"},
+      {"-- \r\nBob\r\n", "-- \r\nBob\r\n"},
+      {"-- \rBob\r", "-- \r\nBob\r\n"},
+      {"one\ntwo\n", "one\ntwo\n\r\n"},
+      {"\r\n", "\r\n"},
+      {"", ""},
+      {"Bob\r\n\x1agarbage", "Bob\r\n"},
+      {std::string(300, 's') + "\r\nBob", std::string(255, 's') + "\r\nBob\r\n"},
+  };
+  for (const auto& [signature, copied] : cases) {
+    SCOPED_TRACE(testing::PrintToString(signature));
+    WriteBytes("sig.txt", signature);
+    run.DoneFlag = false;
+    EXPECT_EQ(Tag("Hello\r\n", "Hi"), "Hello\r\n" + copied + "... *Hi*");
+    EXPECT_EQ(ReadBytes("sig.txt"), signature);
+  }
+}
+
+TEST_F(TagMessageTest, NamedSignatureThatCannotBeReadIsNoSignature) {
+  Set("Signature", "missing.txt");
+  EXPECT_EQ(Tag("Hello\r\n", "Hi"), "Hello\r\n... *Hi*");
+  std::filesystem::create_directory("sigdir");
+  Set("Signature", "sigdir");
+  run.DoneFlag = false;
+  EXPECT_EQ(Tag("Hello\r\n", "Hi"), "Hello\r\n... *Hi*");
+}
+
+TEST_F(TagMessageTest, TheMessageItselfIsNoSignature) {
+  WriteBytes("MSG.TMP", "");
+  std::filesystem::create_symlink("MSG.TMP", "sig.txt");
+  std::filesystem::create_hard_link("MSG.TMP", "hard.txt");
+  for (const char* signature : {"msg.tmp", "sig.txt", "hard.txt"}) {
+    SCOPED_TRACE(signature);
+    Set("Signature", signature);
+    // Should the copy ever run away again, a file size limit stops it.
+    int status = RunInChild([this] {
+      signal(SIGXFSZ, SIG_IGN);
+      rlimit limit{1 << 20, 1 << 20};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      return ErrorCodeOf([this] { Tag("Hello\r\n", "Hi"); });
+    });
+    EXPECT_EQ(status, 0);
+    std::string after = ReadBytes("MSG.TMP");
+    if (after.size() > 100) {
+      ADD_FAILURE() << "the message grew to " << after.size() << " bytes";
+    } else {
+      EXPECT_EQ(after, "Hello\r\n... *Hi*");
+    }
+  }
+}
+
+TEST_F(TagMessageTest, AppendingContinuesTheLastLineAndCutsAtAByte26) {
+  WriteBytes("sig.txt", "-- Bob");
+  EXPECT_EQ(Tag("No line end", "Hi"), "No line end... *Hi*");
+  Set("Signature", "SIG.TXT");
+  run.DoneFlag = false;
+  EXPECT_EQ(Tag("No line end", "Hi"), "No line end-- Bob\r\n... *Hi*");
+  run.DoneFlag = false;
+  EXPECT_EQ(Tag("Hello\r\n\x1a" + std::string(100, 'j') + "\x1a", "Hi"), "Hello\r\n-- Bob\r\n... *Hi*");
+  // A byte 26 further back than 128 bytes is text the reader cannot see,
+  // but the append keeps it and writes at the end.
+  run.DoneFlag = false;
+  std::string far_back = "Hello\r\n\x1a" + std::string(200, 'j');
+  EXPECT_EQ(Tag(far_back, "Hi"), far_back + "-- Bob\r\n... *Hi*");
+}
+
+TEST_F(TagMessageTest, LeavesTheMessageAloneWhenThereIsNothingToWrite) {
+  struct Case {
+    const char* name;
+    const char* path;
+    std::string content;
+    const char* tagline;
+    bool browsed;
+    std::string after;
+  } cases[] = {
+      {"not .TMP", "MSG.TXT", "Hello\r\n", "Hi", false, "Hello\r\n"},
+      {"lower-case extension", "msg.tmp", "Hello\r\n", "Hi", false, "Hello\r\n"},
+      {"extension .B.T", "A.B.TMP", "Hello\r\n", "Hi", false, "Hello\r\n"},
+      {"already tagged", "MSG.TMP", "Hello\r\n... *old*", "Hi", false, "Hello\r\n... *old*"},
+      {"tagged, CR LF cut", "MSG.TMP", "Hello\r\n... *old*\r\n", "Hi", false, "Hello\r\n... *old*"},
+      {"browser aborted", "MSG.TMP", "Hello\r\n", "", true, "Hello\r\n"},
+      {"aborted, byte 26 kept", "MSG.TMP", "Hello\r\n\x1a", "", true, "Hello\r\n\x1a"},
+      {"second extension", "MSG.TMP.OLD", "Hello\r\n", "Hi", true, "Hello\r\n... *Hi*"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(c.path, c.content);
+    calls.clear();
+    run.DoneFlag = false;
+    TagMessage(run, "TAGFILE.TXT", c.path, Choose(c.tagline));
+    EXPECT_EQ(calls.size(), c.browsed ? 1u : 0u);
+    EXPECT_EQ(ReadBytes(c.path), c.after);
+    EXPECT_EQ(run.DoneFlag, c.after != c.content && c.browsed);
+    EXPECT_EQ(run.NestingDepth, 0);
+    std::filesystem::remove(c.path);
+  }
+  // Paths without the extension are never opened, so a missing one is no error.
+  calls.clear();
+  for (const char* path : {"", "/?", "missing.txt", "/nonexistent/dir.TMP/MSG"}) {
+    TagMessage(run, "TAGFILE.TXT", path, Choose("Hi"));
+    EXPECT_TRUE(calls.empty()) << path;
+  }
+}
+
+TEST_F(TagMessageTest, TheBrowserGetsAFreshStateForThisLevel) {
+  std::string long_path = std::string(76, 'M') + ".TMP" + "-cut-off";
+  WriteBytes(long_path.substr(0, 80), "Hello\r\n");
+  TagMessage(run, "C:\\TAGS\\FUN.TXT", std::string_view(long_path), Choose(""));
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].tagfile, "C:\\TAGS\\FUN.TXT");
+  EXPECT_EQ(calls[0].message, long_path.substr(0, 80));
+  EXPECT_EQ(calls[0].depth, 1);
+  EXPECT_FALSE(calls[0].done);
+  EXPECT_TRUE(calls[0].buffers_empty);
+}
+
+// A stand-in for the browser of a nested chain: the outer level opens the
+// inner tagfile through `nested`; the inner level answers `inner_tagline`.
+class NestedTagging : public TagMessageTest {
+ protected:
+  BrowseStep Chain(std::string inner_tagline) {
+    return [this, inner_tagline](::Run& r, BrowserState& state, const NestedLevel& nested) {
+      Record(r, state);
+      if (state.TagfileName.view() == "INNER.TXT") return ShortString<80>(inner_tagline);
+      state.SearchText = "left over";  // the inner level must not see it
+      state.NewLine = "typed";
+      nested(r, "INNER.TXT", state.MessagePath);
+      return ShortString<80>("outer tagline");
+    };
+  }
+};
+
+TEST_F(NestedTagging, TheInnerLevelWritesAndTheOuterNothing) {
+  WriteBytes("sig.txt", "-- Bob\r\n");
+  Set("Signature", "sig.txt");
+  WriteBytes("MSG.TMP", "Hello\r\n");
+  TagMessage(run, "OUTER.TXT", "MSG.TMP", Chain("inner tagline"));
+
+  EXPECT_EQ(ReadBytes("MSG.TMP"), "Hello\r\n-- Bob\r\n... *inner tagline*");
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[1].tagfile, "INNER.TXT");
+  EXPECT_EQ(calls[1].message, "MSG.TMP");
+  EXPECT_EQ(calls[1].depth, 2);
+  EXPECT_TRUE(calls[1].buffers_empty);
+  EXPECT_TRUE(run.DoneFlag);
+  EXPECT_EQ(run.NestingDepth, 0);
+}
+
+TEST_F(NestedTagging, AnAbortedInnerLevelLeavesTheWritingToTheOuter) {
+  WriteBytes("MSG.TMP", "Hello\r\n");
+  TagMessage(run, "OUTER.TXT", "MSG.TMP", Chain(""));
+  EXPECT_EQ(ReadBytes("MSG.TMP"), "Hello\r\n... *outer tagline*");
+  EXPECT_EQ(calls.size(), 2u);
+  EXPECT_TRUE(run.DoneFlag);
+  EXPECT_EQ(run.NestingDepth, 0);
+}
+
+TEST_F(TagMessageTest, ARunErrorLeavesEveryLevelAndStillEndsTheRun) {
+  std::string location;
+  EXPECT_EQ(ErrorCodeOf([&] { TagMessage(run, "TAGFILE.TXT", "MISSING.TMP", Choose("Hi")); }, &location), 2);
+  EXPECT_EQ(location, "IsMessageTagged (MISSING.TMP)");
+  EXPECT_EQ(run.NestingDepth, 0);
+
+  std::filesystem::create_directory("DIR.TMP");
+  EXPECT_EQ(ErrorCodeOf([&] { TagMessage(run, "TAGFILE.TXT", "DIR.TMP", Choose("Hi")); }), 5);
+  EXPECT_EQ(run.NestingDepth, 0);
+
+  // An error two levels down unwinds both levels.
+  WriteBytes("MSG.TMP", "Hello\r\n");
+  BrowseStep failing_inside = [](::Run& r, BrowserState& state, const NestedLevel& nested) {
+    if (r.NestingDepth == 2) throw RunError{100, "LoadTagfile (INNER.TXT)"};
+    nested(r, "INNER.TXT", state.MessagePath);
+    return ShortString<80>("never written");
+  };
+  EXPECT_EQ(ErrorCodeOf([&] { TagMessage(run, "OUTER.TXT", "MSG.TMP", failing_inside); }), 100);
+  EXPECT_EQ(run.NestingDepth, 0);
+  EXPECT_EQ(ReadBytes("MSG.TMP"), "Hello\r\n");
+  EXPECT_FALSE(run.DoneFlag);
+}
+
+TEST_F(TagMessageTest, ReadOnlyUntaggedMessageIsError5AtTheAppend) {
+  WriteBytes("MSG.TMP", "Hello\r\n");
+  chmod("MSG.TMP", 0444);
+  int status = RunUnprivileged([this] {
+    std::string location;
+    int code = ErrorCodeOf([this] { TagMessage(run, "TAGFILE.TXT", "MSG.TMP", Choose("Hi")); }, &location);
+    // The check only reads, so the browser ran before the append was refused.
+    bool as_expected = calls.size() == 1 && location == "TagMessage (MSG.TMP)" && run.NestingDepth == 0;
+    return as_expected ? code : 1;
+  });
+  if (status == ChildCannotRestrict) GTEST_SKIP() << "cannot drop root here";
+  EXPECT_EQ(status, 5);
+  EXPECT_EQ(ReadBytes("MSG.TMP"), "Hello\r\n");
+
+  // With no tagline chosen the read-only message is never opened for writing.
+  status = RunUnprivileged([this] {
+    return ErrorCodeOf([this] { TagMessage(run, "TAGFILE.TXT", "MSG.TMP", Choose("")); });
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(TagMessageTest, DiskFullWhileAppendingIsError101AndKeepsWhatWasWritten) {
+  // The signature lives outside the small disk and is far larger than it.
+  std::string signature;
+  for (int i = 0; i < 100; ++i) signature += std::string(200, static_cast<char>('a' + i % 26)) + "\r\n";
+  WriteBytes("sig.txt", signature);
+  Set("Signature", "sig.txt");
+  std::filesystem::create_directory("disk");
+  const std::string message = "Hello\r\n";
+  int status = RunWithSmallDisk("disk", "size=4k", [&] {
+    WriteBytes("disk/MSG.TMP", message);
+    int code = ErrorCodeOf([this] { TagMessage(run, "TAGFILE.TXT", "disk/MSG.TMP", Choose("Hi")); });
+    std::filesystem::copy_file("disk/MSG.TMP", "after.TMP");  // the mount dies with the child
+    return code;
+  });
+  if (status == ChildCannotRestrict) GTEST_SKIP() << "cannot mount a tmpfs here";
+  EXPECT_EQ(status, 101);
+  std::string after = ReadBytes("after.TMP");
+  EXPECT_GT(after.size(), message.size());
+  EXPECT_LE(after.size(), 4096u);
+  EXPECT_EQ(after, (message + signature).substr(0, after.size()));
+}
+
+}  // namespace

@@ -1,0 +1,31 @@
+#include "tagging/tagged_check.h"
+
+#include "platform/files.h"
+
+bool IsMessageTagged(const ShortString<80>& message_path) {
+  // Streamed line by line in constant memory. Of the last non-empty line only
+  // its verdict is kept, so no line is copied on the way through.
+  bool tagged = false;
+  {
+    TextFileReader message(message_path.view(), "IsMessageTagged");
+    while (!message.AtEnd()) {
+      ShortString<255> line = message.ReadLine();
+      if (!line.empty()) tagged = line.view().starts_with("... ");
+    }
+  }
+  if (tagged) StripFinalLineEnd(message_path);
+  return tagged;
+}
+
+void StripFinalLineEnd(const ShortString<80>& message_path) {
+  // Opened for writing even when nothing is cut, so a read-only tagged
+  // message is error 5 whether or not it ends in CR LF.
+  ByteFile message(message_path.view(), "StripFinalLineEnd");
+  std::int64_t size = message.Size();
+  if (size >= 2) {
+    char tail[2];
+    message.ReadAt(size - 2, tail, 2);
+    if (tail[0] == '\r' && tail[1] == '\n') message.Truncate(size - 2);
+  }
+  message.Close();
+}
