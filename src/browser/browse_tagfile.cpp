@@ -1,4 +1,135 @@
 #include "browser/browse_tagfile.h"
 
-// Until the list browser is built, no tagline is ever chosen.
-ShortString<80> BrowseTagfile(Run&, BrowserState&, const NestedLevel&) { return {}; }
+#include "browser/browser_screen.h"
+#include "browser/dialogs.h"
+#include "browser/nested_tagfile.h"
+#include "browser/random_pick.h"
+#include "config/config_table.h"
+#include "platform/files.h"
+#include "toolkit/cursor_shape.h"
+#include "toolkit/strings.h"
+
+namespace {
+
+using KeyAction = void (*)(Run& run, BrowserState& state);
+
+struct KeyBinding {
+  KeyPair Key;  // (character, 0) for an ordinary key, (0, scan code) for an extended one
+  KeyAction Action;
+};
+
+// The browser's keys. The dialogs bring s, Left, Right and F10, one line each;
+// until then they are unlisted keys: no action, but the rows are drawn again.
+constexpr KeyBinding kKeyTable[] = {
+    {{13, 0}, [](Run&, BrowserState& s) { s.Accepted = true; }},
+    {{27, 0}, [](Run&, BrowserState& s) { s.Aborted = true; }},
+    {{'r', 0}, RandomPick},
+    {{'R', 0}, ShufflePick},
+    {{'s', 0}, SearchDialog},
+    {{0, Scan::F10}, [](Run& r, BrowserState& s) { NewTaglineDialog(r, s, s.TagfileName); }},
+    {{0, Scan::Home}, [](Run&, BrowserState& s) { s.Current = 1; }},
+    {{0, Scan::Up}, [](Run&, BrowserState& s) { s.Current -= 1; }},
+    {{0, Scan::PgUp}, [](Run&, BrowserState& s) { s.Current -= s.VisibleRows - 1; }},
+    {{0, Scan::Left}, [](Run&, BrowserState& s) { SearchStep(s, -1); }},
+    {{0, Scan::Right}, [](Run&, BrowserState& s) { SearchStep(s, +1); }},
+    {{0, Scan::End}, [](Run&, BrowserState& s) { s.Current = s.Count; }},
+    {{0, Scan::Down}, [](Run&, BrowserState& s) { s.Current += 1; }},
+    {{0, Scan::PgDn}, [](Run&, BrowserState& s) { s.Current += s.VisibleRows - 1; }},
+};
+
+KeyAction ActionFor(const BrowserState& state) {
+  for (const KeyBinding& binding : kKeyTable)
+    if (binding.Key == KeyPair{state.KeyChar, state.KeyScan}) return binding.Action;
+  return nullptr;
+}
+
+// Screenlines is limited to 5..255: below 5 the window has no row for a
+// tagline, above 255 the screen has no row for the shadow.
+int ScreenLines(const Run& run) {
+  return ClampNumber(StrToNumber(GetSetting(run.Config, "Screenlines").view()), 5, 255);
+}
+
+void SetGeometry(BrowserState& state, int screen_lines) {
+  state.WinWidth = 70;
+  state.WinHeight = screen_lines - 4;
+  state.WinLeft = (80 - state.WinWidth) / 2 + 1;
+  state.WinTop = 3;
+  state.VisibleRows = MinNumber(state.WinHeight, state.Count);
+  state.RowWidth = state.WinWidth;
+  state.ListLeft = state.WinLeft;
+  state.ListTop = state.WinTop;
+  state.TopIndex = 1;
+  state.Current = 1;
+  state.Aborted = false;
+  state.Accepted = false;
+  state.TakeTyped = false;
+}
+
+// Brings TopIndex and then Current back into range after any key, also one
+// that moved Current past an end.
+void ScrollAndClamp(BrowserState& state) {
+  if (state.Current < state.TopIndex) state.TopIndex = state.Current;
+  if (state.Current > state.TopIndex + state.VisibleRows - 1)
+    state.TopIndex = state.Current - state.VisibleRows + 1;
+  state.TopIndex = ClampNumber(state.TopIndex, 1, state.Count - state.VisibleRows + 1);
+  state.Current = ClampNumber(state.Current, 1, state.Count);
+}
+
+void KeyLoop(Run& run, BrowserState& state, const NestedLevel& nested_level) {
+  do {
+    const KeyPair key = ReadKeyPair(run.Console);
+    state.KeyChar = key.KeyChar;
+    // For an ordinary key only the character counts.
+    state.KeyScan = key.KeyChar == 0 ? key.KeyScan : 0;
+    if (const KeyAction action = ActionFor(state)) action(run, state);
+    ScrollAndClamp(state);
+    if (!state.Aborted && !state.Accepted) DrawRows(run, state);
+    if (state.Accepted && StartsWithDots(state, state.Current)) NestingBranch(run, state, nested_level);
+  } while (!state.Aborted && !state.Accepted && !state.TakeTyped && !run.DoneFlag);
+}
+
+ShortString<80> Result(const BrowserState& state) {
+  // CR on an empty list accepts nothing: there is no tagline to return.
+  if (state.Accepted && state.Current >= 1 && state.Current <= state.Count)
+    return (*state.List)[state.Current - 1];
+  if (state.TakeTyped) return state.NewLine;
+  return {};
+}
+
+}  // namespace
+
+ShortString<80> BrowseTagfile(Run& run, BrowserState& state, const NestedLevel& nested_level) {
+  Console& console = run.Console;
+  if (!FileExists(state.TagfileName.view())) {
+    ShowFailureScreen(run, "KELMO: Tagfile not found");
+    return {};
+  }
+  if (GetSetting(run.Config, "Shuffle").view() == "YES") return SilentPick(run, state);
+  if (!OpenTagfile(state, state.TagfileName)) {
+    ShowFailureScreen(run, "KELMO: Not enough memory");
+    return {};
+  }
+  const int screen_lines = ScreenLines(run);
+  SetGeometry(state, screen_lines);
+  state.SavedCursor = GetCursorShape(console);
+  CursorHide(console);
+  state.SavedAttr = console.screen.CurrentAttr;
+  // The model gets every row of the layout, so nothing is drawn off it even
+  // when Screenlines exceeds the terminal.
+  EnsureRows(console, screen_lines);
+  if (run.NestingDepth == 1) {
+    SetColor(run, "ColorBackGround");
+    ClearScreen(console);
+    DrawShadow(run, state);
+  }
+  DrawFrame(run, state);
+  DrawRows(run, state);
+
+  KeyLoop(run, state, nested_level);
+
+  const ShortString<80> result = Result(state);
+  state.List.reset();
+  console.screen.CurrentAttr = state.SavedAttr;
+  SetCursorShape(console, state.SavedCursor);
+  return result;
+}

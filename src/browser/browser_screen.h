@@ -13,6 +13,10 @@ std::uint8_t ColorSetting(const Run& run, std::string_view key);
 // CurrentAttr := ColorSetting(key).
 void SetColor(Run& run, std::string_view key);
 
+// A failure screen of the browser: the screen cleared in the attribute in
+// force, the message at column 25 of row 12, a key. The message stays.
+void ShowFailureScreen(Run& run, std::string_view message);
+
 void DrawShadow(Run& run, const BrowserState& state);
 void DrawFrame(Run& run, const BrowserState& state);
 void DrawRows(Run& run, const BrowserState& state);

@@ -1,0 +1,190 @@
+#include "browser/browse_tagfile.h"
+
+#include "browser/browser_test_support.h"
+#include "toolkit/cursor_shape.h"
+#include "toolkit/screen_picture_for_tests.h"
+
+namespace {
+
+class BrowseTagfileTest : public BrowserTest {};
+
+struct NavigationCase {
+  const char* what;
+  int taglines;
+  const char* screenlines;
+  std::vector<KeyPair> keys;
+  int current;
+  int top_index;
+};
+
+KeyPair K(std::uint8_t scan) { return KeyPair{0, scan}; }
+
+std::vector<KeyPair> Times(int n, KeyPair key) { return std::vector<KeyPair>(static_cast<std::size_t>(n), key); }
+
+std::vector<KeyPair> Then(std::vector<KeyPair> a, const std::vector<KeyPair>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST_F(BrowseTagfileTest, TheKeysMoveTheMarkerAndTheViewWithinTheList) {
+  const NavigationCase cases[] = {
+      {"5: PgDn marks the last", 5, "25", {K(Scan::PgDn)}, 5, 1},
+      {"5: a second PgDn stays", 5, "25", {K(Scan::PgDn), K(Scan::PgDn)}, 5, 1},
+      {"5: Up on the first stays", 5, "25", {K(Scan::Up)}, 1, 1},
+      {"5: Down past the end stays", 5, "25", Times(9, K(Scan::Down)), 5, 1},
+      {"100: End", 100, "25", {K(Scan::End)}, 100, 80},
+      {"100: End, Home", 100, "25", {K(Scan::End), K(Scan::Home)}, 1, 1},
+      {"100: Down 20 times keeps the view", 100, "25", Times(20, K(Scan::Down)), 21, 1},
+      {"100: the 21st Down scrolls by one", 100, "25", Times(21, K(Scan::Down)), 22, 2},
+      {"100: PgDn moves by 20", 100, "25", {K(Scan::PgDn)}, 21, 1},
+      {"100: PgDn twice", 100, "25", {K(Scan::PgDn), K(Scan::PgDn)}, 41, 21},
+      {"100: End, PgUp", 100, "25", {K(Scan::End), K(Scan::PgUp)}, 80, 80},
+      {"100: End, PgUp, Up", 100, "25", {K(Scan::End), K(Scan::PgUp), K(Scan::Up)}, 79, 79},
+      {"100: PgUp at the top stays", 100, "25", {K(Scan::PgUp)}, 1, 1},
+      {"100: PgDn to the end", 100, "25", Times(6, K(Scan::PgDn)), 100, 80},
+      {"one row: PgDn does not move", 100, "5", {K(Scan::PgDn)}, 1, 1},
+      {"one row: PgUp does not move", 100, "5", {K(Scan::Down), K(Scan::PgUp)}, 2, 2},
+      {"one row: Down scrolls", 100, "5", Times(3, K(Scan::Down)), 4, 4},
+      {"one tagline: PgDn stays", 1, "25", {K(Scan::PgDn), K(Scan::Down)}, 1, 1},
+      {"unlisted keys change nothing", 100, "25",
+       Then(Times(3, K(Scan::Down)), {KeyPair{'S', 0}, KeyPair{'x', 0}, K(Scan::F1), KeyPair{0, 0}}), 4, 1},
+  };
+  for (const NavigationCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedBackend keys(c.keys);
+    ::Run fresh(keys);
+    RegisterBuiltInSettings(fresh.Config);
+    SetSettingByPrefix(fresh.Config, "Screenlines", c.screenlines);
+    fresh.NestingDepth = 1;
+    WriteTagfile("t.txt", NumberedTaglines(c.taglines));
+    BrowserState state;
+    state.TagfileName = "t.txt";
+    EXPECT_EQ(BrowseTagfile(fresh, state, tagging.nested).str(), "");
+    EXPECT_EQ(state.Current, c.current);
+    EXPECT_EQ(state.TopIndex, c.top_index);
+    // The last frame, shown for the ESC that ended the browser, marks it.
+    const Screen& shown = keys.frames().back();
+    const int marked_row = 3 + c.current - c.top_index;
+    const std::string marked = "Tagline " + std::to_string(c.current);
+    const std::string first = "Tagline " + std::to_string(c.top_index);
+    EXPECT_EQ(RowPicture(shown, marked_row, 6, 5 + static_cast<int>(marked.size())), marked);
+    EXPECT_EQ(shown.At(6, marked_row).Attr, 96);
+    EXPECT_EQ(shown.At(75, marked_row).Attr, 96);
+    EXPECT_EQ(RowPicture(shown, 3, 6, 5 + static_cast<int>(first.size())), first);
+  }
+}
+
+TEST_F(BrowseTagfileTest, CrReturnsTheMarkedTagline) {
+  WriteTagfile("t.txt", NumberedTaglines(30));
+  PressScan(Scan::Down, 2);
+  backend.Type("\r");
+  EXPECT_EQ(TagLevel("t.txt"), "Tagline 3");
+  EXPECT_EQ(backend.keys_read(), 3);
+}
+
+TEST_F(BrowseTagfileTest, EscReturnsNothingAndGivesTheAttributeAndCursorBack) {
+  WriteTagfile("t.txt", NumberedTaglines(30));
+  Console& console = run.Console;
+  EnsureFullScreen(console);
+  console.screen.CurrentAttr = 0x1F;
+  SetCursorShape(console, 0x0C0D);
+  BrowserState state;
+  backend.Type("\x1b");
+  EXPECT_EQ(Browse(state, "t.txt"), "");
+  EXPECT_EQ(console.screen.CurrentAttr, 0x1F);
+  EXPECT_EQ(GetCursorShape(console), 0x0C0D);
+  // Hidden while the list was shown.
+  EXPECT_NE(backend.frames().back().CursorShape & 0x2000, 0);
+  EXPECT_EQ(state.List, nullptr);
+  // The window stays on the screen.
+  EXPECT_EQ(RowPicture(screen(), 3, 6, 14), "Tagline 1");
+}
+
+TEST_F(BrowseTagfileTest, CrOnAnEmptyListEndsWithNoTagline) {
+  WriteFile("t.txt", "\r\n\r\n");
+  backend.Type("\r");
+  EXPECT_EQ(TagLevel("t.txt"), "");
+  EXPECT_EQ(backend.keys_read(), 1);
+}
+
+TEST_F(BrowseTagfileTest, AMissingTagfileShowsTheFailureScreen) {
+  std::filesystem::create_directory("folder.txt");
+  for (const char* name : {"missing.txt", "folder.txt", ""}) {
+    SCOPED_TRACE(name);
+    ScriptedBackend keys({KeyPair{'x', 0}, KeyPair{'\r', 0}});
+    ::Run fresh(keys);
+    RegisterBuiltInSettings(fresh.Config);
+    fresh.NestingDepth = 1;
+    BrowserState state;
+    state.TagfileName = name;
+    EXPECT_EQ(BrowseTagfile(fresh, state, tagging.nested).str(), "");
+    EXPECT_EQ(keys.keys_read(), 1);
+    const Screen& shown = keys.frames().back();
+    EXPECT_EQ(RowPicture(shown, 12), FullRow(std::string(24, ' ') + "KELMO: Tagfile not found"));
+    for (int row = 1; row <= 25; ++row)
+      if (row != 12) {
+        EXPECT_EQ(RowPicture(shown, row), std::string(80, ' ')) << row;
+      }
+    // Cleared and written in the attribute in force, which the browser leaves alone.
+    EXPECT_EQ(shown.At(1, 1).Attr, 7);
+    EXPECT_EQ(shown.At(25, 12).Attr, 7);
+    EXPECT_EQ(fresh.Console.screen.CursorShape, 0x0607);
+  }
+}
+
+TEST_F(BrowseTagfileTest, WithShuffleAMissingTagfileStillShowsTheFailureScreen) {
+  WriteTagfile("a.tag", {"from the shuffle file"});
+  Set("Shuffle", "yes");
+  backend.Type("x");
+  EXPECT_EQ(TagLevel("missing.txt"), "");
+  EXPECT_EQ(RowPicture(backend.frames().back(), 12, 25, 48), "KELMO: Tagfile not found");
+}
+
+TEST_F(BrowseTagfileTest, WithoutMemoryForTheListTheFailureScreenIsShown) {
+  WriteTagfile("t.txt", NumberedTaglines(3));
+  refused_list_blocks = 1;
+  backend.Type("x\r");
+  BrowserState state;
+  EXPECT_EQ(Browse(state, "t.txt"), "");
+  refused_list_blocks = 0;
+  EXPECT_EQ(backend.keys_read(), 1);
+  EXPECT_EQ(state.List, nullptr);
+  EXPECT_EQ(RowPicture(backend.frames().back(), 12), FullRow(std::string(24, ' ') + "KELMO: Not enough memory"));
+  EXPECT_EQ(backend.frames().back().At(25, 12).Attr, 7);
+}
+
+TEST_F(BrowseTagfileTest, RandomPickNeverMarksADotsLine) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 10; ++i) lines.push_back("...[nested" + std::to_string(i) + ".txt]");
+  for (int i = 1; i <= 5; ++i) lines.push_back("plain " + std::to_string(i));
+  WriteTagfile("t.txt", lines);
+  for (int round = 0; round < 30; ++round) {
+    ScriptedBackend keys({KeyPair{'r', 0}});
+    ::Run fresh(keys);
+    RegisterBuiltInSettings(fresh.Config);
+    fresh.NestingDepth = 1;
+    BrowserState state;
+    state.TagfileName = "t.txt";
+    const ShortString<80> picked = BrowseTagfile(fresh, state, tagging.nested);
+    EXPECT_TRUE(picked.view().starts_with("plain ")) << picked.str();
+    EXPECT_EQ(keys.keys_read(), 1);
+  }
+}
+
+TEST_F(BrowseTagfileTest, RandomPickWithNothingToChooseLeavesTheBrowserAsItWas) {
+  for (const std::vector<std::string>& lines : {std::vector<std::string>{"...", "...[x.txt]"},
+                                                std::vector<std::string>{}}) {
+    WriteTagfile("t.txt", lines);
+    ScriptedBackend keys({KeyPair{0, Scan::Down}, KeyPair{'r', 0}, KeyPair{'R', 0}});
+    ::Run fresh(keys);
+    RegisterBuiltInSettings(fresh.Config);
+    fresh.NestingDepth = 1;
+    BrowserState state;
+    state.TagfileName = "t.txt";
+    EXPECT_EQ(BrowseTagfile(fresh, state, tagging.nested).str(), "");
+    EXPECT_EQ(keys.keys_read(), 4);  // the keys, then ESC
+    EXPECT_EQ(state.Current, lines.empty() ? 1 : 2);
+  }
+}
+
+}  // namespace

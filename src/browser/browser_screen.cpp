@@ -1,0 +1,80 @@
+#include "browser/browser_screen.h"
+
+#include <algorithm>
+#include <string>
+
+#include "config/config_table.h"
+#include "toolkit/box.h"
+#include "toolkit/strings.h"
+
+namespace {
+
+constexpr std::string_view kKeyHelp = "CR-accept  F10-new  r/R-random  s-search  ESC-abord";
+constexpr char kHalfBlock = '\xDF';  // 223, the shadow below the window
+constexpr char kFullBlock = '\xDB';  // 219, the shadow right of it
+
+}  // namespace
+
+std::uint8_t ColorSetting(const Run& run, std::string_view key) {
+  // The attribute is one byte; a number outside 0..255 keeps its low byte
+  // (-1 is 255, 256 is 0), so no setting can give an attribute that the
+  // screen cannot hold.
+  return static_cast<std::uint8_t>(StrToNumber(GetSetting(run.Config, key).view()) & 0xFF);
+}
+
+void SetColor(Run& run, std::string_view key) { run.Console.screen.CurrentAttr = ColorSetting(run, key); }
+
+void ShowFailureScreen(Run& run, std::string_view message) {
+  Console& console = run.Console;
+  ClearScreen(console);
+  MoveCursor(console, 25, 12);
+  WriteLine(console, message);
+  WaitKey(console);
+}
+
+void DrawShadow(Run& run, const BrowserState& state) {
+  Console& console = run.Console;
+  SetColor(run, "ColorShadow");
+  MoveCursor(console, state.WinLeft, state.WinTop + state.WinHeight + 1);
+  WriteText(console, std::string(static_cast<std::size_t>(state.WinWidth + 2), kHalfBlock));
+  for (int row = state.WinTop; row <= state.WinTop + state.WinHeight; ++row) {
+    MoveCursor(console, state.WinLeft + state.WinWidth + 1, row);
+    WriteText(console, std::string_view(&kFullBlock, 1));
+  }
+}
+
+void DrawFrame(Run& run, const BrowserState& state) {
+  SetColor(run, "ColorFrame");
+  DrawBox(run.Console, state.WinLeft - 1, state.WinTop - 1, state.WinWidth + 2, state.VisibleRows + 2, 2,
+          kKeyHelp, state.TagfileName.view());
+}
+
+void DrawRows(Run& run, const BrowserState& state) {
+  Console& console = run.Console;
+  SetColor(run, "ColorText");
+  const int last = MinNumber(state.Count, state.TopIndex + state.VisibleRows - 1);
+  // A slot outside 1..Count is never read, whatever TopIndex says.
+  for (int i = std::max(state.TopIndex, 1); i <= last; ++i) {
+    MoveCursor(console, state.ListLeft, state.ListTop + i - state.TopIndex);
+    if (i == state.Current) SetColor(run, "ColorMarker");
+    const std::string_view tagline = (*state.List)[i - 1].view().substr(
+        0, static_cast<std::size_t>(std::max(state.RowWidth, 0)));
+    // Glyph for glyph: a lone LF, a BEL or a backspace in a tagline is shown,
+    // never acted on, so every row covers exactly RowWidth cells.
+    WriteGlyphs(console, tagline);
+    WriteBlanks(console, state.RowWidth - static_cast<int>(tagline.size()));
+    if (i == state.Current) SetColor(run, "ColorText");
+  }
+}
+
+void ShowError(Run& run, const BrowserState& state, const ShortString<80>& message) {
+  Console& console = run.Console;
+  SetColor(run, "ColorError");
+  MoveCursor(console, state.ListLeft, state.ListTop + state.Current - state.TopIndex);
+  ShortString<255> text(">>> ");
+  text.Append(message.view());
+  text.Append(" <<<");
+  WriteGlyphs(console, CenterText(text.view(), state.RowWidth).view());
+  WaitKey(console);
+  DrawRows(run, state);
+}

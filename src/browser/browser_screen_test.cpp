@@ -1,0 +1,224 @@
+#include "browser/browser_screen.h"
+
+#include "browser/browser_test_support.h"
+#include "toolkit/screen_picture_for_tests.h"
+
+namespace {
+
+class BrowserScreenTest : public BrowserTest {
+ protected:
+  BrowserScreenTest() {
+    // A shadow colour of its own, so that the pictures tell it from the background.
+    Set("ColorShadow", "8");
+  }
+
+  // The attribute of every cell of a row as letters: B background, S shadow,
+  // F frame, T rows, M the marked row, E the error line, ? anything else.
+  std::string AttrPicture(int row) const {
+    std::string picture;
+    for (int col = 1; col <= Screen::Columns; ++col) {
+      switch (screen().At(col, row).Attr) {
+        case 112: picture += 'B'; break;
+        case 8: picture += 'S'; break;
+        case 52: picture += 'F'; break;
+        case 48: picture += 'T'; break;
+        case 96: picture += 'M'; break;
+        case 78: picture += 'E'; break;
+        default: picture += '?';
+      }
+    }
+    return picture;
+  }
+
+  static std::string ListRow(std::string_view text) {
+    std::string row = "    H" + std::string(text);
+    row.resize(75, ' ');
+    return row + "H@   ";
+  }
+};
+
+TEST_F(BrowserScreenTest, TheWindowOnAScreenOf80By25) {
+  WriteTagfile("tagfile.txt", NumberedTaglines(30));
+  BrowserState state;
+  Browse(state, "tagfile.txt");
+
+  ASSERT_EQ(screen().Rows, 25);
+  EXPECT_EQ(RowPicture(screen(), 1), std::string(80, ' '));
+  EXPECT_EQ(RowPicture(screen(), 2),
+            "    #======== CR-accept  F10-new  r/R-random  s-search  ESC-abord =========#    ");
+  for (int row = 3; row <= 23; ++row)
+    EXPECT_EQ(RowPicture(screen(), row), ListRow("Tagline " + std::to_string(row - 2))) << "row " << row;
+  EXPECT_EQ(RowPicture(screen(), 24),
+            "    #============================ tagfile.txt =============================#@   ");
+  EXPECT_EQ(RowPicture(screen(), 25),
+            "     ^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^   ");
+
+  EXPECT_EQ(AttrPicture(1), std::string(80, 'B'));
+  EXPECT_EQ(AttrPicture(2), "BBBBFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFBBBB");
+  EXPECT_EQ(AttrPicture(3), "BBBBFMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMFSBBB");
+  for (int row = 4; row <= 23; ++row)
+    EXPECT_EQ(AttrPicture(row), "BBBBFTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTFSBBB")
+        << "row " << row;
+  EXPECT_EQ(AttrPicture(24), "BBBBFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFSBBB");
+  EXPECT_EQ(AttrPicture(25), "BBBBBSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSBBB");
+  // The exact glyphs behind the look-alikes.
+  EXPECT_EQ(screen().At(5, 2).Char, 201);
+  EXPECT_EQ(screen().At(6, 2).Char, 205);
+  EXPECT_EQ(screen().At(76, 2).Char, 187);
+  EXPECT_EQ(screen().At(5, 3).Char, 186);
+  EXPECT_EQ(screen().At(5, 24).Char, 200);
+  EXPECT_EQ(screen().At(76, 24).Char, 188);
+  EXPECT_EQ(screen().At(77, 3).Char, 219);
+  EXPECT_EQ(screen().At(6, 25).Char, 223);
+}
+
+TEST_F(BrowserScreenTest, AShortListHasAShortFrameAndTheFullShadow) {
+  WriteTagfile("tagfile.txt", NumberedTaglines(5));
+  BrowserState state;
+  Browse(state, "tagfile.txt");
+
+  EXPECT_EQ(RowPicture(screen(), 2, 5, 6), "#=");
+  for (int row = 3; row <= 7; ++row)
+    EXPECT_EQ(RowPicture(screen(), row), ListRow("Tagline " + std::to_string(row - 2))) << "row " << row;
+  EXPECT_EQ(RowPicture(screen(), 8),
+            "    #============================ tagfile.txt =============================#@   ");
+  for (int row = 9; row <= 24; ++row) {
+    EXPECT_EQ(RowPicture(screen(), row), std::string(76, ' ') + "@   ") << "row " << row;
+    EXPECT_EQ(AttrPicture(row), std::string(76, 'B') + "SBBB") << "row " << row;
+  }
+  EXPECT_EQ(RowPicture(screen(), 25, 6, 77), std::string(72, '^'));
+}
+
+TEST_F(BrowserScreenTest, AnEmptyListIsAFrameOfTwoBorders) {
+  WriteFile("tagfile.txt", "\r\n\r\n");
+  BrowserState state;
+  EXPECT_EQ(Browse(state, "tagfile.txt"), "");
+  EXPECT_EQ(state.Count, 0);
+  EXPECT_EQ(RowPicture(screen(), 2, 5, 6), "#=");
+  EXPECT_EQ(RowPicture(screen(), 3),
+            "    #============================ tagfile.txt =============================#@   ");
+  EXPECT_EQ(RowPicture(screen(), 4), std::string(76, ' ') + "@   ");
+}
+
+// Control bytes of a tagline are glyphs: they neither move the cursor nor
+// shorten the row, and no escape sequence can come of them.
+TEST_F(BrowserScreenTest, ControlBytesOfATaglineAreShownAsGlyphs) {
+  const std::string tricky = "a\x1b[2Jb\nc\x07" "d\x08" "e";
+  WriteTagfile("tagfile.txt", {"\x1b[31mred", tricky});
+  BrowserState state;
+  PressScan(Scan::Down);
+  Browse(state, "tagfile.txt");
+
+  EXPECT_EQ(RowPicture(screen(), 3), ListRow("?[31mred"));
+  EXPECT_EQ(RowPicture(screen(), 4), ListRow("a?[2Jb?c?d?e"));
+  for (std::size_t i = 0; i < tricky.size(); ++i)
+    EXPECT_EQ(screen().At(6 + static_cast<int>(i), 4).Char, static_cast<std::uint8_t>(tricky[i])) << i;
+  EXPECT_EQ(AttrPicture(4), "BBBBFMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMFSBBB");
+  EXPECT_EQ(RowPicture(screen(), 5, 5, 6), "#=");
+}
+
+TEST_F(BrowserScreenTest, ATaglineOf70FillsItsRowExactly) {
+  const std::string full(70, 'w');
+  WriteTagfile("tagfile.txt", {full, "short"});
+  BrowserState state;
+  Browse(state, "tagfile.txt");
+  EXPECT_EQ(RowPicture(screen(), 3), ListRow(full));
+  EXPECT_EQ(RowPicture(screen(), 4), ListRow("short"));
+}
+
+TEST_F(BrowserScreenTest, ShowErrorCentresTheMessageOnTheMarkedRowAndPutsTheRowsBack) {
+  WriteTagfile("tagfile.txt", NumberedTaglines(10));
+  BrowserState state;
+  ASSERT_TRUE(OpenTagfile(state, "tagfile.txt"));
+  state.VisibleRows = 10;
+  state.Current = 4;
+  state.TopIndex = 2;
+  DrawRows(run, state);
+  backend.Type("x");
+
+  ShowError(run, state, "Can't find this tagfile");
+
+  ASSERT_EQ(backend.frames().size(), 1u);
+  const Screen& shown = backend.frames().back();
+  EXPECT_EQ(RowPicture(shown, 5, 6, 75),
+            std::string(19, ' ') + ">>> Can't find this tagfile <<<" + std::string(20, ' '));
+  for (int col = 6; col <= 75; ++col) EXPECT_EQ(shown.At(col, 5).Attr, 78) << col;
+  EXPECT_EQ(RowPicture(shown, 4, 6, 14), "Tagline 3");
+
+  EXPECT_EQ(RowPicture(screen(), 5, 6, 14), "Tagline 4");
+  EXPECT_EQ(screen().At(6, 5).Attr, 96);
+  EXPECT_EQ(screen().CurrentAttr, 48);
+
+  backend.Type("x");
+  ShowError(run, state, "Too many nested tagfiles");
+  EXPECT_EQ(RowPicture(backend.frames().back(), 5, 6, 75),
+            std::string(19, ' ') + ">>> Too many nested tagfiles <<<" + std::string(19, ' '));
+}
+
+TEST_F(BrowserScreenTest, AColourNumberKeepsItsLowByte) {
+  const std::pair<const char*, int> cases[] = {
+      {"48", 48}, {"255", 255}, {"256", 0}, {"300", 44}, {"-1", 255}, {"$4E", 78}, {"blue", 0}, {"", 0},
+  };
+  for (const auto& [text, attr] : cases) {
+    SCOPED_TRACE(text);
+    Set("ColorError", text);
+    EXPECT_EQ(ColorSetting(run, "ColorError"), attr);
+    SetColor(run, "colorerror");
+    EXPECT_EQ(screen().CurrentAttr, attr);
+  }
+}
+
+TEST_F(BrowserScreenTest, ColoursAreReadFromTheSettingsAtEveryDraw) {
+  Set("ColorText", "30");
+  Set("ColorMarker", "-1");  // the low byte: 255
+  Set("ColorFrame", "x");    // not a number: black on black
+  WriteTagfile("tagfile.txt", NumberedTaglines(3));
+  BrowserState state;
+  Browse(state, "tagfile.txt");
+  EXPECT_EQ(screen().At(6, 3).Attr, 255);
+  EXPECT_EQ(screen().At(6, 4).Attr, 30);
+  EXPECT_EQ(screen().At(5, 2).Attr, 0);
+}
+
+// Screenlines is limited to 5..255, and the model gets every row that the
+// window needs, so nothing is ever drawn off it.
+TEST_F(BrowserScreenTest, ScreenlinesOutsideFiveTo255IsLimitedToThatRange) {
+  struct Case {
+    const char* screenlines;
+    int rows_of_model;
+    int frame_bottom;
+    int shadow_row;
+  };
+  const Case cases[] = {
+      {"0", 25, 4, 5},        // 5: one visible row
+      {"lots", 25, 4, 5},     // not a number reads as 0
+      {"-40", 25, 4, 5},
+      {"5", 25, 4, 5},
+      {"40", 40, 39, 40},     // more rows than the terminal: the model grows
+      {"255", 255, 254, 255},
+      {"1000", 255, 254, 255},
+  };
+  WriteTagfile("tagfile.txt", NumberedTaglines(920));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screenlines);
+    ScriptedBackend fresh_backend;
+    ::Run fresh(fresh_backend);
+    RegisterBuiltInSettings(fresh.Config);
+    SetSettingByPrefix(fresh.Config, "Screenlines", c.screenlines);
+    fresh.NestingDepth = 1;
+    BrowserState state;
+    state.TagfileName = "tagfile.txt";
+    fresh_backend.PressScan(Scan::End);
+    BrowseTagfile(fresh, state, tagging.nested);
+    const Screen& shown = fresh.Console.screen;
+    ASSERT_EQ(shown.Rows, c.rows_of_model);
+    EXPECT_EQ(state.VisibleRows, c.frame_bottom - 3);
+    EXPECT_EQ(shown.At(5, c.frame_bottom).Char, 200);
+    EXPECT_EQ(shown.At(77, c.shadow_row - 1).Char, 219);
+    EXPECT_EQ(RowPicture(shown, c.shadow_row, 6, 77), std::string(72, '^'));
+    // End marks the last tagline on the last visible row.
+    EXPECT_EQ(RowPicture(shown, c.frame_bottom - 1, 6, 16), "Tagline 920");
+  }
+}
+
+}  // namespace

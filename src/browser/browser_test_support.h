@@ -1,0 +1,139 @@
+// For the browser's tests: a scratch folder to hold tagfiles, a run on a
+// scripted console with the built-in settings, and a stand-in for the tagging
+// layer that runs levels the way it does, keeping the tagline instead of
+// writing it to a message.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "browser/browse_tagfile.h"
+#include "config/config_table.h"
+#include "platform/scripted_backend.h"
+
+// The number of TaglineList blocks still to refuse: the browser test binary
+// replaces the allocator's no-throw form so that "not enough memory" can be
+// shown on purpose. Zero outside the tests that set it.
+extern std::atomic<int> refused_list_blocks;
+
+// A folder of its own for each test, the current directory while it lives.
+class TempFolder {
+ public:
+  TempFolder() : old_cwd_(std::filesystem::current_path()) {
+    char pattern[] = "/tmp/kelmo_browser_XXXXXX";
+    const char* made = mkdtemp(pattern);
+    if (made == nullptr) std::abort();
+    path_ = made;
+    std::filesystem::current_path(path_);
+  }
+  ~TempFolder() {
+    std::filesystem::current_path(old_cwd_);
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path old_cwd_;
+  std::filesystem::path path_;
+};
+
+inline void WriteFile(const std::filesystem::path& name, std::string_view bytes) {
+  std::ofstream(name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::string ReadFile(const std::filesystem::path& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// A tagfile of the given lines, CR LF after each.
+inline void WriteTagfile(const std::filesystem::path& name, const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  WriteFile(name, bytes);
+}
+
+// "Tagline 1" .. "Tagline n".
+inline std::vector<std::string> NumberedTaglines(int n, std::string_view stem = "Tagline ") {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= n; ++i) lines.push_back(std::string(stem) + std::to_string(i));
+  return lines;
+}
+
+// The tagging layer's part around the browser: a fresh state per level, the
+// depth one higher while it runs, DoneFlag set by the level that got a
+// tagline. Nested levels come back here through the same function.
+class StandInTagging {
+ public:
+  void Level(Run& run, const ShortString<80>& tagfile, const ShortString<80>& message) {
+    ++run.NestingDepth;
+    deepest = std::max<int>(deepest, run.NestingDepth);
+    BrowserState state;
+    state.TagfileName = tagfile;
+    state.MessagePath = message;
+    const ShortString<80> tagline = BrowseTagfile(run, state, nested);
+    if (!run.DoneFlag && !tagline.empty()) {
+      written.push_back(tagline.str());
+      run.DoneFlag = true;
+    }
+    --run.NestingDepth;
+  }
+
+  NestedLevel nested = [this](Run& run, const ShortString<80>& tagfile, const ShortString<80>& message) {
+    Level(run, tagfile, message);
+  };
+  std::vector<std::string> written;  // the tagline each writing level got
+  int deepest = 0;
+};
+
+class BrowserTest : public ::testing::Test {
+ protected:
+  BrowserTest() : run(backend) { RegisterBuiltInSettings(run.Config); }
+
+  void Set(std::string_view key, std::string_view value) { SetSettingByPrefix(run.Config, key, value); }
+  void PressScan(std::uint8_t scan, int times = 1) {
+    for (int i = 0; i < times; ++i) backend.PressScan(scan);
+  }
+
+  // The first tagging level for `tagfile`, with the stack budget starting
+  // here as the program's entry starts it; the tagline it got, or empty.
+  std::string TagLevel(std::string_view tagfile) {
+    run.Stack = MarkStack();
+    run.StackBase = FreeStackRoom(run.Stack);
+    tagging.Level(run, tagfile, "MSG.TMP");
+    return tagging.written.empty() ? std::string() : tagging.written.back();
+  }
+
+  // BrowseTagfile on `state` at the first level, for tests that look at the
+  // state afterwards.
+  std::string Browse(BrowserState& state, std::string_view tagfile) {
+    run.Stack = MarkStack();
+    run.StackBase = FreeStackRoom(run.Stack);
+    state.TagfileName = tagfile;
+    run.NestingDepth = 1;
+    const std::string result = BrowseTagfile(run, state, tagging.nested).str();
+    run.NestingDepth = 0;
+    return result;
+  }
+
+  const Screen& screen() const { return run.Console.screen; }
+
+  TempFolder folder;
+  ScriptedBackend backend;
+  ::Run run;
+  StandInTagging tagging;
+};

@@ -1,0 +1,468 @@
+#include "browser/dialogs.h"
+
+#include <gtest/gtest.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "browser/browser_screen.h"
+#include "browser/tagline_list.h"
+#include "config/config_table.h"
+#include "platform/run_error.h"
+#include "platform/scripted_backend.h"
+#include "toolkit/console.h"
+#include "toolkit/screen_picture_for_tests.h"
+
+namespace {
+
+constexpr std::uint8_t InputAttr = 30;  // ColorInput's default: yellow on blue
+constexpr std::uint8_t FrameAttr = 52;  // ColorFrame's default
+constexpr KeyPair Cr{13, 0};
+constexpr KeyPair F10{0, Scan::F10};
+
+const std::string SearchHelp = "CR-accept  ESC-abord";
+const std::string NewLineHelp = "CR-accept  F10-accept/store  ESC-abord";
+
+std::string ReadFile(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& name, const std::string& content) {
+  std::ofstream(name, std::ios::binary) << content;
+}
+
+// A single-line border of the input box, 72 columns, with `text` centred.
+std::string BoxBorder(char corner, const std::string& text) {
+  if (text.empty()) return corner + std::string(70, '-') + corner;
+  const std::string piece = " " + text + " ";
+  const std::size_t left = (72 - piece.size() - 2) / 2;
+  return corner + std::string(left, '-') + piece + std::string(70 - left - piece.size(), '-') + corner;
+}
+
+bool SameCells(const Screen& a, const Screen& b) {
+  return std::equal(a.Cells.begin(), a.Cells.end(), b.Cells.begin(), b.Cells.end(),
+                    [](const Cell& x, const Cell& y) { return x.Char == y.Char && x.Attr == y.Attr; });
+}
+
+class DialogsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kelmo-dialogs-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    home_ = std::filesystem::current_path();
+    std::filesystem::current_path(folder_);
+    RegisterBuiltInSettings(run_.Config);
+    EnsureFullScreen(run_.Console);
+    state_.TagfileName = "tagfile.txt";
+  }
+
+  void TearDown() override {
+    std::filesystem::current_path(home_);
+    std::filesystem::remove_all(folder_);
+  }
+
+  // The list and the geometry as BrowseTagfile sets them on a 25-line screen.
+  void Load(const std::vector<std::string>& taglines) {
+    state_.List = std::make_unique<TaglineList>();
+    for (std::size_t i = 0; i < taglines.size(); ++i) (*state_.List)[i].Assign(taglines[i]);
+    state_.Count = static_cast<int>(taglines.size());
+    state_.Current = 1;
+    state_.TopIndex = 1;
+    state_.WinLeft = 6;
+    state_.WinTop = 3;
+    state_.WinWidth = 70;
+    state_.WinHeight = 21;
+    state_.ListLeft = 6;
+    state_.ListTop = 3;
+    state_.RowWidth = 70;
+    state_.VisibleRows = std::min(21, state_.Count);
+  }
+
+  // The whole window as the first browser level shows it.
+  void DrawWindow() {
+    run_.Console.screen.CurrentAttr = ColorSetting(run_, "ColorBackGround");
+    ClearScreen(run_.Console);
+    DrawShadow(run_, state_);
+    DrawFrame(run_, state_);
+    DrawRows(run_, state_);
+  }
+
+  void Search(std::string_view typed) {
+    backend_.Type(typed);
+    backend_.Press(Cr);
+    SearchDialog(run_, state_);
+  }
+
+  int MarkedRow() const { return state_.ListTop + state_.Current - state_.TopIndex; }
+  const Screen& Shown(std::size_t key_index) const { return backend_.frames().at(key_index); }
+
+  std::filesystem::path folder_, home_;
+  ScriptedBackend backend_;
+  ::Run run_{backend_};
+  BrowserState state_;
+};
+
+const std::vector<std::string> SearchList = {
+    "Nothing to see here",         // 1
+    "All you need is LOVE",        // 2
+    "plain words",                 // 3
+    "Lovely weather",              // 4
+    "a glove in the box",          // 5
+    "K\x84se und Sch\x94nes",      // 6  Käse und Schönes
+    "GR\x9a\xe1" "E",              // 7  GRÜßE
+    "gr\x81n",                     // 8  grün
+};
+
+TEST_F(DialogsTest, SearchFindsEveryHitRegardlessOfCaseAndRightLeftWalkThem) {
+  struct Case {
+    std::string typed;
+    std::vector<int> hits;  // in list order
+  };
+  const Case cases[] = {
+      {"love", {2, 4, 5}},
+      {"LOVE", {2, 4, 5}},
+      {"lOvE", {2, 4, 5}},
+      {"nothing", {1}},          // the first tagline is searched too
+      {"k\x84se", {6}},          // käse
+      {"K\x8eSE", {6}},          // KÄSE finds Käse
+      {"sch\x99n", {6}},         // schÖn finds Schön
+      {"\x81", {7, 8}},          // ü finds Ü and ü
+      {"\x9a", {7, 8}},          // Ü likewise
+      {"\xe1", {7}},             // the sharp s has no upper case: only itself
+      {"xyz", {}},
+      {"", {}},                  // the empty text occurs in no tagline
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("search for \"" + c.typed + "\"");
+    Load(SearchList);
+    state_.SearchInput.Clear();  // each case as a fresh level
+    state_.Current = 3;
+    Search(c.typed);
+    EXPECT_EQ(state_.SearchInput.view(), c.typed);
+    const int past_end = state_.Count + 1;
+    EXPECT_EQ(state_.Current, c.hits.empty() ? past_end : c.hits.front());
+    for (std::size_t i = 1; i <= c.hits.size(); ++i) {
+      SearchStep(state_, +1);
+      EXPECT_EQ(state_.Current, i < c.hits.size() ? c.hits[i] : past_end);
+    }
+    // Walking back from the last tagline, as the browser's clamp leaves it.
+    state_.Current = state_.Count;
+    for (auto hit = c.hits.rbegin(); hit != c.hits.rend(); ++hit) {
+      if (*hit == state_.Count) continue;
+      SearchStep(state_, -1);
+      EXPECT_EQ(state_.Current, *hit);
+    }
+    SearchStep(state_, -1);
+    EXPECT_EQ(state_.Current, 0);
+  }
+}
+
+TEST_F(DialogsTest, StepsBeforeAnySearchFindNothing) {
+  Load(SearchList);
+  state_.Current = 4;
+  SearchStep(state_, +1);
+  EXPECT_EQ(state_.Current, 9);
+  state_.Current = 4;
+  SearchStep(state_, -1);
+  EXPECT_EQ(state_.Current, 0);
+}
+
+TEST_F(DialogsTest, SearchOnEmptyListEndsPastTheEnd) {
+  Load({});
+  state_.Current = 0;
+  Search("x");
+  EXPECT_EQ(state_.Current, 1);
+}
+
+TEST_F(DialogsTest, EscKeepsMarkAndSearchTextAndTheNextSearchOffersTheTypedText) {
+  Load(SearchList);
+  Search("love");
+  SearchStep(state_, +1);
+  ASSERT_EQ(state_.Current, 4);
+  const std::size_t first_key_of_second_dialog = backend_.frames().size() + 4;
+
+  backend_.Type("xyz");  // typed before the old text: the editor starts at its first character
+  backend_.Press(EscKey);
+  SearchDialog(run_, state_);
+  EXPECT_EQ(state_.Current, 4);
+  EXPECT_EQ(state_.SearchText.view(), "LOVE");
+  EXPECT_EQ(state_.SearchInput.view(), "xyzlove");
+
+  backend_.Press(EscKey);
+  SearchDialog(run_, state_);
+  const Screen& shown = Shown(first_key_of_second_dialog);
+  const int row = MarkedRow();
+  EXPECT_EQ(RowPicture(shown, row, 6, 75), FullRow("xyzlove").substr(0, 70));
+  for (int col = 6; col <= 75; ++col) EXPECT_EQ(shown.At(col, row).Attr, InputAttr) << col;
+
+  SearchStep(state_, +1);  // still the confirmed text
+  EXPECT_EQ(state_.Current, 5);
+}
+
+TEST_F(DialogsTest, NewTaglineEscKeepsEverythingAndTheNextDialogOffersTheTypedText) {
+  Load(SearchList);
+  WriteFile("tagfile.txt", "untouched\r\n");
+  state_.Current = 2;
+  backend_.Type("my new line");
+  backend_.Press(EscKey);
+  NewTaglineDialog(run_, state_, state_.TagfileName);
+  EXPECT_EQ(state_.NewLine.view(), "my new line");
+  EXPECT_FALSE(state_.TakeTyped);
+  EXPECT_FALSE(state_.Accepted);
+  EXPECT_EQ(state_.Count, 8);
+  EXPECT_EQ(state_.Current, 2);
+
+  const std::size_t first_key = backend_.frames().size();
+  backend_.Press(EscKey);
+  NewTaglineDialog(run_, state_, state_.TagfileName);
+  EXPECT_EQ(RowPicture(Shown(first_key), MarkedRow(), 6, 75), FullRow("my new line").substr(0, 70));
+  EXPECT_EQ(ReadFile("tagfile.txt"), "untouched\r\n");
+}
+
+// The tagfile on disk holds an empty line and a line of 100 characters; the
+// list holds what a load made of it, so a store shows both gone.
+const std::string LongLine = std::string(60, 'a') + std::string(40, 'b');
+const std::vector<std::string> LoadedList = {"first", LongLine.substr(0, 70), "last"};
+const std::string OnDisk = "first\r\n\r\n" + LongLine + "\r\nlast";
+const std::string Rewritten = "first\r\n" + LongLine.substr(0, 70) + "\r\nlast\r\n";
+
+TEST_F(DialogsTest, F10StoresTheNewLineAsTheLastLineOfTheRewrittenTagfile) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> list;
+    std::string typed, file_after;
+  };
+  const Case cases[] = {
+      {"text", LoadedList, "a new one", Rewritten + "a new one\r\n"},
+      {"empty field", LoadedList, "", Rewritten + "\r\n"},
+      {"umlauts", LoadedList, "Gr\x81\xe1" "e", Rewritten + "Gr\x81\xe1" "e\r\n"},
+      {"first tagline of an empty list", {}, "only", "only\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load(c.list);
+    WriteFile("tagfile.txt", c.list.empty() ? "" : OnDisk);
+    state_.NewLine.Clear();
+    state_.Accepted = state_.TakeTyped = false;
+    backend_.Type(c.typed);
+    backend_.Press(F10);
+    NewTaglineDialog(run_, state_, state_.TagfileName);
+    EXPECT_EQ(ReadFile("tagfile.txt"), c.file_after);
+    EXPECT_EQ(state_.Count, static_cast<int>(c.list.size()) + 1);
+    EXPECT_EQ(state_.Current, state_.Count);
+    EXPECT_EQ((*state_.List)[state_.Count - 1].view(), c.typed);
+    EXPECT_TRUE(state_.Accepted);
+    EXPECT_FALSE(state_.TakeTyped);
+  }
+}
+
+TEST_F(DialogsTest, CrTakesTheTypedTextWithoutStoringIt) {
+  Load(LoadedList);
+  WriteFile("tagfile.txt", OnDisk);
+  backend_.Type("just once");
+  backend_.Press(Cr);
+  NewTaglineDialog(run_, state_, state_.TagfileName);
+  EXPECT_TRUE(state_.TakeTyped);
+  EXPECT_FALSE(state_.Accepted);
+  EXPECT_EQ(state_.NewLine.view(), "just once");
+  EXPECT_EQ(state_.Count, 3);
+  EXPECT_EQ(state_.Current, 1);
+  EXPECT_EQ(ReadFile("tagfile.txt"), OnDisk);
+}
+
+TEST_F(DialogsTest, F10OnAFullListStoresNothing) {
+  Load(std::vector<std::string>(MaxTaglines, "tagline"));
+  state_.Current = 500;
+  state_.TopIndex = 490;
+  WriteFile("tagfile.txt", "not the list\r\n");
+  backend_.Type("no room");
+  backend_.Press(F10);
+  NewTaglineDialog(run_, state_, state_.TagfileName);
+  EXPECT_EQ(state_.Count, MaxTaglines);
+  EXPECT_EQ(state_.Current, 500);
+  EXPECT_FALSE(state_.Accepted);
+  EXPECT_FALSE(state_.TakeTyped);
+  EXPECT_EQ(state_.NewLine.view(), "no room");
+  EXPECT_EQ(ReadFile("tagfile.txt"), "not the list\r\n");
+}
+
+TEST_F(DialogsTest, InputBoxCoversOnlyTheRowsAroundTheMarkAndTheFrameIsRepairedAfter) {
+  struct Case {
+    int count, top_index, current;
+  };
+  const Case cases[] = {
+      {25, 1, 1},    // first visible row: the box's top border on the frame's top border
+      {25, 1, 21},   // last visible row: its bottom border on the frame's bottom border
+      {25, 5, 25},
+      {25, 5, 12},
+      {5, 1, 5},     // a short frame
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("count " + std::to_string(c.count) + " top " + std::to_string(c.top_index) +
+                 " current " + std::to_string(c.current));
+    std::vector<std::string> list;
+    for (int i = 1; i <= c.count; ++i) list.push_back("tagline " + std::to_string(i));
+    Load(list);
+    state_.TopIndex = c.top_index;
+    state_.Current = c.current;
+    DrawWindow();
+    const Screen before = run_.Console.screen;
+    const std::size_t key = backend_.frames().size();
+    backend_.Press(EscKey);
+    SearchDialog(run_, state_);
+
+    const Screen& shown = Shown(key);
+    const int row = MarkedRow();
+    EXPECT_EQ(RowPicture(shown, row - 1, 5, 76), BoxBorder('+', SearchHelp));
+    EXPECT_EQ(RowPicture(shown, row, 5, 76), "|" + std::string(70, ' ') + "|");
+    EXPECT_EQ(RowPicture(shown, row + 1, 5, 76), BoxBorder('+', ""));
+    for (int r = 1; r <= shown.Rows; ++r) {
+      for (int col = 1; col <= Screen::Columns; ++col) {
+        const bool in_box = r >= row - 1 && r <= row + 1 && col >= 5 && col <= 76;
+        if (in_box) {
+          EXPECT_EQ(shown.At(col, r).Attr, InputAttr) << col << "," << r;
+        } else {
+          EXPECT_EQ(shown.At(col, r).Char, before.At(col, r).Char) << col << "," << r;
+          EXPECT_EQ(shown.At(col, r).Attr, before.At(col, r).Attr) << col << "," << r;
+        }
+      }
+    }
+
+    // DrawFrame has put the frame back; the covered rows wait for DrawRows.
+    const Screen& after = run_.Console.screen;
+    EXPECT_EQ(after.CurrentAttr, FrameAttr);
+    const int frame_top = 2, frame_bottom = 3 + state_.VisibleRows;
+    for (int r = frame_top; r <= frame_bottom; ++r) {
+      const bool border_row = r == frame_top || r == frame_bottom;
+      for (int col = 5; col <= 76; ++col) {
+        if (!border_row && col != 5 && col != 76) continue;
+        EXPECT_EQ(after.At(col, r).Char, before.At(col, r).Char) << col << "," << r;
+        EXPECT_EQ(after.At(col, r).Attr, before.At(col, r).Attr) << col << "," << r;
+      }
+    }
+    DrawRows(run_, state_);
+    EXPECT_TRUE(SameCells(run_.Console.screen, before));
+  }
+}
+
+TEST_F(DialogsTest, TypedControlCharactersShowTheirGlyphsInTheirCells) {
+  Load(SearchList);
+  state_.Current = 4;
+  DrawWindow();
+  backend_.Type("a\tb\x07" "c");
+  backend_.Press(EscKey);
+  NewTaglineDialog(run_, state_, state_.TagfileName);
+  EXPECT_EQ(state_.NewLine.view(), "a\tb\x07" "c");
+  const Screen& shown = Shown(5);  // as the ESC was awaited
+  const int row = MarkedRow();
+  EXPECT_EQ(RowPicture(shown, row - 1, 5, 76), BoxBorder('+', NewLineHelp));
+  const std::string expected = "a\tb\x07" "c";
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(shown.At(6 + i, row).Char, static_cast<std::uint8_t>(expected[i])) << i;
+    EXPECT_EQ(shown.At(6 + i, row).Attr, InputAttr) << i;
+  }
+  EXPECT_EQ(RowPicture(shown, row, 11, 76), std::string(65, ' ') + "|");
+  EXPECT_EQ(RowPicture(shown, row, 5, 5), "|");
+}
+
+TEST_F(DialogsTest, APastedLongTextStaysInTheFieldAndMakesATaglineOf70) {
+  Load(LoadedList);
+  WriteFile("tagfile.txt", OnDisk);
+  DrawWindow();
+  std::string pasted;
+  for (int i = 0; i < 400; ++i) pasted.push_back(static_cast<char>('a' + i % 26));
+  const Screen before = run_.Console.screen;
+  backend_.Type(pasted);
+  backend_.Press(F10);
+  NewTaglineDialog(run_, state_, state_.TagfileName);
+
+  ASSERT_EQ(state_.NewLine.size(), 70u);
+  EXPECT_EQ(state_.NewLine.view().substr(0, 69), pasted.substr(0, 69));
+  EXPECT_EQ((*state_.List)[3].size(), 70u);
+  EXPECT_EQ(ReadFile("tagfile.txt"), Rewritten + state_.NewLine.str() + "\r\n");
+
+  const int row = 3;  // the box stood over tagline 1
+  ASSERT_EQ(backend_.frames().size(), pasted.size() + 1);
+  for (const Screen& shown : backend_.frames()) {
+    for (int r = 1; r <= shown.Rows; ++r) {
+      for (int col = 1; col <= Screen::Columns; ++col) {
+        if (r >= row - 1 && r <= row + 1 && col >= 5 && col <= 76) continue;
+        ASSERT_EQ(shown.At(col, r).Char, before.At(col, r).Char) << col << "," << r;
+      }
+    }
+    ASSERT_EQ(shown.At(5, row).Char, 179);
+    ASSERT_EQ(shown.At(76, row).Char, 179);
+  }
+}
+
+TEST_F(DialogsTest, APastedLongSearchIsCutTo70) {
+  Load(SearchList);
+  Search(std::string(300, 'x'));
+  EXPECT_EQ(state_.SearchInput.size(), 70u);
+  EXPECT_EQ(state_.SearchText.view(), std::string(70, 'X'));
+  EXPECT_EQ(state_.Current, 9);
+}
+
+// Storing needs write access to the tagfile; root has it everywhere, so the
+// store runs in a child that has given root up.
+TEST_F(DialogsTest, StoringToAReadOnlyTagfileIsRunError5AndKeepsTheOldFile) {
+  struct Case {
+    mode_t folder_mode;
+  };
+  const Case cases[] = {{0777}, {0755}};  // a temporary file beside it can be made, or not
+  for (const Case& c : cases) {
+    SCOPED_TRACE("folder mode " + std::to_string(c.folder_mode));
+    Load(LoadedList);
+    WriteFile("tagfile.txt", OnDisk);
+    ASSERT_EQ(chmod("tagfile.txt", 0444), 0);
+    ASSERT_EQ(chmod(folder_.c_str(), c.folder_mode), 0);
+
+    constexpr int CannotDropRoot = 77, NoError = 0, OtherException = 99;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (geteuid() == 0) {
+        const gid_t nobody_group = 65534;
+        const uid_t nobody = 65534;
+        if (setgroups(0, nullptr) != 0 || setresgid(nobody_group, nobody_group, nobody_group) != 0 ||
+            setresuid(nobody, nobody, nobody) != 0)
+          _exit(CannotDropRoot);
+      }
+      backend_.Type("stored?");
+      backend_.Press(F10);
+      try {
+        NewTaglineDialog(run_, state_, state_.TagfileName);
+      } catch (const RunError& error) {
+        _exit(error.code);
+      } catch (...) {
+        _exit(OtherException);
+      }
+      _exit(NoError);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == CannotDropRoot) GTEST_SKIP() << "cannot give up root here";
+    EXPECT_EQ(WEXITSTATUS(status), 5);
+    EXPECT_EQ(ReadFile("tagfile.txt"), OnDisk);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_))
+      left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"tagfile.txt"});
+
+    ASSERT_EQ(chmod(folder_.c_str(), 0700), 0);
+    ASSERT_EQ(chmod("tagfile.txt", 0644), 0);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+#include "browser/nested_tagfile.h"
+
+#include "browser/browser_screen.h"
+#include "platform/files.h"
+#include "platform/stack_room.h"
+
+namespace {
+
+constexpr long kStackMargin = 4096;
+
+// Whether one more level fits the stack budget: the room left must hold the
+// average level seen so far plus a margin. A tagfile that names itself is so
+// stopped by the budget, long before the real stack runs out.
+bool RoomForAnotherLevel(const Run& run) {
+  const long free_room = FreeStackRoom(run.Stack);
+  const long used = run.StackBase - free_room;
+  const long per_level = run.NestingDepth > 0 ? used / run.NestingDepth : used;
+  return free_room >= per_level + kStackMargin;
+}
+
+}  // namespace
+
+ShortString<80> NestedTagfileName(std::string_view line) {
+  const std::size_t open = line.find('[');
+  if (open == std::string_view::npos) return {};
+  const std::string_view rest = line.substr(open + 1);
+  const std::size_t close = rest.find(']');
+  if (close == std::string_view::npos) return {};
+  const std::string_view name = rest.substr(0, close);
+  return FileExists(name) ? ShortString<80>(name) : ShortString<80>();
+}
+
+void NestingBranch(Run& run, BrowserState& state, const NestedLevel& nested_level) {
+  state.NestedName = NestedTagfileName((*state.List)[state.Current - 1].view());
+  if (state.NestedName.empty()) {
+    ShowError(run, state, "Can't find this tagfile");
+  } else if (!RoomForAnotherLevel(run)) {
+    ShowError(run, state, "Too many nested tagfiles");
+  } else {
+    // Only one list exists at a time: the nested level takes its own block.
+    state.List.reset();
+    nested_level(run, state.NestedName, state.MessagePath);
+    TakeListBlock(state);
+    LoadTagfile(state, state.TagfileName);
+  }
+  if (!run.DoneFlag) {
+    DrawFrame(run, state);
+    DrawRows(run, state);
+  }
+  state.Accepted = false;
+}

@@ -1,0 +1,131 @@
+#include "browser/nested_tagfile.h"
+
+#include "browser/browser_test_support.h"
+#include "toolkit/screen_picture_for_tests.h"
+
+namespace {
+
+class NestedTagfileTest : public BrowserTest {
+ protected:
+  NestedTagfileTest() {
+    WriteTagfile("outer.txt", {"outer 1", "...[inner.txt] more sayings", "outer 3"});
+    WriteTagfile("inner.txt", {"inner 1", "inner 2"});
+  }
+
+  // The frames in which a row shows `text` from column 6 on.
+  int FramesShowing(int row, std::string_view text) const {
+    int n = 0;
+    for (const Screen& shown : backend.frames())
+      if (RowPicture(shown, row, 6, 5 + static_cast<int>(text.size())) == text) ++n;
+    return n;
+  }
+};
+
+TEST_F(NestedTagfileTest, TheNameIsTheTextInTheFirstBracketsWhenTheFileExists) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"...[inner.txt]", "inner.txt"},
+      {"... [inner.txt] and a comment ]", "inner.txt"},
+      {"...[INNER.TXT]", "INNER.TXT"},
+      {"...[inner.txt", ""},
+      {"...inner.txt]", ""},
+      {"...][inner.txt", ""},
+      {"...[missing.txt]", ""},
+      {"...[]", ""},
+      {"...[.]", ""},
+  };
+  for (const auto& [line, name] : cases) EXPECT_EQ(NestedTagfileName(line).str(), name) << line;
+}
+
+TEST_F(NestedTagfileTest, EscInTheNestedListGoesBackToTheOuterListWithTheSameMark) {
+  PressScan(Scan::Down);
+  backend.Type("\r");  // opens inner.txt
+  PressScan(Scan::Down);
+  backend.Type("\x1b");  // back to outer.txt
+  BrowserState state;
+  EXPECT_EQ(Browse(state, "outer.txt"), "");
+  ASSERT_EQ(backend.keys_read(), 5);
+
+  // The nested window over the outer one: same place, no clearing, no shadow of its own.
+  const Screen& nested = backend.frames()[3];
+  EXPECT_EQ(RowPicture(nested, 3, 6, 12), "inner 1");
+  EXPECT_EQ(RowPicture(nested, 4, 6, 12), "inner 2");
+  EXPECT_EQ(nested.At(6, 4).Attr, 96);
+  EXPECT_EQ(RowPicture(nested, 5, 5, 34), "#" + std::string(29, '='));
+  EXPECT_EQ(RowPicture(nested, 5, 35, 45), " inner.txt ");
+  EXPECT_EQ(RowPicture(nested, 6, 5, 12), "#=======");  // the outer frame's bottom stays
+  EXPECT_EQ(nested.At(77, 10).Char, 219);
+
+  // Back: the outer frame and rows, the mark on the nested line.
+  const Screen& back = backend.frames()[4];
+  EXPECT_EQ(RowPicture(back, 4, 6, 19), "...[inner.txt]");
+  EXPECT_EQ(back.At(6, 4).Attr, 96);
+  EXPECT_EQ(RowPicture(back, 6, 35, 45), " outer.txt ");
+  EXPECT_EQ(state.Current, 2);
+  EXPECT_EQ(tagging.deepest, 2);
+  EXPECT_EQ(run.NestingDepth, 0);
+}
+
+TEST_F(NestedTagfileTest, ATaglineChosenInTheNestedListEndsEveryLevel) {
+  PressScan(Scan::Down);
+  backend.Type("\r");
+  PressScan(Scan::Down);
+  backend.Type("\r");
+  EXPECT_EQ(TagLevel("outer.txt"), "inner 2");
+  EXPECT_EQ(tagging.written, std::vector<std::string>{"inner 2"});
+  // The outer level ends without another key.
+  EXPECT_EQ(backend.keys_read(), 4);
+  EXPECT_TRUE(run.DoneFlag);
+}
+
+TEST_F(NestedTagfileTest, AfterTheNestedLevelTheListIsReadAgainFromTheFile) {
+  // A nested level that changes the outer tagfile, as a store there could.
+  NestedLevel rewriting = [](::Run&, const ShortString<80>&, const ShortString<80>&) {
+    WriteTagfile("outer.txt", {"new 1", "...[inner.txt]", "new 3", "new 4"});
+  };
+  PressScan(Scan::Down);
+  backend.Type("\r");
+  BrowserState state;
+  state.TagfileName = "outer.txt";
+  run.NestingDepth = 1;
+  run.Stack = MarkStack();
+  run.StackBase = FreeStackRoom(run.Stack);
+  EXPECT_EQ(BrowseTagfile(run, state, rewriting).str(), "");
+  EXPECT_EQ(state.Count, 4);
+  EXPECT_EQ(state.Current, 2);
+  const Screen& back = backend.frames().back();
+  EXPECT_EQ(RowPicture(back, 3, 6, 10), "new 1");
+  EXPECT_EQ(RowPicture(back, 5, 6, 10), "new 3");
+}
+
+TEST_F(NestedTagfileTest, ANameThatCannotBeFoundIsShownOnTheMarkedRow) {
+  WriteTagfile("outer.txt", {"outer 1", "...[missing.txt]", "... no brackets"});
+  PressScan(Scan::Down);
+  backend.Type("\rx");
+  PressScan(Scan::Down);
+  backend.Type("\rx");
+  BrowserState state;
+  EXPECT_EQ(Browse(state, "outer.txt"), "");
+  ASSERT_EQ(backend.keys_read(), 7);
+  const std::string message = std::string(19, ' ') + ">>> Can't find this tagfile <<<" + std::string(20, ' ');
+  EXPECT_EQ(RowPicture(backend.frames()[2], 4, 6, 75), message);
+  EXPECT_EQ(backend.frames()[2].At(6, 4).Attr, 78);
+  EXPECT_EQ(RowPicture(backend.frames()[3], 4, 6, 21), "...[missing.txt]");
+  EXPECT_EQ(RowPicture(backend.frames()[5], 5, 6, 75), message);
+  EXPECT_EQ(tagging.deepest, 0);
+}
+
+// Each CR on the line opens the same file one level deeper, until the stack
+// budget refuses: the chain ends with a message, never with the stack.
+TEST_F(NestedTagfileTest, ATagfileThatNamesItselfStopsAtTheStackBudget) {
+  WriteTagfile("self.txt", {"...[self.txt] myself again", "plain"});
+  backend.Type(std::string(300, '\r'));
+  EXPECT_EQ(TagLevel("self.txt"), "");
+  const std::string message = std::string(19, ' ') + ">>> Too many nested tagfiles <<<" + std::string(19, ' ');
+  EXPECT_GT(FramesShowing(3, message), 0);
+  EXPECT_GT(tagging.deepest, 2);
+  EXPECT_LT(tagging.deepest, 300);
+  EXPECT_TRUE(tagging.written.empty());
+  EXPECT_EQ(run.NestingDepth, 0);
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+#include "browser/random_pick.h"
+
+#include <vector>
+
+#include "browser/browser_screen.h"
+#include "config/config_table.h"
+#include "platform/dir_search.h"
+#include "platform/paths.h"
+
+namespace {
+
+using Matches = std::vector<ShortString<255>>;
+
+// The pick among the matches of one directory scan, so the count and the
+// pick never need a second scan of a folder of thousands of files.
+ShortString<80> PickAmong(Run& run, std::string_view pattern, const Matches& matches) {
+  if (matches.empty()) return {};
+  const int k = Random(run.Random, static_cast<int>(matches.size()));
+  // The directory part is kept whole (only the result is cut to 80): cutting
+  // a long folder path would name a folder that does not exist.
+  ShortString<80> result(pattern.substr(0, DirectoryPartLength(pattern)));
+  result.Append(matches[static_cast<std::size_t>(k)].view());
+  return result;
+}
+
+}  // namespace
+
+bool RandomTagline(Run& run, BrowserState& state) {
+  // The draw repeats until it misses every "..." line, so it ends only when
+  // there is another line to hit: make sure of that first.
+  bool any = false;
+  for (int i = 1; i <= state.Count && !any; ++i) any = !StartsWithDots(state, i);
+  if (!any) return false;
+  int current;
+  do {
+    current = Random(run.Random, state.Count) + 1;
+  } while (StartsWithDots(state, current));
+  state.Current = current;
+  return true;
+}
+
+ShortString<80> PickShuffleFile(Run& run, const ShortString<80>& pattern) {
+  SeedRandom(run.Random);
+  return PickAmong(run, pattern.view(), SearchDirectory(pattern.view()));
+}
+
+ShortString<80> SilentPick(Run& run, BrowserState& state) {
+  ShortString<80> name = PickShuffleFile(run, GetSetting(run.Config, "ShuffleFiles"));
+  if (name.empty()) name = state.TagfileName;
+  if (!OpenTagfile(state, name)) {
+    ShowFailureScreen(run, "KELMO: Not enough memory");
+    return {};
+  }
+  ShortString<80> result;
+  // A file with nothing to choose gives no tagline, so nothing is written.
+  if (RandomTagline(run, state)) result = (*state.List)[state.Current - 1];
+  state.List.reset();
+  return result;
+}
+
+void RandomPick(Run& run, BrowserState& state) {
+  SeedRandom(run.Random);
+  // With nothing to choose the browser stays as it was.
+  if (RandomTagline(run, state)) state.Accepted = true;
+}
+
+void ShufflePick(Run& run, BrowserState& state) {
+  const ShortString<255> pattern = GetSetting(run.Config, "ShuffleFiles");
+  const Matches matches = SearchDirectory(pattern.view());
+  if (!matches.empty()) {
+    // The pick uses the pattern cut to 80; only a longer one needs a scan of its own.
+    ShortString<80> name;
+    if (pattern.size() <= ShortString<80>::Capacity()) {
+      SeedRandom(run.Random);
+      name = PickAmong(run, pattern.view(), matches);
+    } else {
+      name = PickShuffleFile(run, pattern);
+    }
+    if (!name.empty()) {
+      state.List.reset();
+      TakeListBlock(state);
+      LoadTagfile(state, name);
+      if (!RandomTagline(run, state)) {
+        // Nothing to choose there: the level's own list comes back, so the
+        // list shown (and any later store) always belongs to TagfileName.
+        LoadTagfile(state, state.TagfileName);
+        return;
+      }
+      state.Accepted = true;
+      return;
+    }
+  }
+  if (RandomTagline(run, state)) state.Accepted = true;
+}

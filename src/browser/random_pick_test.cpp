@@ -1,0 +1,184 @@
+#include "browser/random_pick.h"
+
+#include <chrono>
+#include <set>
+#include <thread>
+
+#include "browser/browser_test_support.h"
+#include "toolkit/screen_picture_for_tests.h"
+
+namespace {
+
+class RandomPickTest : public BrowserTest {
+ protected:
+  // A list whose first 10 taglines begin with "..." and whose last 5 do not.
+  void LoadDotsThenPlain(BrowserState& state) {
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 10; ++i) lines.push_back(i % 2 ? "...[more.txt]" : "... and so on");
+    for (int i = 1; i <= 5; ++i) lines.push_back("plain " + std::to_string(i));
+    WriteTagfile("t.txt", lines);
+    ASSERT_TRUE(OpenTagfile(state, "t.txt"));
+  }
+
+  // A fresh run of the first level with `keys`, for tests that need several.
+  std::string FreshRun(std::vector<KeyPair> keys, std::string_view tagfile) {
+    ScriptedBackend fresh_backend(std::move(keys));
+    ::Run fresh(fresh_backend);
+    RegisterBuiltInSettings(fresh.Config);
+    StandInTagging fresh_tagging;
+    fresh_tagging.Level(fresh, tagfile, "MSG.TMP");
+    return fresh_tagging.written.empty() ? std::string() : fresh_tagging.written.back();
+  }
+};
+
+TEST_F(RandomPickTest, RandomTaglineNeverMarksADotsLineAndReachesEveryOther) {
+  BrowserState state;
+  LoadDotsThenPlain(state);
+  std::set<int> marked;
+  for (unsigned seed = 0; seed < 500; ++seed) {
+    run.Random.state.seed(seed);
+    ASSERT_TRUE(RandomTagline(run, state));
+    ASSERT_GE(state.Current, 11) << "seed " << seed;
+    ASSERT_LE(state.Current, 15) << "seed " << seed;
+    marked.insert(state.Current);
+  }
+  EXPECT_EQ(marked.size(), 5u);
+}
+
+TEST_F(RandomPickTest, RandomTaglineEndsWhenThereIsNothingToChoose) {
+  for (const std::string bytes : {"...\r\n...[x.txt]\r\n....\r\n", "", "\r\n\r\n"}) {
+    WriteFile("t.txt", bytes);
+    BrowserState state;
+    ASSERT_TRUE(OpenTagfile(state, "t.txt"));
+    state.Current = 2;
+    EXPECT_FALSE(RandomTagline(run, state));
+    EXPECT_EQ(state.Current, 2);
+  }
+}
+
+TEST_F(RandomPickTest, PickShuffleFileChoosesAmongTheMatchingFilesOnly) {
+  WriteTagfile("a.tag", {"a"});
+  WriteTagfile("B.TAG", {"b"});
+  WriteTagfile("c.tag", {"c"});
+  WriteTagfile("d.txt", {"d"});
+  WriteTagfile(".hidden.tag", {"h"});
+  std::filesystem::create_directory("folder.tag");
+  std::set<std::string> picked;
+  // Each pick seeds the generator from the clock; a hundredth apart they differ.
+  for (int i = 0; i < 40; ++i) {
+    picked.insert(PickShuffleFile(run, "*.TAG").str());
+    std::this_thread::sleep_for(std::chrono::milliseconds(11));
+  }
+  EXPECT_EQ(picked, (std::set<std::string>{"a.tag", "B.TAG", "c.tag"}));
+  EXPECT_EQ(PickShuffleFile(run, "*.none").str(), "");
+}
+
+TEST_F(RandomPickTest, PickShuffleFileKeepsTheDirectoryOfTheSetting) {
+  std::filesystem::create_directory("shuffle");
+  WriteTagfile("shuffle/only.tag", {"from the folder"});
+  // Settings come back upper-cased; the folder is found all the same.
+  Set("ShuffleFiles", (folder.path() / "shuffle" / "*.tag").string());
+  const std::string pattern = GetSetting(run.Config, "ShuffleFiles").str();
+  const std::string directory = pattern.substr(0, pattern.size() - 5);
+  EXPECT_EQ(PickShuffleFile(run, ShortString<80>(pattern)).str(), directory + "only.tag");
+
+  Set("ShuffleFiles", "shuffle/*.tag");
+  EXPECT_EQ(PickShuffleFile(run, GetSetting(run.Config, "ShuffleFiles")).str(), "SHUFFLE/only.tag");
+  Set("ShuffleFiles", "shuffle\\*.tag");
+  EXPECT_EQ(PickShuffleFile(run, GetSetting(run.Config, "ShuffleFiles")).str(), "SHUFFLE\\only.tag");
+}
+
+TEST_F(RandomPickTest, SilentPickTagsWithoutTheFullScreen) {
+  WriteTagfile("t.txt", {"own"});
+  WriteTagfile("a.tag", {"...[t.txt]", "alpha"});
+  WriteTagfile("b.tag", {"beta"});
+  Set("Shuffle", "yes");
+  BrowserState state;
+  const std::string picked = Browse(state, "t.txt");
+  EXPECT_TRUE(picked == "alpha" || picked == "beta") << picked;
+  EXPECT_FALSE(backend.full_screen_started());
+  EXPECT_EQ(backend.keys_read(), 0);
+  EXPECT_TRUE(backend.plain_lines().empty());
+  EXPECT_EQ(screen().CurrentAttr, 7);
+  EXPECT_EQ(screen().CursorShape, 0x0607);
+  EXPECT_EQ(state.List, nullptr);
+}
+
+TEST_F(RandomPickTest, SilentPickWithoutAShuffleFileUsesTheTagfile) {
+  WriteTagfile("t.txt", {"...[t.txt]", "own"});
+  Set("Shuffle", "YES");
+  EXPECT_EQ(TagLevel("t.txt"), "own");
+  EXPECT_FALSE(backend.full_screen_started());
+}
+
+TEST_F(RandomPickTest, SilentPickWithNothingToChooseGivesNoTagline) {
+  WriteTagfile("t.txt", {"own"});
+  WriteTagfile("a.tag", {"...", "...[t.txt]"});
+  Set("Shuffle", "YES");
+  EXPECT_EQ(TagLevel("t.txt"), "");
+  EXPECT_FALSE(backend.full_screen_started());
+}
+
+TEST_F(RandomPickTest, SilentPickWithoutMemoryShowsTheFailureScreen) {
+  WriteTagfile("t.txt", {"own"});
+  Set("Shuffle", "YES");
+  refused_list_blocks = 1;
+  backend.Type("x");
+  EXPECT_EQ(TagLevel("t.txt"), "");
+  refused_list_blocks = 0;
+  EXPECT_EQ(RowPicture(backend.frames().back(), 12, 25, 48), "KELMO: Not enough memory");
+}
+
+TEST_F(RandomPickTest, SilentPickAmongTenThousandShuffleFiles) {
+  std::filesystem::create_directory("many");
+  for (int i = 0; i < 10'000; ++i) {
+    const std::string name = "f" + std::to_string(i);
+    WriteTagfile("many/" + name + ".tag", {"tagline of " + name});
+  }
+  WriteTagfile("t.txt", {"own"});
+  Set("Shuffle", "YES");
+  Set("ShuffleFiles", "many/*.tag");
+  const std::string picked = TagLevel("t.txt");
+  EXPECT_TRUE(picked.starts_with("tagline of f")) << picked;
+  const ShortString<80> file = PickShuffleFile(run, GetSetting(run.Config, "ShuffleFiles"));
+  EXPECT_TRUE(file.view().starts_with("MANY/f")) << file.str();
+  EXPECT_TRUE(std::filesystem::exists(file.str().replace(0, 4, "many")));
+}
+
+TEST_F(RandomPickTest, ShufflePickTakesATaglineOfAShuffleFile) {
+  WriteTagfile("t.txt", NumberedTaglines(5, "own "));
+  WriteTagfile("s.tag", {"...[t.txt]", "shuffled"});
+  backend.Type("R");
+  EXPECT_EQ(TagLevel("t.txt"), "shuffled");
+  EXPECT_EQ(backend.keys_read(), 1);
+}
+
+// The list shown always belongs to the level's tagfile, so that a later store
+// never writes a shuffle file's taglines under its name.
+TEST_F(RandomPickTest, ShufflePickWithNothingToChooseThereBringsTheOwnListBack) {
+  WriteTagfile("t.txt", NumberedTaglines(5, "own "));
+  WriteTagfile("s.tag", {"...", "...[t.txt]", "... more"});
+  BrowserState state;
+  PressScan(Scan::Down);
+  backend.Type("R\r");
+  EXPECT_EQ(Browse(state, "t.txt"), "own 2");
+  EXPECT_EQ(backend.keys_read(), 3);
+  EXPECT_EQ(state.Count, 5);
+  // The frame shown after R: the own rows, the marker where it was.
+  const Screen& after_r = backend.frames()[2];
+  EXPECT_EQ(RowPicture(after_r, 3, 6, 10), "own 1");
+  EXPECT_EQ(RowPicture(after_r, 7, 6, 10), "own 5");
+  EXPECT_EQ(after_r.At(6, 4).Attr, 96);
+}
+
+TEST_F(RandomPickTest, ShufflePickWithoutAMatchPicksFromTheListShown) {
+  // No file here matches the default pattern *.tag.
+  WriteTagfile("t.txt", {"...[t.txt]", "own 1", "own 2", "own 3"});
+  // Nothing seeds the generator then, so two runs mark the same tagline.
+  const std::string first = FreshRun({KeyPair{'R', 0}}, "t.txt");
+  const std::string second = FreshRun({KeyPair{'R', 0}}, "t.txt");
+  EXPECT_TRUE(first.starts_with("own ")) << first;
+  EXPECT_EQ(first, second);
+}
+
+}  // namespace

@@ -1,0 +1,214 @@
+#include "browser/tagline_list.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <new>
+
+#include "browser/browser_state.h"
+#include "browser/browser_test_support.h"
+#include "platform/run_error.h"
+
+std::atomic<int> refused_list_blocks{0};
+
+// The no-throw allocation is the list's memory test; refusing its block here
+// is the only way to see that test fail. Every other allocation goes on to
+// the ordinary operator new, so a sanitizer still pairs it with its delete.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  if (size == sizeof(TaglineList) && refused_list_blocks > 0) {
+    --refused_list_blocks;
+    return nullptr;
+  }
+  try {
+    return ::operator new(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+namespace {
+
+std::vector<std::string> Taglines(const BrowserState& state) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < state.Count; ++i) lines.push_back((*state.List)[i].str());
+  return lines;
+}
+
+std::string Repeat(char c, std::size_t n) { return std::string(n, c); }
+
+std::string ManyLines(int n) {
+  std::string bytes;
+  for (int i = 1; i <= n; ++i) bytes += "line " + std::to_string(i) + "\r\n";
+  return bytes;
+}
+
+struct LoadCase {
+  const char* what;
+  std::string bytes;
+  std::vector<std::string> taglines;
+};
+
+std::vector<LoadCase> LoadCases() {
+  using namespace std::string_literals;
+  std::vector<std::string> first_920;
+  for (int i = 1; i <= 920; ++i) first_920.push_back("line " + std::to_string(i));
+  std::string long_lines;
+  std::vector<std::string> long_heads;
+  for (char c : {'a', 'b', 'c'}) {
+    long_lines += Repeat(c, 10'000) + "\r\n";
+    long_heads.push_back(Repeat(c, 70));
+  }
+  return {
+      {"an empty line between two is skipped", "a\r\n\r\nb\r\n", {"a", "b"}},
+      {"the last line needs no line end", "a\r\nb", {"a", "b"}},
+      {"CR alone ends a line", "a\rb\r", {"a", "b"}},
+      {"a lone LF is a character", "a\nb\r\n", {"a\nb"}},
+      {"LF-only lines read as one line of 70", Repeat('x', 3) + "\n" + Repeat('y', 200) + "\n",
+       {"xxx\n" + Repeat('y', 66)}},
+      {"a line of blanks is a tagline", "   \r\n", {"   "}},
+      {"a line of 100 keeps its first 70", Repeat('q', 100) + "\r\n", {Repeat('q', 70)}},
+      {"lines of 10,000 bytes: the rest of each is dropped", long_lines, long_heads},
+      {"NUL bytes are characters", "a\0b\r\n\0\r\n"s, {"a\0b"s, "\0"s}},
+      {"byte 26 in the middle ends the text", "a\r\nb\x1a" "c\r\nd\r\n", {"a", "b"}},
+      {"an empty file", "", {}},
+      {"only empty lines", "\r\n\r\n\r\n", {}},
+      {"a lone LF among empty lines is a tagline", "\r\n\r\n\n\r\r\n", {"\n"}},
+      {"only \"...\" lines", "...\r\n...[x.txt]\r\n", {"...", "...[x.txt]"}},
+      {"10,000 lines: the first 920 are read", ManyLines(10'000), first_920},
+  };
+}
+
+class TaglineListTest : public BrowserTest {};
+
+TEST_F(TaglineListTest, LoadFollowsTheTagfileRules) {
+  for (const LoadCase& c : LoadCases()) {
+    SCOPED_TRACE(c.what);
+    WriteFile("t.txt", c.bytes);
+    BrowserState state;
+    ASSERT_TRUE(OpenTagfile(state, "t.txt"));
+    EXPECT_EQ(state.Count, static_cast<int>(c.taglines.size()));
+    EXPECT_EQ(Taglines(state), c.taglines);
+  }
+}
+
+TEST_F(TaglineListTest, LoadFindsTheFileWhateverTheCaseOfItsName) {
+  WriteTagfile("tagfile.txt", {"one"});
+  BrowserState state;
+  ASSERT_TRUE(OpenTagfile(state, "TAGFILE.TXT"));
+  EXPECT_EQ(Taglines(state), std::vector<std::string>{"one"});
+}
+
+TEST_F(TaglineListTest, StoreWritesExactlyTheList) {
+  using namespace std::string_literals;
+  struct StoreCase {
+    const char* what;
+    std::string before;
+    std::string after;
+  };
+  const StoreCase cases[] = {
+      {"empty lines are gone", "a\r\n\r\nb", "a\r\nb\r\n"},
+      {"only the first 70 characters stay", Repeat('q', 100), Repeat('q', 70) + "\r\n"},
+      {"text after byte 26 is gone, no 26 is written", "a\r\n\x1a" "b\r\n", "a\r\n"},
+      {"a lone LF and a NUL are kept", "a\nb\0c\r\n"s, "a\nb\0c\r\n"s},
+      {"an empty list leaves an empty file", "\r\n\r\n", ""},
+      {"a shorter list leaves nothing of the longer file", ManyLines(1000),
+       ManyLines(920)},
+  };
+  for (const StoreCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile("t.txt", c.before);
+    BrowserState state;
+    ASSERT_TRUE(OpenTagfile(state, "t.txt"));
+    StoreTagfile(state, "t.txt");
+    EXPECT_EQ(ReadFile("t.txt"), c.after);
+  }
+}
+
+TEST_F(TaglineListTest, StoreOfAnAddedTaglineAppendsItAsTheLastLine) {
+  WriteTagfile("t.txt", {"one", "two"});
+  BrowserState state;
+  ASSERT_TRUE(OpenTagfile(state, "t.txt"));
+  (*state.List)[state.Count++] = "three";
+  StoreTagfile(state, "t.txt");
+  EXPECT_EQ(ReadFile("t.txt"), "one\r\ntwo\r\nthree\r\n");
+}
+
+TEST_F(TaglineListTest, AFailedStoreIsARunErrorNamingTheStore) {
+  WriteTagfile("t.txt", {"one"});
+  BrowserState state;
+  ASSERT_TRUE(OpenTagfile(state, "t.txt"));
+  try {
+    StoreTagfile(state, "no_such_folder/t.txt");
+    FAIL() << "the store reported success";
+  } catch (const RunError& error) {
+    EXPECT_NE(error.code, 0);
+    EXPECT_TRUE(error.location.view().starts_with("StoreTagfile")) << error.location.str();
+  }
+}
+
+// Root may write any file, so the read-only case runs in a child that has
+// given root up.
+TEST_F(TaglineListTest, AReadOnlyTagfileIsErrorFiveAndStaysWhole) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give up";
+  WriteTagfile("t.txt", {"old one", "old two"});
+  ASSERT_EQ(chmod(folder.path().c_str(), 0777), 0);
+  ASSERT_EQ(chmod("t.txt", 0444), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0) _exit(77);
+    BrowserState state;
+    if (!OpenTagfile(state, "t.txt")) _exit(3);
+    (*state.List)[0] = "new";
+    try {
+      StoreTagfile(state, "t.txt");
+    } catch (const RunError& error) {
+      _exit(error.code);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot give root up here";
+  EXPECT_EQ(WEXITSTATUS(status), 5);
+  EXPECT_EQ(ReadFile("t.txt"), "old one\r\nold two\r\n");
+}
+
+TEST_F(TaglineListTest, OpenWithoutMemoryTakesNothing) {
+  WriteTagfile("t.txt", {"one"});
+  BrowserState state;
+  refused_list_blocks = 1;
+  EXPECT_FALSE(OpenTagfile(state, "t.txt"));
+  EXPECT_EQ(state.List, nullptr);
+  EXPECT_EQ(state.Count, 0);
+  EXPECT_TRUE(OpenTagfile(state, "t.txt"));
+  EXPECT_EQ(state.Count, 1);
+}
+
+TEST_F(TaglineListTest, AMissingTagfileIsRunErrorTwo) {
+  BrowserState state;
+  try {
+    OpenTagfile(state, "missing.txt");
+    FAIL() << "the load reported success";
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.code, 2);
+    EXPECT_TRUE(error.location.view().starts_with("LoadTagfile")) << error.location.str();
+  }
+}
+
+TEST_F(TaglineListTest, StartsWithDots) {
+  WriteTagfile("t.txt", {"..", "...", "...[more.txt] more", " ...", "a..."});
+  BrowserState state;
+  ASSERT_TRUE(OpenTagfile(state, "t.txt"));
+  EXPECT_FALSE(StartsWithDots(state, 1));
+  EXPECT_TRUE(StartsWithDots(state, 2));
+  EXPECT_TRUE(StartsWithDots(state, 3));
+  EXPECT_FALSE(StartsWithDots(state, 4));
+  EXPECT_FALSE(StartsWithDots(state, 5));
+  // Outside 1..Count there is no tagline to test.
+  EXPECT_FALSE(StartsWithDots(state, 0));
+  EXPECT_FALSE(StartsWithDots(state, 6));
+}
+
+}  // namespace
