@@ -1,17 +1,537 @@
 #include "platform/terminal.h"
 
-#include <cstdio>
+#ifndef NCURSES_WIDECHAR
+#define NCURSES_WIDECHAR 1
+#endif
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
 
-// Placeholder until the ncurses backend lands: plain lines only, and every key
-// read answers ESC.
-TerminalBackend::TerminalBackend() = default;
-TerminalBackend::~TerminalBackend() = default;
-int TerminalBackend::StartFullScreen() { return 25; }
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/terminal_type.h"
+
+namespace {
+
+// The signals that end a run from outside, and the resize signal. They are
+// blocked and read from a signalfd beside the terminal, so the key wait wakes
+// for them without a handler and without a race between a check and poll().
+// SIGINT can only come from outside, since raw mode makes Ctrl-C a key; it is
+// watched too, or ncurses' own handler would end the run with exit code 1
+// instead of letting the process die of the signal.
+constexpr std::array<int, 5> kWatchedSignals{SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGWINCH};
+
+// What a run without a terminal is told, after the reason.
+constexpr const char* kNoScreen = "the screen cannot be shown and every key reads as ESC";
+
+// How long a lone ESC waits for the rest of a key's sequence before it counts
+// as the ESC key.
+constexpr int kEscapeDelayMs = 25;
+
+// A tty that keeps saying it is readable while nothing can be read from it
+// has ended; this many such wake-ups in a row count as the end even where the
+// kernel does not say so.
+constexpr int kMaxEmptyWakeups = 100;
+
+// PC colour numbers run blue-green-red in bits 0-2, ANSI ones red-green-blue.
+short AnsiColour(int pc_colour) {
+  return static_cast<short>(((pc_colour & 1) << 2) | (pc_colour & 2) | ((pc_colour & 4) >> 2) | (pc_colour & 8));
+}
+
+// How bright each PC colour looks (the VGA palette under Rec. 709 weights),
+// to tell which of foreground and background is the bright one without colours.
+constexpr int Luma(int r, int g, int b) { return 2126 * r + 7152 * g + 722 * b; }
+constexpr std::array<int, 16> kBrightness{
+    Luma(0, 0, 0),     Luma(0, 0, 170),    Luma(0, 170, 0),    Luma(0, 170, 170),
+    Luma(170, 0, 0),   Luma(170, 0, 170),  Luma(170, 85, 0),   Luma(170, 170, 170),
+    Luma(85, 85, 85),  Luma(85, 85, 255),  Luma(85, 255, 85),  Luma(85, 255, 255),
+    Luma(255, 85, 85), Luma(255, 85, 255), Luma(255, 255, 85), Luma(255, 255, 255)};
+
+// Sequences that terminals send for the PC keys besides the ones their
+// terminfo entry names: many ignore the keypad mode that terminfo assumes
+// (arrows as ESC [ A instead of ESC O A), and Home and End come in several
+// dialects.
+struct KeyAlias {
+  const char* sequence;
+  int key;
+};
+const std::array<KeyAlias, 38> kKeyAliases{{
+    {"\033[A", KEY_UP},     {"\033OA", KEY_UP},      {"\033[B", KEY_DOWN},    {"\033OB", KEY_DOWN},
+    {"\033[C", KEY_RIGHT},  {"\033OC", KEY_RIGHT},   {"\033[D", KEY_LEFT},    {"\033OD", KEY_LEFT},
+    {"\033[H", KEY_HOME},   {"\033OH", KEY_HOME},    {"\033[1~", KEY_HOME},   {"\033[7~", KEY_HOME},
+    {"\033[F", KEY_END},    {"\033OF", KEY_END},     {"\033[4~", KEY_END},    {"\033[8~", KEY_END},
+    {"\033[2~", KEY_IC},    {"\033[3~", KEY_DC},     {"\033[5~", KEY_PPAGE},  {"\033[6~", KEY_NPAGE},
+    {"\033OP", KEY_F(1)},   {"\033OQ", KEY_F(2)},    {"\033OR", KEY_F(3)},    {"\033OS", KEY_F(4)},
+    {"\033[11~", KEY_F(1)}, {"\033[12~", KEY_F(2)},  {"\033[13~", KEY_F(3)},  {"\033[14~", KEY_F(4)},
+    {"\033[15~", KEY_F(5)}, {"\033[17~", KEY_F(6)},  {"\033[18~", KEY_F(7)},  {"\033[19~", KEY_F(8)},
+    {"\033[20~", KEY_F(9)}, {"\033[21~", KEY_F(10)}, {"\033[23~", KEY_F(11)}, {"\033[24~", KEY_F(12)},
+    {"\033OM", KEY_ENTER},  {"\033[Z", KEY_BTAB},
+}};
+
+std::optional<KeyPair> FunctionKeyPair(wint_t key) {
+  auto scan = [](std::uint8_t code) { return KeyPair{0, code}; };
+  switch (key) {
+    case KEY_UP:
+      return scan(Scan::Up);
+    case KEY_DOWN:
+      return scan(Scan::Down);
+    case KEY_LEFT:
+      return scan(Scan::Left);
+    case KEY_RIGHT:
+      return scan(Scan::Right);
+    case KEY_HOME:
+    case KEY_A1:
+      return scan(Scan::Home);
+    case KEY_END:
+    case KEY_C1:
+      return scan(Scan::End);
+    case KEY_PPAGE:
+    case KEY_A3:
+      return scan(Scan::PgUp);
+    case KEY_NPAGE:
+    case KEY_C3:
+      return scan(Scan::PgDn);
+    case KEY_IC:
+      return scan(Scan::Ins);
+    case KEY_DC:
+      return scan(Scan::Del);
+    case KEY_F(11):
+      return scan(Scan::F11);
+    case KEY_F(12):
+      return scan(Scan::F12);
+    case KEY_ENTER:
+      return KeyPair{13, 0};
+    case KEY_BACKSPACE:
+      return KeyPair{8, 0};
+    default:
+      break;
+  }
+  if (key >= static_cast<wint_t>(KEY_F(1)) && key <= static_cast<wint_t>(KEY_F(10))) {
+    return scan(static_cast<std::uint8_t>(Scan::F1 + (key - KEY_F(1))));
+  }
+  return std::nullopt;  // a key the PC keyboard does not have
+}
+
+std::optional<KeyPair> TypedKeyPair(wint_t ch) {
+  if (ch == '\r' || ch == '\n') return KeyPair{13, 0};
+  if (ch == 127 || ch == 8) return KeyPair{8, 0};
+  if (ch == 0) return KeyPair{0, 3};  // Ctrl-@, as the PC reports it
+  if (ch < 32) return KeyPair{static_cast<std::uint8_t>(ch), 0};
+  if (auto byte = Cp437FromUnicode(static_cast<char32_t>(ch))) return KeyPair{*byte, 0};
+  return std::nullopt;  // CP437 has no such character: it cannot be typed
+}
+
+bool IsUtf8Codeset(const char* codeset) {
+  return codeset != nullptr && (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "utf8") == 0);
+}
+
+// The user's locale, asked without changing the program's: plain output
+// happens before anything else has set one.
+bool UserLocaleIsUtf8() {
+  locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+  if (locale == static_cast<locale_t>(nullptr)) return false;
+  const bool utf8 = IsUtf8Codeset(nl_langinfo_l(CODESET, locale));
+  freelocale(locale);
+  return utf8;
+}
+
+bool HasCapability(const char* value) { return value != nullptr && value != reinterpret_cast<const char*>(-1); }
+
+}  // namespace
+
+struct TerminalBackend::Session {
+  SCREEN* screen = nullptr;
+  // Set when the terminal is /dev/tty rather than standard input and output.
+  FILE* tty_out = nullptr;
+  FILE* tty_in = nullptr;
+  int input_fd = -1;
+  int output_fd = -1;
+
+  int signal_fd = -1;
+  sigset_t watched{};
+  sigset_t old_mask{};
+  std::array<struct sigaction, kWatchedSignals.size()> old_actions{};
+
+  bool utf8 = true;
+  int colours = 0;  // 16 or more, 8, or 0 for none
+  struct Style {
+    attr_t attrs = A_NORMAL;
+    short pair = 0;
+  };
+  std::array<std::optional<Style>, 256> styles{};
+  std::array<short, 256> pair_of{};  // colour pair of a foreground/background combination, 0 = none yet
+  short next_pair = 1;               // pair 0 is the terminal's own colours, never a PC colour
+
+  enum class CursorLook { Unknown, Hidden, Underline, Block };
+  CursorLook cursor = CursorLook::Unknown;
+  const char* set_shape = nullptr;    // terminfo Ss
+  const char* reset_shape = nullptr;  // terminfo Se
+  bool shape_sent = false;
+
+  bool input_ended = false;
+  int empty_wakeups = 0;
+
+  // An ignored signal (nohup) stays ignored and unwatched: Linux keeps even
+  // an ignored signal pending while it is blocked.
+  void WatchSignals() {
+    sigemptyset(&watched);
+    for (std::size_t i = 0; i < kWatchedSignals.size(); ++i) {
+      sigaction(kWatchedSignals[i], nullptr, &old_actions[i]);
+      if (old_actions[i].sa_handler != SIG_IGN) sigaddset(&watched, kWatchedSignals[i]);
+    }
+    sigprocmask(SIG_BLOCK, &watched, &old_mask);
+    signal_fd = signalfd(-1, &watched, SFD_CLOEXEC | SFD_NONBLOCK);
+  }
+
+  void UnwatchSignals() {
+    // ncurses put its own handlers on some of these; the run's are the ones from before.
+    for (std::size_t i = 0; i < kWatchedSignals.size(); ++i) {
+      sigaction(kWatchedSignals[i], &old_actions[i], nullptr);
+    }
+    if (signal_fd >= 0) close(signal_fd);
+    signal_fd = -1;
+    sigprocmask(SIG_SETMASK, &old_mask, nullptr);
+  }
+
+  void SetUpCurses(bool colours_wanted) {
+    set_term(screen);
+    raw();  // ISIG off: Ctrl-C and Ctrl-\ are keys for the editor, not signals
+    noecho();
+    nonl();
+    keypad(stdscr, TRUE);
+    meta(stdscr, TRUE);
+    wtimeout(stdscr, 0);  // reads never block inside ncurses; poll() does the waiting
+    if (std::getenv("ESCDELAY") == nullptr) set_escdelay(kEscapeDelayMs);
+    for (const KeyAlias& alias : kKeyAliases) {
+      if (key_defined(alias.sequence) == 0) define_key(alias.sequence, alias.key);
+    }
+    set_shape = tigetstr("Ss");
+    reset_shape = tigetstr("Se");
+    if (colours_wanted && has_colors() && start_color() == OK) {
+      colours = COLORS >= 16 ? 16 : COLORS >= 8 ? 8 : 0;
+    }
+  }
+
+  // The controlling terminal, for reading and for writing.
+  bool OpenTty() {
+    const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (tty < 0) return false;
+    tty_out = fdopen(tty, "w");
+    if (tty_out == nullptr) {
+      close(tty);
+      return false;
+    }
+    const int tty_copy = fcntl(tty, F_DUPFD_CLOEXEC, 0);
+    tty_in = tty_copy >= 0 ? fdopen(tty_copy, "r") : nullptr;
+    if (tty_in == nullptr) {
+      if (tty_copy >= 0) close(tty_copy);
+      std::fclose(tty_out);
+      tty_out = nullptr;
+      return false;
+    }
+    return true;
+  }
+
+  void CloseTty() {
+    if (tty_out) std::fclose(tty_out);
+    if (tty_in) std::fclose(tty_in);
+    tty_out = tty_in = nullptr;
+  }
+
+  short PairFor(int fg, int bg) {
+    short& pair = pair_of[bg * 16 + fg];
+    if (pair == 0 && next_pair < COLOR_PAIRS) {
+      init_pair(next_pair, AnsiColour(fg), AnsiColour(bg));
+      pair = next_pair++;
+    }
+    return pair;  // out of pairs: the terminal's own colours
+  }
+
+  Style StyleFor(std::uint8_t attribute) {
+    if (styles[attribute]) return *styles[attribute];
+    const int fg = attribute & 15;
+    const int bg = attribute >> 4;
+    Style style;
+    if (colours >= 16) {
+      style.pair = PairFor(fg, bg);
+    } else if (colours >= 8) {
+      style.pair = PairFor(fg & 7, bg & 7);
+      if (fg & 8) style.attrs |= A_BOLD;
+    } else if (kBrightness[bg] > kBrightness[fg]) {
+      style.attrs |= A_REVERSE;
+    } else if (fg & 8) {
+      style.attrs |= A_BOLD;
+    }
+    styles[attribute] = style;
+    return style;
+  }
+
+  void DrawRow(const Screen& model, int row, int columns) {
+    if (utf8) {
+      std::array<cchar_t, Screen::Columns> cells{};
+      for (int col = 0; col < columns; ++col) {
+        const Cell& cell = model.At(col + 1, row + 1);
+        const Style style = StyleFor(cell.Attr);
+        const wchar_t glyph[2] = {static_cast<wchar_t>(Cp437Glyph(cell.Char)), L'\0'};
+        setcchar(&cells[col], glyph, style.attrs, style.pair, nullptr);
+      }
+      mvwadd_wchnstr(stdscr, row, 0, cells.data(), columns);
+    } else {
+      std::array<chtype, Screen::Columns> cells{};
+      for (int col = 0; col < columns; ++col) {
+        const Cell& cell = model.At(col + 1, row + 1);
+        const Style style = StyleFor(cell.Attr);
+        cells[col] = static_cast<chtype>(static_cast<unsigned char>(Cp437Ascii(cell.Char))) | style.attrs |
+                     static_cast<chtype>(COLOR_PAIR(style.pair));
+      }
+      mvwaddchnstr(stdscr, row, 0, cells.data(), columns);
+    }
+  }
+
+  // The cursor shape word: bit 13 hides the cursor; a start line in the lower
+  // half of the cell is the thin insert cursor, anything else the block. The
+  // word does not say which adapter's cell it counts in, so the end line
+  // stands for the bottom of the cell.
+  static CursorLook LookOf(std::uint16_t shape) {
+    if (shape & 0x2000) return CursorLook::Hidden;
+    const int start = (shape >> 8) & 0x1F;
+    const int end = shape & 0xFF;
+    return 2 * start > end ? CursorLook::Underline : CursorLook::Block;
+  }
+
+  // Straight to the terminal: putp() would go through standard output,
+  // which need not be the terminal and buffers.
+  void SendCapability(const char* sequence) const {
+    std::string_view rest(sequence);
+    while (!rest.empty()) {
+      const ssize_t n = write(output_fd, rest.data(), rest.size());
+      if (n > 0) {
+        rest.remove_prefix(static_cast<std::size_t>(n));
+      } else if (n < 0 && errno != EINTR) {
+        return;  // the terminal is gone: nothing to show a cursor on
+      }
+    }
+  }
+
+  void SetCursorLook(CursorLook look) {
+    if (look == cursor) return;
+    cursor = look;
+    if (look == CursorLook::Hidden) {
+      curs_set(0);
+      return;
+    }
+    const bool underline = look == CursorLook::Underline;
+    if (HasCapability(set_shape)) {
+      curs_set(1);
+      SendCapability(tiparm(set_shape, underline ? 3 : 1));  // blinking, as the PC's cursor
+      shape_sent = true;
+    } else {
+      curs_set(underline ? 1 : 2);
+    }
+  }
+
+  void Show(const Screen& model) {
+    const int rows = std::min(model.Rows, LINES);
+    const int columns = std::min(Screen::Columns, COLS);
+    for (int row = 0; row < rows; ++row) DrawRow(model, row, columns);
+    const bool cursor_inside =
+        model.CursorRow >= 1 && model.CursorRow <= rows && model.CursorCol >= 1 && model.CursorCol <= columns;
+    SetCursorLook(cursor_inside ? LookOf(model.CursorShape) : CursorLook::Hidden);
+    if (cursor_inside) wmove(stdscr, model.CursorRow - 1, model.CursorCol - 1);
+    wnoutrefresh(stdscr);
+    doupdate();
+  }
+
+  void Resize(const Screen& model) {
+    winsize size{};
+    if (ioctl(input_fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+      resizeterm(size.ws_row, size.ws_col);
+    }
+    // The terminal may have rearranged what it showed: send everything again.
+    clearok(curscr, TRUE);
+    Show(model);
+  }
+
+  enum class Wake { Input, Resize, Ended, Signal };
+  struct WakeReason {
+    Wake wake;
+    int signal_number = 0;
+  };
+
+  // Sleeps until the terminal has input or a watched signal arrives.
+  WakeReason Sleep() {
+    std::array<pollfd, 2> fds{{{input_fd, POLLIN, 0}, {signal_fd, POLLIN, 0}}};
+    if (poll(fds.data(), fds.size(), -1) < 0) {
+      return {errno == EINTR ? Wake::Input : Wake::Ended};
+    }
+    if (fds[1].revents & POLLIN) {
+      signalfd_siginfo info{};
+      if (read(signal_fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+        if (info.ssi_signo == SIGWINCH) return {Wake::Resize};
+        return {Wake::Signal, static_cast<int>(info.ssi_signo)};
+      }
+    }
+    if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) return {Wake::Ended};
+    if (fds[0].revents & POLLIN) {
+      int waiting = 0;
+      // A tty in raw mode is readable with nothing to read only at its end.
+      if (ioctl(input_fd, FIONREAD, &waiting) == 0 && waiting == 0) return {Wake::Ended};
+      if (++empty_wakeups > kMaxEmptyWakeups) return {Wake::Ended};
+    }
+    return {Wake::Input};
+  }
+};
+
+// A set, non-empty NO_COLOR asks for no colours, whatever the terminal can do.
+TerminalBackend::TerminalBackend() {
+  const char* no_color = std::getenv("NO_COLOR");
+  monochrome_ = no_color != nullptr && *no_color != '\0';
+}
+
+TerminalBackend::~TerminalBackend() { Restore(); }
+
+void TerminalBackend::GiveUp(std::string_view reason) {
+  std::fprintf(stderr, "kelmo: %.*s\n", static_cast<int>(reason.size()), reason.data());
+  std::fflush(stderr);
+  mode_ = Mode::NoTerminal;
+}
+
+int TerminalBackend::StartFullScreen() {
+  if (mode_ != Mode::Plain) return rows_;
+  // ncursesw draws and reads wide characters in the program's locale.
+  std::setlocale(LC_CTYPE, "");
+  auto session = std::make_unique<Session>();
+  session->utf8 = IsUtf8Codeset(nl_langinfo(CODESET));
+  FILE* out = stdout;
+  FILE* in = stdin;
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    // Input or output is redirected: the screen still belongs on the user's terminal.
+    if (!session->OpenTty()) {
+      GiveUp(std::string("no terminal: ") + kNoScreen);
+      return rows_;
+    }
+    out = session->tty_out;
+    in = session->tty_in;
+  }
+  session->input_fd = fileno(in);
+  session->output_fd = fileno(out);
+
+  // Watched before ncurses starts, so that a signal during the start waits for the key wait.
+  session->WatchSignals();
+  session->screen = KnownTerminalType(session->output_fd) ? newterm(nullptr, out, in) : nullptr;
+  if (session->screen == nullptr) {
+    session->UnwatchSignals();
+    session->CloseTty();
+    const char* type = std::getenv("TERM");
+    GiveUp(type == nullptr || *type == '\0' ? std::string("TERM is not set: ") + kNoScreen
+                                            : std::string("terminal type \"") + type + "\" is unknown: " + kNoScreen);
+    return rows_;
+  }
+  session->SetUpCurses(!monochrome_);
+  monochrome_ = session->colours == 0;
+  rows_ = std::clamp(LINES, 25, 255);
+  session_ = std::move(session);
+  mode_ = Mode::FullScreen;
+  return rows_;
+}
+
 void TerminalBackend::WritePlainLine(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fputc('\n', stdout);
+  // While the full screen runs, the terminal is ncurses'; the line is on the model.
+  if (mode_ == Mode::FullScreen) return;
+  const bool utf8 = UserLocaleIsUtf8();
+  std::string line;
+  line.reserve(text.size() * 3 + 1);
+  for (char c : text) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (utf8) {
+      AppendUtf8(line, Cp437Glyph(byte));
+    } else {
+      line += Cp437Ascii(byte);
+    }
+  }
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), stdout);
   std::fflush(stdout);
 }
-KeyPair TerminalBackend::WaitForKey(const Screen&) { return EscKey; }
-bool TerminalBackend::IsMonochrome() const { return false; }
-void TerminalBackend::Restore() {}
+
+KeyPair TerminalBackend::WaitForKey(const Screen& screen) {
+  if (mode_ == Mode::Plain) StartFullScreen();
+  if (mode_ != Mode::FullScreen || session_->input_ended) return EscKey;
+  Session& session = *session_;
+  session.Show(screen);
+  for (;;) {
+    wint_t ch = 0;
+    const int got = wget_wch(stdscr, &ch);
+    if (got != ERR) session.empty_wakeups = 0;
+    if (got == KEY_CODE_YES) {
+      if (ch == KEY_RESIZE) {
+        session.Show(screen);  // resizeterm() queues this after the resize it made
+      } else if (auto key = FunctionKeyPair(ch)) {
+        return *key;
+      }
+      continue;
+    }
+    if (got == OK) {
+      if (auto key = TypedKeyPair(ch)) return *key;
+      continue;
+    }
+    const Session::WakeReason reason = session.Sleep();
+    switch (reason.wake) {
+      case Session::Wake::Input:
+        break;
+      case Session::Wake::Resize:
+        session.Resize(screen);
+        break;
+      case Session::Wake::Ended:
+        // End of input or hang-up: no key can come any more, and nothing may spin.
+        session.input_ended = true;
+        return EscKey;
+      case Session::Wake::Signal:
+        DieOf(reason.signal_number);
+    }
+  }
+}
+
+bool TerminalBackend::IsMonochrome() const { return monochrome_; }
+
+void TerminalBackend::Restore() {
+  if (mode_ != Mode::FullScreen) return;
+  Session& session = *session_;
+  set_term(session.screen);
+  if (session.shape_sent) {
+    session.SendCapability(HasCapability(session.reset_shape) ? session.reset_shape : tiparm(session.set_shape, 0));
+  }
+  endwin();  // leaves the alternate screen and puts back the tty modes saved at the start
+  delscreen(session.screen);
+  session.CloseTty();
+  // A signal that came after the last key wait is delivered here, after the
+  // terminal is back.
+  session.UnwatchSignals();
+  session_.reset();
+  mode_ = Mode::Restored;
+}
+
+void TerminalBackend::DieOf(int signal_number) {
+  Restore();
+  std::signal(signal_number, SIG_DFL);
+  sigset_t only{};
+  sigemptyset(&only);
+  sigaddset(&only, signal_number);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  std::raise(signal_number);
+  std::_Exit(128 + signal_number);  // only if the signal could not end the process
+}

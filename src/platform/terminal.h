@@ -1,6 +1,14 @@
 // The real terminal, through ncursesw: shows the screen model and turns the
 // keys of an ordinary keyboard into PC key pairs.
+//
+// Nothing touches the terminal until the full screen starts; before that a
+// plain line is ordinary standard output. The full screen runs in the
+// terminal's alternate screen, in raw mode, and is given back by Restore, by
+// the destructor, and before the process dies of SIGTERM, SIGHUP, SIGQUIT or
+// SIGINT.
 #pragma once
+
+#include <memory>
 
 #include "platform/screen.h"
 
@@ -16,4 +24,23 @@ class TerminalBackend : public ConsoleBackend {
   KeyPair WaitForKey(const Screen& screen) override;
   bool IsMonochrome() const override;
   void Restore() override;
+
+ private:
+  enum class Mode {
+    Plain,       // the full screen has not started
+    FullScreen,  // ncurses owns the terminal
+    NoTerminal,  // there was none: nothing is drawn and every key read answers ESC
+    Restored,    // the terminal has been given back
+  };
+  // Everything that exists only while ncurses runs; defined beside the code so
+  // that curses' macros stay out of every file that includes this header.
+  struct Session;
+
+  void GiveUp(std::string_view reason);
+  [[noreturn]] void DieOf(int signal_number);
+
+  Mode mode_ = Mode::Plain;
+  int rows_ = 25;
+  bool monochrome_ = false;
+  std::unique_ptr<Session> session_;
 };

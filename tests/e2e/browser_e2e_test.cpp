@@ -1,0 +1,340 @@
+// The tagline browser on the real binary, in a pseudo-terminal read back
+// through a terminal emulator: the window as the user sees it, the keys as an
+// xterm sends them, and the message file as the mail reader finds it after.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pty_session.h"
+#include "temp_dir.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Look-alikes for the window's glyphs, so a row reads as a picture.
+char Look(const ScreenCell& cell) {
+  switch (cell.code_point) {
+    case U'╔': case U'╗': case U'╚': case U'╝': return '#';
+    case U'═': return '=';
+    case U'║': return 'H';
+    case U'▀': return '^';
+    case U'█': return '@';
+    default: return cell.code_point >= 32 && cell.code_point < 127 ? static_cast<char>(cell.code_point) : '?';
+  }
+}
+
+std::string Picture(const PtySession& s, int row, int from = 1, int to = 80) {
+  std::string picture;
+  for (int col = from; col <= to; ++col) picture += Look(s.Cell(col, row));
+  return picture;
+}
+
+// The colours as letters, with the settings the tests use: B background
+// (black on light grey), S shadow (dark grey on black), F frame (red on cyan),
+// T rows (black on cyan), M the marked row (black on brown), E the error line
+// (yellow on red).
+char Colour(const ScreenCell& cell) {
+  const std::pair<int, int> colours{cell.fg, cell.bg};
+  if (colours == std::pair{0, 7}) return 'B';
+  if (colours == std::pair{8, 0}) return 'S';
+  if (colours == std::pair{4, 3}) return 'F';
+  if (colours == std::pair{0, 3}) return 'T';
+  if (colours == std::pair{0, 6}) return 'M';
+  if (colours == std::pair{14, 4}) return 'E';
+  return '?';
+}
+
+std::string Colours(const PtySession& s, int row, int from = 1, int to = 80) {
+  std::string picture;
+  for (int col = from; col <= to; ++col) picture += Colour(s.Cell(col, row));
+  return picture;
+}
+
+std::string Numbered(int n, std::string_view stem = "Tagline ") {
+  std::string bytes;
+  for (int i = 1; i <= n; ++i) bytes += std::string(stem) + std::to_string(i) + "\r\n";
+  return bytes;
+}
+
+constexpr std::string_view kMessage = "Hello all,\r\n\r\nsee you on Thursday.\r\n";
+
+class BrowserE2eTest : public ::testing::Test {
+ protected:
+  BrowserE2eTest() {
+    dir.Write("kelmo.cfg", "ColorShadow = 8\r\n");
+    dir.Write("MSG.TMP", kMessage);
+  }
+
+  std::unique_ptr<PtySession> Start(std::vector<std::pair<std::string, std::string>> env = {}) {
+    PtyOptions options;
+    options.argv = {KelmoBinary(), "MSG.TMP"};
+    options.dir = dir.path();
+    options.env = std::move(env);
+    return std::make_unique<PtySession>(std::move(options));
+  }
+
+  // Waits for a window whose bottom border names `tagfile` on `row`, and
+  // then for the rest of that frame.
+  static bool WaitForWindow(PtySession& s, int bottom_row, std::string_view tagfile) {
+    return s.WaitUntil([&] {
+      return Picture(s, bottom_row, 5, 5) == "#" &&
+             Picture(s, bottom_row, 1, 80).find(" " + std::string(tagfile) + " ") != std::string::npos;
+    }) && s.WaitStill();
+  }
+
+  // The screen row of the marker (column 6 in the marker's colour), 0 for none.
+  static int MarkedRow(const PtySession& s) {
+    for (int row = 3; row <= s.rows(); ++row)
+      if (Colour(s.Cell(6, row)) == 'M') return row;
+    return 0;
+  }
+
+  static bool Shows(const PtySession& s, int row, std::string_view text) {
+    return Picture(s, row, 6, 5 + static_cast<int>(text.size())) == text;
+  }
+
+  TempDir dir;
+};
+
+TEST_F(BrowserE2eTest, TheWindowOnAnEightyByTwentyFiveTerminal) {
+  dir.Write("tagfile.txt", Numbered(30));
+  auto s = Start();
+  ASSERT_TRUE(WaitForWindow(*s, 24, "TAGFILE.TXT"));
+
+  EXPECT_EQ(Picture(*s, 1), std::string(80, ' '));
+  EXPECT_EQ(Picture(*s, 2), "    #======== CR-accept  F10-new  r/R-random  s-search  ESC-abord =========#    ");
+  for (int row = 3; row <= 23; ++row) {
+    std::string expected = "    HTagline " + std::to_string(row - 2);
+    expected.resize(75, ' ');
+    EXPECT_EQ(Picture(*s, row), expected + "H@   ") << "row " << row;
+  }
+  EXPECT_EQ(Picture(*s, 24), "    #============================ TAGFILE.TXT =============================#@   ");
+  EXPECT_EQ(Picture(*s, 25), "     " + std::string(72, '^') + "   ");
+
+  EXPECT_EQ(Colours(*s, 1), std::string(80, 'B'));
+  EXPECT_EQ(Colours(*s, 2), "BBBB" + std::string(72, 'F') + "BBBB");
+  EXPECT_EQ(Colours(*s, 3), "BBBBF" + std::string(70, 'M') + "FSBBB");
+  for (int row = 4; row <= 23; ++row)
+    EXPECT_EQ(Colours(*s, row), "BBBBF" + std::string(70, 'T') + "FSBBB") << "row " << row;
+  EXPECT_EQ(Colours(*s, 24), "BBBB" + std::string(72, 'F') + "SBBB");
+  EXPECT_EQ(Colours(*s, 25), "BBBBB" + std::string(72, 'S') + "BBB");
+  EXPECT_FALSE(s->Cursor().visible);
+
+  s->SendKey("Esc");
+  EXPECT_TRUE(s->WaitExit().ExitedWith(0));
+  EXPECT_EQ(dir.Read("MSG.TMP"), kMessage);
+}
+
+TEST_F(BrowserE2eTest, TheKeysMoveTheMarkerThroughAHundredTaglines) {
+  dir.Write("tagfile.txt", Numbered(100));
+  auto s = Start();
+  ASSERT_TRUE(WaitForWindow(*s, 24, "TAGFILE.TXT"));
+  struct Step {
+    const char* key;
+    int times;
+    int first_shown;
+    int marked;
+  };
+  const Step steps[] = {
+      {"End", 1, 80, 100}, {"Home", 1, 1, 1}, {"Down", 20, 1, 21}, {"Down", 1, 2, 22},
+      {"PgDn", 1, 22, 42}, {"PgUp", 1, 22, 22}, {"Up", 1, 21, 21}, {"PgDn", 5, 80, 100},
+      {"Down", 1, 80, 100},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string(step.key) + " x" + std::to_string(step.times));
+    for (int i = 0; i < step.times; ++i) s->SendKey(step.key);
+    const int marked_row = 3 + step.marked - step.first_shown;
+    EXPECT_TRUE(s->WaitUntil([&] {
+      return Shows(*s, 3, "Tagline " + std::to_string(step.first_shown) + " ") && MarkedRow(*s) == marked_row &&
+             Shows(*s, marked_row, "Tagline " + std::to_string(step.marked) + " ");
+    })) << s->ScreenText();
+  }
+  s->SendKey("Enter");
+  EXPECT_TRUE(s->WaitExit().ExitedWith(0));
+  EXPECT_EQ(dir.Read("MSG.TMP"), std::string(kMessage) + "... *Tagline 100*");
+}
+
+TEST_F(BrowserE2eTest, AShortListKeepsTheMarkerWithinIt) {
+  dir.Write("tagfile.txt", Numbered(5));
+  auto s = Start();
+  ASSERT_TRUE(WaitForWindow(*s, 8, "TAGFILE.TXT"));
+  EXPECT_EQ(Picture(*s, 25, 6, 77), std::string(72, '^'));
+  EXPECT_EQ(Picture(*s, 24, 77, 77), "@");
+  const std::pair<const char*, int> steps[] = {{"Up", 1}, {"PgDn", 5}, {"PgDn", 5}, {"Down", 5}, {"PgUp", 1}};
+  for (const auto& [key, marked] : steps) {
+    SCOPED_TRACE(key);
+    s->SendKey(key);
+    EXPECT_TRUE(s->WaitUntil([&, marked = marked] { return MarkedRow(*s) == 2 + marked; }));
+  }
+  s->SendKey("Enter");
+  EXPECT_TRUE(s->WaitExit().ExitedWith(0));
+  EXPECT_EQ(dir.Read("MSG.TMP"), std::string(kMessage) + "... *Tagline 1*");
+}
+
+TEST_F(BrowserE2eTest, CrWritesExactlyOneTaglineLine) {
+  dir.Write("tagfile.txt", "Never trust a smiling cat\r\nBack in five minutes (maybe)\r\n");
+  dir.Write("kelmo.cfg", "MarkSign = +\r\n");
+  auto s = Start();
+  ASSERT_TRUE(WaitForWindow(*s, 5, "TAGFILE.TXT"));
+  s->SendKey("Down");
+  s->SendKey("Enter");
+  EXPECT_TRUE(s->WaitExit().ExitedWith(0));
+  EXPECT_EQ(dir.Read("MSG.TMP"), std::string(kMessage) + "... +Back in five minutes (maybe).+");
+}
+
+TEST_F(BrowserE2eTest, EscLeavesTheMessageByteForByte) {
+  const std::string message = "Odd bytes \x1a kept\r\nno line end at the end";
+  dir.Write("MSG.TMP", message);
+  dir.Write("tagfile.txt", Numbered(3));
+  auto s = Start();
+  ASSERT_TRUE(WaitForWindow(*s, 6, "TAGFILE.TXT"));
+  s->SendKey("Down");
+  s->SendKey("Esc");
+  EXPECT_TRUE(s->WaitExit().ExitedWith(0));
+  EXPECT_EQ(dir.Read("MSG.TMP"), message);
+}
+
+TEST_F(BrowserE2eTest, AMissingTagfileShowsItsFailureScreen) {
+  auto s = Start();
+  ASSERT_TRUE(s->WaitForText("KELMO: Tagfile not found"));
+  EXPECT_EQ(s->RowText(12), std::string(24, ' ') + "KELMO: Tagfile not found");
+  for (int row = 1; row <= 25; ++row) {
+    if (row != 12) {
+      EXPECT_EQ(s->RowText(row), "") << "row " << row;
+    }
+  }
+  s->SendKey("Down");
+  EXPECT_TRUE(s->WaitExit().ExitedWith(0));
+  EXPECT_EQ(dir.Read("MSG.TMP"), kMessage);
+}
+
+TEST_F(BrowserE2eTest, WithoutMemoryForTheListTheFailureScreenIsShown) {
+  dir.Write("tagfile.txt", Numbered(3));
+  // A sanitizer's runtime wants to come first among the loaded libraries; the
+  // preloaded one does not get in its way.
+  auto s = Start({{"LD_PRELOAD", KELMO_REFUSE_LIST_BLOCK},
+                  {"ASAN_OPTIONS", "detect_leaks=1:verify_asan_link_order=0"}});
+  ASSERT_TRUE(s->WaitForText("KELMO: Not enough memory")) << s->ScreenText();
+  EXPECT_EQ(s->RowText(12), std::string(24, ' ') + "KELMO: Not enough memory");
+  EXPECT_EQ(s->ScreenText().find("Tagline"), std::string::npos);
+  s->Send("x");
+  EXPECT_TRUE(s->WaitExit().ExitedWith(0));
+  EXPECT_EQ(dir.Read("MSG.TMP"), kMessage);
+}
+
+TEST_F(BrowserE2eTest, ControlBytesOfATaglineNeverReachTheTerminal) {
+  dir.Write("tagfile.txt", std::string("\x1b[2J\x1b[31mred\x07\x08\nX\r\n") + "plain\r\n");
+  auto s = Start();
+  ASSERT_TRUE(WaitForWindow(*s, 5, "TAGFILE.TXT"));
+  EXPECT_EQ(Picture(*s, 3), "    H?[2J?[31mred???X" + std::string(54, ' ') + "H@   ");
+  EXPECT_EQ(s->Cell(6, 3).glyph, "←");
+  EXPECT_EQ(s->Cell(18, 3).glyph, "•");
+  EXPECT_EQ(s->Cell(19, 3).glyph, "◘");
+  EXPECT_EQ(s->Cell(20, 3).glyph, "◙");
+  EXPECT_EQ(Colours(*s, 3), "BBBBF" + std::string(70, 'M') + "FSBBB");
+  EXPECT_EQ(Picture(*s, 4), "    Hplain" + std::string(65, ' ') + "H@   ");
+  s->SendKey("Enter");
+  EXPECT_TRUE(s->WaitExit().ExitedWith(0));
+}
+
+TEST_F(BrowserE2eTest, RandomPickNeverChoosesADotsLine) {
+  std::string lines;
+  for (int i = 1; i <= 10; ++i) lines += "...[nowhere" + std::to_string(i) + ".txt]\r\n";
+  lines += "plain one\r\nplain two\r\n";
+  dir.Write("tagfile.txt", lines);
+  for (int round = 0; round < 5; ++round) {
+    dir.Write("MSG.TMP", kMessage);
+    auto s = Start();
+    ASSERT_TRUE(WaitForWindow(*s, 15, "TAGFILE.TXT"));
+    s->Send("r");
+    EXPECT_TRUE(s->WaitExit().ExitedWith(0));
+    const std::string tagged = dir.Read("MSG.TMP");
+    EXPECT_TRUE(tagged == std::string(kMessage) + "... *plain one*" ||
+                tagged == std::string(kMessage) + "... *plain two*")
+        << tagged;
+  }
+}
+
+TEST_F(BrowserE2eTest, ShuffleTagsWithoutEnteringTheFullScreen) {
+  dir.Write("kelmo.cfg", "Shuffle = yes\r\nShuffleFiles = *.tag\r\n");
+  dir.Write("tagfile.txt", "own tagline\r\n");
+  dir.Write("one.tag", "...[tagfile.txt]\r\nshuffled one\r\n");
+  dir.Write("two.tag", "shuffled two\r\n");
+  auto s = Start();
+  EXPECT_TRUE(s->WaitExit().ExitedWith(0));
+  const std::string tagged = dir.Read("MSG.TMP");
+  EXPECT_TRUE(tagged == std::string(kMessage) + "... *shuffled one*" ||
+              tagged == std::string(kMessage) + "... *shuffled two*")
+      << tagged;
+  EXPECT_FALSE(s->AltScreen());
+  for (const char* alternate : {"\x1b[?1049h", "\x1b[?1047h", "\x1b[?47h"})
+    EXPECT_EQ(s->Output().find(alternate), std::string::npos);
+  EXPECT_EQ(s->ScreenText().find_first_not_of(" \n"), std::string::npos) << s->ScreenText();
+}
+
+class NestedE2eTest : public BrowserE2eTest {
+ protected:
+  NestedE2eTest() {
+    dir.Write("tagfile.txt", "outer one\r\n...[inner.txt] more sayings\r\nouter three\r\n");
+    dir.Write("inner.txt", "inner one\r\ninner two\r\n");
+  }
+};
+
+TEST_F(NestedE2eTest, OpenedLeftWithEscAndChosenFrom) {
+  auto s = Start();
+  ASSERT_TRUE(WaitForWindow(*s, 6, "TAGFILE.TXT"));
+  s->SendKey("Down");
+  s->SendKey("Enter");
+  // The nested window over the outer one, same left edge and top, on the same screen.
+  ASSERT_TRUE(WaitForWindow(*s, 5, "inner.txt")) << s->ScreenText();
+  EXPECT_TRUE(s->WaitUntil([&] { return Shows(*s, 3, "inner one") && MarkedRow(*s) == 3; }));
+  EXPECT_EQ(Picture(*s, 6, 5, 6), "#=");  // the outer frame's bottom stays below it
+  EXPECT_EQ(Picture(*s, 25, 6, 77), std::string(72, '^'));
+
+  s->SendKey("Esc");
+  ASSERT_TRUE(WaitForWindow(*s, 6, "TAGFILE.TXT"));
+  EXPECT_TRUE(s->WaitUntil([&] { return MarkedRow(*s) == 4 && Shows(*s, 4, "...[inner.txt] more sayings"); }));
+  EXPECT_TRUE(Shows(*s, 5, "outer three"));
+
+  s->SendKey("Enter");
+  ASSERT_TRUE(WaitForWindow(*s, 5, "inner.txt"));
+  s->SendKey("Down");
+  s->SendKey("Enter");
+  // Every outer level ends at once, without another key.
+  EXPECT_TRUE(s->WaitExit().ExitedWith(0));
+  EXPECT_EQ(dir.Read("MSG.TMP"), std::string(kMessage) + "... *inner two*");
+}
+
+TEST_F(NestedE2eTest, ATagfileNamingItselfEndsWithTheMessageOnTheMarkedRow) {
+  dir.Write("tagfile.txt", "...[tagfile.txt] all over again\r\nplain\r\n");
+  auto s = Start();
+  ASSERT_TRUE(WaitForWindow(*s, 5, "TAGFILE.TXT"));
+  const std::string message = std::string(19, ' ') + ">>> Too many nested tagfiles <<<" + std::string(19, ' ');
+  int levels = 1;
+  while (Picture(*s, 3, 6, 75) != message && levels < 500) {
+    s->SendKey("Enter");
+    ++levels;
+    s->WaitUntil([&] { return Picture(*s, 3, 6, 75) == message || MarkedRow(*s) == 3; }, 2s);
+    s->WaitStill(20ms, 2s);
+  }
+  ASSERT_EQ(Picture(*s, 3, 6, 75), message) << "after " << levels << " levels";
+  EXPECT_EQ(Colours(*s, 3, 6, 75), std::string(70, 'E'));
+  EXPECT_GT(levels, 2);
+
+  // A key takes the message away; ESC then leaves every level, none writes.
+  s->Send("x");
+  EXPECT_TRUE(s->WaitUntil([&] { return Shows(*s, 3, "...[tagfile.txt] all over again"); }));
+  ExitStatus status;
+  for (int i = 0; i < levels + 5; ++i) {
+    s->SendKey("Esc");
+    status = s->WaitExit(100ms);
+    if (!status.timed_out) break;
+  }
+  EXPECT_TRUE(status.ExitedWith(0));
+  EXPECT_EQ(dir.Read("MSG.TMP"), kMessage);
+}
+
+}  // namespace

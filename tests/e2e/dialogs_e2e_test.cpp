@@ -1,0 +1,260 @@
+// The search and new-tagline dialogs on the real binary, in a pseudo-terminal
+// read back through a terminal emulator: the keys as an xterm sends them, the
+// marker and the input box as the user sees them, and the tagfile and the
+// message as they are left on disk.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+#include <string>
+#include <vector>
+
+#include "pty_session.h"
+#include "temp_dir.h"
+
+namespace {
+
+// Look-alikes for the window's glyphs, so a row reads as a picture.
+char Look(const ScreenCell& cell) {
+  switch (cell.code_point) {
+    case U'╔': case U'╗': case U'╚': case U'╝': return '#';
+    case U'═': return '=';
+    case U'║': return 'H';
+    case U'┌': case U'┐': case U'└': case U'┘': return '+';
+    case U'─': return '-';
+    case U'│': return '|';
+    default: return cell.code_point >= 32 && cell.code_point < 127 ? static_cast<char>(cell.code_point) : '?';
+  }
+}
+
+std::string Picture(const PtySession& s, int row, int from = 1, int to = 80) {
+  std::string picture;
+  for (int col = from; col <= to; ++col) picture += Look(s.Cell(col, row));
+  return picture;
+}
+
+// The colours as letters, with the default settings: F frame (red on cyan),
+// T rows (black on cyan), M the marked row (black on brown), I the input box
+// (yellow on blue).
+char Colour(const ScreenCell& cell) {
+  const std::pair<int, int> colours{cell.fg, cell.bg};
+  if (colours == std::pair{4, 3}) return 'F';
+  if (colours == std::pair{0, 3}) return 'T';
+  if (colours == std::pair{0, 6}) return 'M';
+  if (colours == std::pair{14, 1}) return 'I';
+  return '?';
+}
+
+std::string Colours(const PtySession& s, int row, int from, int to) {
+  std::string picture;
+  for (int col = from; col <= to; ++col) picture += Colour(s.Cell(col, row));
+  return picture;
+}
+
+// A single-line border of the input box (columns 5..76) with `text` centred.
+std::string BoxBorder(const std::string& text) {
+  if (text.empty()) return "+" + std::string(70, '-') + "+";
+  const std::string piece = " " + text + " ";
+  const std::size_t left = (72 - piece.size() - 2) / 2;
+  return "+" + std::string(left, '-') + piece + std::string(70 - left - piece.size(), '-') + "+";
+}
+
+const std::string SearchHelp = "CR-accept  ESC-abord";
+const std::string NewLineHelp = "CR-accept  F10-accept/store  ESC-abord";
+const std::string FrameTop =
+    "#======== CR-accept  F10-new  r/R-random  s-search  ESC-abord =========#";
+
+constexpr std::string_view Message = "Hello all,\r\n\r\nsee you on Thursday.\r\n";
+
+// Tagline i stands on screen row 2 + i.
+const std::string Taglines =
+    "Nothing to see here\r\n"         // 1
+    "All you need is LOVE\r\n"        // 2
+    "Gr\x81\xe1" "e aus K\x94ln\r\n"  // 3  Grüße aus Köln
+    "Lovely weather\r\n"              // 4
+    "a glove in the box\r\n"          // 5
+    "no match either\r\n"             // 6
+    "K\x84se und Sch\x94nes\r\n"      // 7  Käse und Schönes
+    "last one\r\n";                   // 8
+constexpr int LastRow = 10;
+
+// A tagfile as a user may have written it: an empty line and a line of 100
+// characters, which the list holds as nothing and as its first 70.
+const std::string LongLine = std::string(60, 'a') + std::string(40, 'b');
+const std::string Untidy = "first\r\n\r\n" + LongLine + "\r\nlast";
+const std::string Rewritten = "first\r\n" + LongLine.substr(0, 70) + "\r\nlast\r\n";
+
+class DialogsE2eTest : public ::testing::Test {
+ protected:
+  DialogsE2eTest() {
+    dir.Write("kelmo.cfg", "# defaults\r\n");
+    dir.Write("MSG.TMP", Message);
+  }
+
+  // Starts the browser on `tagfile` and waits for its window.
+  std::unique_ptr<PtySession> Start(const std::string& tagfile) {
+    dir.Write("tagfile.txt", tagfile);
+    PtyOptions options;
+    options.argv = {KelmoBinary(), "MSG.TMP"};
+    options.dir = dir.path();
+    auto s = std::make_unique<PtySession>(std::move(options));
+    EXPECT_TRUE(s->WaitUntil([&] { return Picture(*s, 2, 5, 76) == FrameTop && MarkedRow(*s) == 3; }))
+        << s->ScreenText();
+    return s;
+  }
+
+  // The screen row of the marker, 0 while there is none (a box is open).
+  static int MarkedRow(const PtySession& s) {
+    for (int row = 3; row <= s.rows(); ++row)
+      if (Colours(s, row, 6, 75) == std::string(70, 'M')) return row;
+    return 0;
+  }
+
+  static bool WaitForMark(PtySession& s, int row) {
+    return s.WaitUntil([&] { return MarkedRow(s) == row && Picture(s, 2, 5, 76) == FrameTop; });
+  }
+
+  // Waits for the input box over `row` with `help` in its top border.
+  static bool WaitForBox(PtySession& s, int row, const std::string& help) {
+    return s.WaitUntil([&] {
+      return Picture(s, row - 1, 5, 76) == BoxBorder(help) && Picture(s, row + 1, 5, 76) == BoxBorder("") &&
+             Colours(s, row, 6, 75) == std::string(70, 'I');
+    });
+  }
+
+  static bool WaitForField(PtySession& s, int row, const std::string& text) {
+    std::string expected = text;
+    expected.resize(70, ' ');
+    return s.WaitUntil([&] { return Picture(s, row, 6, 75) == expected; });
+  }
+
+  // s, the text, Enter; then the marker on `row`.
+  static void Search(PtySession& s, int marked_row, const std::string& typed, int expected_row) {
+    s.Send("s");
+    ASSERT_TRUE(WaitForBox(s, marked_row, SearchHelp)) << s.ScreenText();
+    s.Send(typed);
+    s.SendKey("Enter");
+    ASSERT_TRUE(WaitForMark(s, expected_row)) << "search for " << typed << "\n" << s.ScreenText();
+  }
+
+  TempDir dir;
+};
+
+TEST_F(DialogsE2eTest, SearchMarksTheFirstHitInAnyCaseAndRightLeftWalkTheHits) {
+  auto s = Start(Taglines);
+  ASSERT_NO_FATAL_FAILURE(Search(*s, 3, "love", 4));  // LOVE
+  const std::pair<const char*, int> steps[] = {
+      {"Right", 6},        // Lovely
+      {"Right", 7},        // glove
+      {"Right", LastRow},  // no further hit: the last tagline
+      {"Left", 7},  {"Left", 6}, {"Left", 4},
+      {"Left", 3},         // no earlier hit: the first tagline
+  };
+  for (const auto& [key, row] : steps) {
+    s->SendKey(key);
+    EXPECT_TRUE(WaitForMark(*s, row)) << key << " to row " << row << "\n" << s->ScreenText();
+  }
+  s->SendKey("Enter");
+  EXPECT_TRUE(s->WaitExit().ExitedWith(0));
+  EXPECT_EQ(dir.Read("MSG.TMP"), std::string(Message) + "... *Nothing to see here*");
+}
+
+TEST_F(DialogsE2eTest, ASearchWithNoHitMarksTheLastTagline) {
+  auto s = Start(Taglines);
+  ASSERT_NO_FATAL_FAILURE(Search(*s, 3, "no such words", LastRow));
+  s->SendKey("Enter");
+  EXPECT_TRUE(s->WaitExit().ExitedWith(0));
+  EXPECT_EQ(dir.Read("MSG.TMP"), std::string(Message) + "... *last one*");
+}
+
+TEST_F(DialogsE2eTest, EscKeepsTheMarkAndTheNextSearchOffersTheTypedText) {
+  auto s = Start(Taglines);
+  // On the first visible row the box covers the frame's top border.
+  s->Send("s");
+  ASSERT_TRUE(WaitForBox(*s, 3, SearchHelp)) << s->ScreenText();
+  EXPECT_TRUE(s->WaitUntil([&] { return Colours(*s, 2, 5, 76) == std::string(72, 'I'); }));
+  s->Send("love");
+  ASSERT_TRUE(WaitForField(*s, 3, "love"));
+  s->SendKey("Esc");
+  ASSERT_TRUE(WaitForMark(*s, 3)) << s->ScreenText();
+  // The frame and the rows the box covered are back.
+  EXPECT_TRUE(s->WaitUntil([&] {
+    return Colours(*s, 2, 5, 76) == std::string(72, 'F') &&
+           Picture(*s, 4, 5, 76) == "HAll you need is LOVE" + std::string(50, ' ') + "H" &&
+           Colours(*s, 4, 6, 75) == std::string(70, 'T');
+  })) << s->ScreenText();
+
+  s->Send("s");
+  ASSERT_TRUE(WaitForBox(*s, 3, SearchHelp));
+  EXPECT_TRUE(WaitForField(*s, 3, "love")) << s->ScreenText();
+  s->SendKey("Enter");
+  EXPECT_TRUE(WaitForMark(*s, 4)) << s->ScreenText();
+  s->SendKey("Esc");
+  EXPECT_TRUE(s->WaitExit().ExitedWith(0));
+  EXPECT_EQ(dir.Read("MSG.TMP"), Message);
+}
+
+TEST_F(DialogsE2eTest, UmlautsTypedAsUtf8AreFoundRegardlessOfCaseAndStoredAsCp437) {
+  auto s = Start(Taglines);
+  s->Send("s");
+  ASSERT_TRUE(WaitForBox(*s, 3, SearchHelp));
+  s->Send("K\u00c4SE");  // KÄSE
+  ASSERT_TRUE(s->WaitUntil([&] { return s->Cell(7, 3).code_point == U'Ä'; })) << s->ScreenText();
+  s->SendKey("Enter");
+  ASSERT_TRUE(WaitForMark(*s, 9)) << s->ScreenText();  // Käse
+
+  // The field offers KÄSE again: four Del take it away before the next text.
+  std::string clear_field;
+  for (int i = 0; i < 4; ++i) clear_field += KeySequence("Del");
+  ASSERT_NO_FATAL_FAILURE(Search(*s, 9, clear_field + "\u00f6", 5));  // ö: Köln first
+  s->SendKey("Right");
+  EXPECT_TRUE(WaitForMark(*s, 9));  // then Schönes
+
+  s->SendKey("F10");
+  ASSERT_TRUE(WaitForBox(*s, 9, NewLineHelp));
+  s->Send("Gr\u00fc\u00dfe");  // Grüße
+  s->SendKey("F10");
+  EXPECT_TRUE(s->WaitExit().ExitedWith(0));
+  EXPECT_EQ(dir.Read("tagfile.txt"), Taglines + "Gr\x81\xe1" "e\r\n");
+  EXPECT_EQ(dir.Read("MSG.TMP"), std::string(Message) + "... *Gr\x81\xe1" "e*");
+}
+
+TEST_F(DialogsE2eTest, F10TwiceStoresTheTextAsTheLastLineOfTheRewrittenTagfileAndTagsWithIt) {
+  auto s = Start(Untidy);
+  s->SendKey("F10");
+  ASSERT_TRUE(WaitForBox(*s, 3, NewLineHelp)) << s->ScreenText();
+  s->Send("a new one");
+  ASSERT_TRUE(WaitForField(*s, 3, "a new one"));
+  s->SendKey("F10");
+  EXPECT_TRUE(s->WaitExit().ExitedWith(0));
+  EXPECT_EQ(dir.Read("tagfile.txt"), Rewritten + "a new one\r\n");
+  EXPECT_EQ(dir.Read("MSG.TMP"), std::string(Message) + "... *a new one*");
+}
+
+TEST_F(DialogsE2eTest, F10ThenCrTagsWithTheTextWithoutStoringIt) {
+  auto s = Start(Untidy);
+  s->SendKey("Down");
+  ASSERT_TRUE(WaitForMark(*s, 4));
+  // On the last visible row the box covers the frame's bottom border.
+  s->SendKey("Down");
+  ASSERT_TRUE(WaitForMark(*s, 5));
+  s->SendKey("F10");
+  ASSERT_TRUE(WaitForBox(*s, 5, NewLineHelp)) << s->ScreenText();
+  s->Send("just once");
+  s->SendKey("Enter");
+  EXPECT_TRUE(s->WaitExit().ExitedWith(0));
+  EXPECT_EQ(dir.Read("tagfile.txt"), Untidy);
+  EXPECT_EQ(dir.Read("MSG.TMP"), std::string(Message) + "... *just once*");
+}
+
+TEST_F(DialogsE2eTest, F10TwiceOnAnEmptyFieldStoresAnEmptyLineAndTagsNothing) {
+  auto s = Start(Untidy);
+  s->SendKey("F10");
+  ASSERT_TRUE(WaitForBox(*s, 3, NewLineHelp)) << s->ScreenText();
+  s->SendKey("F10");
+  EXPECT_TRUE(s->WaitExit().ExitedWith(0));
+  EXPECT_EQ(dir.Read("tagfile.txt"), Rewritten + "\r\n");
+  EXPECT_EQ(dir.Read("MSG.TMP"), Message);
+}
+
+}  // namespace
