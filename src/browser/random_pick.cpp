@@ -1,7 +1,5 @@
 #include "browser/random_pick.h"
 
-#include <vector>
-
 #include "browser/browser_screen.h"
 #include "config/config_table.h"
 #include "platform/dir_search.h"
@@ -9,7 +7,7 @@
 
 namespace {
 
-using Matches = std::vector<ShortString<255>>;
+using Matches = DirectoryMatches;
 
 // The pick among the matches of one directory scan, so the count and the
 // pick never need a second scan of a folder of thousands of files.
@@ -19,7 +17,7 @@ ShortString<80> PickAmong(Run& run, std::string_view pattern, const Matches& mat
   // The directory part is kept whole (only the result is cut to 80): cutting
   // a long folder path would name a folder that does not exist.
   ShortString<80> result(pattern.substr(0, DirectoryPartLength(pattern)));
-  result.Append(matches[static_cast<std::size_t>(k)].view());
+  result.Append(matches[static_cast<std::size_t>(k)]);
   return result;
 }
 

@@ -55,8 +55,8 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
          GlobMatch(pattern.substr(0, pattern.size() - 2), name);
 }
 
-std::vector<ShortString<255>> SearchDirectory(std::string_view pattern) {
-  std::vector<ShortString<255>> matches;
+DirectoryMatches SearchDirectory(std::string_view pattern) {
+  DirectoryMatches matches;
   const std::size_t folder_length = DirectoryPartLength(pattern);
   std::string_view name_pattern = pattern.substr(folder_length);
   if (pattern.find('\0') != std::string_view::npos) return matches;
@@ -76,7 +76,7 @@ std::vector<ShortString<255>> SearchDirectory(std::string_view pattern) {
   while (const dirent* entry = readdir(dir)) {
     std::string_view name(entry->d_name);
     if (name.starts_with('.')) continue;
-    if (WildcardMatch(name_pattern, name) && IsRegularFile(folder_fd, *entry)) matches.emplace_back(name);
+    if (WildcardMatch(name_pattern, name) && IsRegularFile(folder_fd, *entry)) matches.Add(name);
   }
   closedir(dir);
   return matches;

@@ -194,6 +194,86 @@ ShortString<255> TextFileReader::ReadLine() {
   return line;
 }
 
+namespace {
+
+const char* LastCr(const char* from, const char* to) {
+  return static_cast<const char*>(memrchr(from, '\r', static_cast<std::size_t>(to - from)));
+}
+
+// The last non-empty line of a text fed in blocks, kept across the blocks'
+// boundaries: only the lines that end in a block are looked at, from its last
+// CR backwards, so a block of a thousand lines costs a few scans.
+class LastLineScan {
+ public:
+  // [from, to) is the next part of the text, without any byte 26.
+  void Feed(const char* from, const char* to) {
+    if (open_follows_cr_ && from < to) {
+      // The LF of a CR LF split between two blocks.
+      if (*from == '\n') ++from;
+      open_follows_cr_ = false;
+    }
+    const char* last_cr = LastCr(from, to);
+    if (last_cr == nullptr) {
+      open_.Append(std::string_view(from, static_cast<std::size_t>(to - from)));
+      return;
+    }
+    TakeLastLineEndingAt(from, last_cr);
+    // The line after the last CR runs on into the next block, or is the unended last line.
+    open_.Clear();
+    const char* rest = last_cr + 1;
+    if (rest == to) {
+      open_follows_cr_ = true;
+      return;
+    }
+    if (*rest == '\n') ++rest;
+    open_.Append(std::string_view(rest, static_cast<std::size_t>(to - rest)));
+  }
+
+  // At the end of the text an unended last line counts as a line.
+  ShortString<255> Result() const { return open_.empty() ? last_ : open_; }
+
+ private:
+  // Steps back over the empty lines ("" or the LF of a CR LF) that end at or
+  // before `line_end` to the last non-empty one; the first line of the block
+  // continues the open line, which may be the one.
+  void TakeLastLineEndingAt(const char* from, const char* line_end) {
+    while (const char* previous_cr = LastCr(from, line_end)) {
+      const char* start = previous_cr + 1;
+      if (start < line_end && *start == '\n') ++start;
+      if (start < line_end) {
+        last_.Assign(std::string_view(start, static_cast<std::size_t>(line_end - start)));
+        return;
+      }
+      line_end = previous_cr;
+    }
+    open_.Append(std::string_view(from, static_cast<std::size_t>(line_end - from)));
+    if (!open_.empty()) last_ = open_;
+  }
+
+  ShortString<255> last_;         // the last non-empty line ended by a CR
+  ShortString<255> open_;         // the first bytes of the line not yet ended
+  bool open_follows_cr_ = false;  // the open line has no byte yet and starts right after a CR
+};
+
+}  // namespace
+
+ShortString<255> TextFileReader::ReadLastNonEmptyLine() {
+  // ReadLine leaves the reader at the start of a line, its LF already passed.
+  LastLineScan scan;
+  while (!ended_) {
+    if (begin_ == end_ && !Fill()) break;
+    const char* from = buffer_.get() + begin_;
+    const char* to = buffer_.get() + end_;
+    if (const void* eot = std::memchr(from, EndOfText, end_ - begin_)) {
+      to = static_cast<const char*>(eot);
+      ended_ = true;
+    }
+    begin_ = static_cast<std::size_t>(to - buffer_.get());
+    scan.Feed(from, to);
+  }
+  return scan.Result();
+}
+
 // ---- TextFileAppender ----
 
 TextFileAppender::TextFileAppender(std::string_view name, std::string_view operation)

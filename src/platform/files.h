@@ -38,6 +38,11 @@ class TextFileReader {
   bool AtEnd();
   // The next line without its line end, cut to 255 bytes. A failed read is error 100.
   ShortString<255> ReadLine();
+  // From here to the end of the text: the last non-empty line that ReadLine
+  // would return, or empty when there is none; the reader is then at the end.
+  // A block costs two or three scans instead of one call per line, which is
+  // what a message of millions of lines needs.
+  ShortString<255> ReadLastNonEmptyLine();
 
  private:
   bool Fill();

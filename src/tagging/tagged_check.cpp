@@ -3,16 +3,11 @@
 #include "platform/files.h"
 
 bool IsMessageTagged(const ShortString<80>& message_path) {
-  // Streamed line by line in constant memory. Of the last non-empty line only
-  // its verdict is kept, so no line is copied on the way through.
-  bool tagged = false;
-  {
-    TextFileReader message(message_path.view(), "IsMessageTagged");
-    while (!message.AtEnd()) {
-      ShortString<255> line = message.ReadLine();
-      if (!line.empty()) tagged = line.view().starts_with("... ");
-    }
-  }
+  // Streamed in constant memory, a block at a time: a message may hold
+  // millions of lines, and only the last non-empty one decides. The reader is
+  // a temporary, so the file is closed before the strip opens it again.
+  const bool tagged =
+      TextFileReader(message_path.view(), "IsMessageTagged").ReadLastNonEmptyLine().view().starts_with("... ");
   if (tagged) StripFinalLineEnd(message_path);
   return tagged;
 }
