@@ -68,9 +68,10 @@ class BrowserE2eTest : public ::testing::Test {
     dir.Write("MSG.TMP", kMessage);
   }
 
-  std::unique_ptr<PtySession> Start(std::vector<std::pair<std::string, std::string>> env = {}) {
+  std::unique_ptr<PtySession> Start(std::vector<std::pair<std::string, std::string>> env = {},
+                                    std::string binary = KelmoBinary()) {
     PtyOptions options;
-    options.argv = {KelmoBinary(), "MSG.TMP"};
+    options.argv = {std::move(binary), "MSG.TMP"};
     options.dir = dir.path();
     options.env = std::move(env);
     return std::make_unique<PtySession>(std::move(options));
@@ -216,7 +217,8 @@ TEST_F(BrowserE2eTest, WithoutMemoryForTheListTheFailureScreenIsShown) {
   // A sanitizer's runtime wants to come first among the loaded libraries; the
   // preloaded one does not get in its way.
   auto s = Start({{"LD_PRELOAD", KELMO_REFUSE_LIST_BLOCK},
-                  {"ASAN_OPTIONS", "detect_leaks=1:verify_asan_link_order=0"}});
+                  {"ASAN_OPTIONS", "detect_leaks=1:verify_asan_link_order=0"}},
+                 KELMO_SHARED_RUNTIME);
   ASSERT_TRUE(s->WaitForText("KELMO: Not enough memory")) << s->ScreenText();
   EXPECT_EQ(s->RowText(12), std::string(24, ' ') + "KELMO: Not enough memory");
   EXPECT_EQ(s->ScreenText().find("Tagline"), std::string::npos);
