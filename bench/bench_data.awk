@@ -1,0 +1,63 @@
+# Makes the data of scripts/bench, the same every time (fixed seed).
+#
+#   awk -v mode=shuffle -v files=N -v tagdir=D [-v fortunedir=F] -f bench_data.awk
+#       N tagfiles D/t00001.tag.. of 100 taglines (CR LF), and when F is
+#       given the same taglines as fortune source files F/t00001.. ("%" lines)
+#   awk -v mode=tagfile -v lines=N -f bench_data.awk     N taglines, CR LF
+#   awk -v mode=message -v bytes=N -f bench_data.awk     message text of lines
+#       of 60 to 80 bytes (CR LF included), at least N bytes, no tagline
+#
+# A tagline is words of a fixed list up to a length of 30 to 68 characters,
+# so every one fits kelmo's 70-character slot whole and none ends in one of
+# the characters that would earn it a closing full stop.
+BEGIN {
+  srand(6)
+  nwords = split("the a cat dog never trust smiling old modem byte reboot coffee " \
+                 "tagline message reader offline mail news quietly always tomorrow " \
+                 "keyboard screen buffer floppy disk error again why because my your " \
+                 "program crashed works fine only on Tuesday bug feature manual read " \
+                 "nobody everybody says knows forgot backup tape upload download", word, " ")
+  if (mode == "shuffle") Shuffle()
+  else if (mode == "tagfile") { for (i = 0; i < lines; i++) printf "%s\r\n", Tagline() }
+  else if (mode == "message") Message()
+  else { print "bench_data.awk: unknown mode " mode > "/dev/stderr"; exit 2 }
+}
+
+function Tagline(    target, text, w) {
+  target = 30 + int(rand() * 39)
+  text = ""
+  while (length(text) < target) {
+    w = word[1 + int(rand() * nwords)]
+    text = text == "" ? toupper(substr(w, 1, 1)) substr(w, 2) : text " " w
+  }
+  return substr(text, 1, 68)
+}
+
+function Shuffle(    f, i, name, fortune, line) {
+  for (f = 1; f <= files; f++) {
+    name = sprintf("%s/t%05d.tag", tagdir, f)
+    fortune = sprintf("%s/t%05d", fortunedir, f)
+    for (i = 0; i < 100; i++) {
+      line = Tagline()
+      printf "%s\r\n", line > name
+      if (fortunedir != "") printf "%s\n%%\n", line > fortune
+    }
+    close(name)
+    if (fortunedir != "") close(fortune)
+  }
+}
+
+function Message(    written, line, w) {
+  written = 0
+  while (written < bytes) {
+    line = ""
+    target = 58 + int(rand() * 21)
+    while (length(line) < target) {
+      w = word[1 + int(rand() * nwords)]
+      line = line == "" ? w : line " " w
+    }
+    line = substr(line, 1, target)
+    printf "%s\r\n", line
+    written += length(line) + 2
+  }
+}

@@ -1,0 +1,347 @@
+// The interactive case of scripts/bench: kelmo and fzf in a pseudo-terminal
+// of 80x25 on the same 920 lines, driven by the same keys.
+//
+//   interactive_bench --runs N --dir DIR --kelmo PATH [--fzf PATH]
+//
+// DIR holds tagfile.txt (920 taglines, CR LF). One run: start the program,
+// wait for its first complete frame, press End, Home, PgDn three times and
+// ESC, each key only once the previous one has visibly taken effect, and
+// wait for the program to end. fzf gets the lines with LF ends on its
+// standard input, its list top-down as kelmo's (--layout=reverse) and End and
+// Home bound to its first and last item, so that every key does the same
+// work in both programs.
+//
+// Figures, medians over the runs: time to the first frame (the time of the
+// last byte of it, once the screen has stayed still for a while after it),
+// time for the whole script (the first frame, then from the first key to the
+// program's end: the wait for stillness is left out), bytes the program
+// sent to the terminal; and the peak memory, the largest ru_maxrss that
+// wait4 reported over the runs. The programs are started by fork, so the
+// small floor that fork leaves in ru_maxrss (this tool's copied pages) is
+// measured too, with `true`, and printed to standard error.
+//
+// Output, tab-separated lines: figure, unit, kelmo, fzf ("-" without fzf),
+// kelmo's peak memory in KiB.
+#include <poll.h>
+#include <sys/syscall.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pty_session.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr milliseconds kStill(150);       // no output for this long: the frame is complete
+constexpr milliseconds kTimeout(10000);   // any single wait
+constexpr int kPgDnPresses = 3;
+
+struct Figures {
+  double first_frame_s = 0;
+  double script_s = 0;
+  double bytes = 0;
+};
+
+struct Summary {
+  Figures median;
+  long peak_kib = 0;
+};
+
+[[noreturn]] void Fail(const std::string& why, const PtySession* session) {
+  std::fprintf(stderr, "interactive_bench: %s\n", why.c_str());
+  if (session != nullptr) std::fprintf(stderr, "screen:\n%s\n", session->ScreenText().c_str());
+  std::exit(1);
+}
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// Taglines as kelmo reads them: lines end at CR, the LF after it is skipped.
+std::vector<std::string> ReadTaglines(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(in, line, '\r')) {
+    if (!line.empty() && line.front() == '\n') line.erase(0, 1);
+    if (!line.empty()) lines.push_back(line);
+  }
+  return lines;
+}
+
+// How one program shows its list: where the rows are and how the marked one
+// looks. Items are 1-based.
+struct Program {
+  std::string name;
+  PtyOptions options;
+  std::function<bool(const PtySession&)> first_frame;
+  std::function<bool(const PtySession&, int item)> shows_marked;
+  std::vector<std::pair<std::string, int>> keys;  // key, the item marked after it
+  int exit_code = 0;                              // after ESC
+};
+
+// The row that shows `text` among rows first..last, or 0.
+int RowShowing(const PtySession& s, const std::string& text, int first, int last) {
+  for (int row = first; row <= last; ++row) {
+    if (s.RowText(row).find(text) != std::string::npos) return row;
+  }
+  return 0;
+}
+
+Program Kelmo(const std::string& binary, const std::filesystem::path& dir,
+              const std::vector<std::string>& items) {
+  // The window of a 25-line screen: frame on rows 2 and 24, 21 list rows
+  // from row 3, the list from column 6; the marked row in ColorMarker's
+  // background (96: brown, 6), the others in ColorText's (48: cyan, 3).
+  constexpr int kFirstRow = 3, kLastRow = 23, kListColumn = 6, kMarkerBackground = 6;
+  const int visible = kLastRow - kFirstRow + 1;
+  Program p;
+  p.name = "kelmo";
+  p.options.argv = {binary, "MSG.TMP"};
+  p.options.dir = dir;
+  p.first_frame = [=](const PtySession& s) {
+    return s.RowText(2).find("ESC-abord") != std::string::npos &&
+           s.RowText(24).find("\u255d") != std::string::npos &&
+           RowShowing(s, items[0], kFirstRow, kFirstRow) != 0 &&
+           RowShowing(s, items[visible - 1], kLastRow, kLastRow) != 0;
+  };
+  p.shows_marked = [=](const PtySession& s, int item) {
+    int row = RowShowing(s, items[item - 1], kFirstRow, kLastRow);
+    return row != 0 && s.Cell(kListColumn, row).bg == kMarkerBackground;
+  };
+  const int count = static_cast<int>(items.size());
+  p.keys = {{"End", count}, {"Home", 1}};
+  for (int i = 1; i <= kPgDnPresses; ++i) p.keys.push_back({"PgDn", 1 + i * (visible - 1)});
+  p.exit_code = 0;
+  return p;
+}
+
+Program Fzf(const std::string& binary, const std::filesystem::path& dir,
+            const std::vector<std::string>& items) {
+  // --layout=reverse: the prompt on row 1, the match count on row 2 and 23
+  // list rows from row 3; the marked row starts with the pointer ">".
+  constexpr int kFirstRow = 3, kLastRow = 25;
+  const int visible = kLastRow - kFirstRow + 1;
+  Program p;
+  p.name = "fzf";
+  p.options.argv = {binary, "--layout=reverse", "--bind=home:first,end:last"};
+  p.options.dir = dir;
+  p.options.stdin_path = (dir / "lines-lf.txt").string();
+  p.options.unset_env = {"FZF_DEFAULT_OPTS", "FZF_DEFAULT_COMMAND"};
+  const std::string count_text = std::to_string(items.size()) + "/" + std::to_string(items.size());
+  p.first_frame = [=](const PtySession& s) {
+    return s.RowText(1).starts_with(">") && s.RowText(2).find(count_text) != std::string::npos &&
+           RowShowing(s, items[0], kFirstRow, kFirstRow) != 0 &&
+           RowShowing(s, items[visible - 1], kLastRow, kLastRow) != 0;
+  };
+  p.shows_marked = [=](const PtySession& s, int item) {
+    int row = RowShowing(s, items[item - 1], kFirstRow, kLastRow);
+    return row != 0 && s.RowText(row).starts_with(">");
+  };
+  const int count = static_cast<int>(items.size());
+  p.keys = {{"End", count}, {"Home", 1}};
+  // fzf's page-down moves by a page less one row, as kelmo's does.
+  for (int i = 1; i <= kPgDnPresses; ++i) p.keys.push_back({"PgDn", 1 + i * (visible - 1)});
+  p.exit_code = 130;
+  return p;
+}
+
+// Blocks until the process has ended, without reaping it, so that the
+// harness still collects its status; false on a timeout.
+bool WaitForEnd(pid_t pid, milliseconds timeout) {
+  // Through syscall(): this glibc's header declares pidfd_open without C linkage.
+  int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  if (fd < 0) return false;
+  pollfd ended{fd, POLLIN, 0};
+  int ready = poll(&ended, 1, static_cast<int>(timeout.count()));
+  close(fd);
+  return ready == 1;
+}
+
+Figures OneRun(const Program& p) {
+  Figures f;
+  const auto start = Clock::now();
+  PtySession s(p.options);
+
+  // The frame is complete when its last row is drawn and nothing more comes.
+  std::size_t seen = 0;
+  auto last_byte = start;
+  auto track = [&] {
+    if (s.BytesReceived() != seen) {
+      seen = s.BytesReceived();
+      last_byte = Clock::now();
+    }
+  };
+  if (!s.WaitUntil([&] { track(); return p.first_frame(s); }, kTimeout)) {
+    Fail(p.name + ": no first frame", &s);
+  }
+  if (!s.WaitUntil([&] { track(); return Clock::now() - last_byte >= kStill; }, kTimeout)) {
+    Fail(p.name + ": the first frame never came to rest", &s);
+  }
+  f.first_frame_s = Seconds(last_byte - start);
+
+  // The wait for stillness above is the benchmark's own, not the program's:
+  // the script's time counts as if the keys came right after the frame.
+  const auto keys_start = Clock::now();
+  for (const auto& [key, item] : p.keys) {
+    s.SendKey(key);
+    if (!s.WaitUntil([&] { return p.shows_marked(s, item); }, kTimeout)) {
+      Fail(p.name + ": after " + key + " tagline " + std::to_string(item) + " is not marked", &s);
+    }
+  }
+  s.SendKey("Esc");
+  if (!WaitForEnd(s.pid(), kTimeout)) Fail(p.name + ": did not end after ESC", &s);
+  const auto end = Clock::now();
+  ExitStatus status = s.WaitExit(kTimeout);
+  if (!status.ExitedWith(p.exit_code)) {
+    Fail(p.name + ": ended with " + std::to_string(status.code) + " after ESC", &s);
+  }
+  f.script_s = f.first_frame_s + Seconds(end - keys_start);
+  f.bytes = static_cast<double>(s.BytesReceived());
+  return f;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  std::size_t n = v.size();
+  return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Runs `work` in a child process and returns its result and the largest
+// ru_maxrss of the programs it ran (and reaped) there: a process of its own,
+// so that one program's peak never shows in the other's.
+Summary InChild(const std::function<Summary()>& work) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) Fail("no pipe", nullptr);
+  pid_t pid = fork();
+  if (pid < 0) Fail("no fork", nullptr);
+  if (pid == 0) {
+    close(pipe_fds[0]);
+    Summary summary = work();
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
+    char text[256];
+    int n = std::snprintf(text, sizeof text, "%.9f %.9f %.0f %ld\n", summary.median.first_frame_s,
+                          summary.median.script_s, summary.median.bytes, children.ru_maxrss);
+    if (write(pipe_fds[1], text, static_cast<std::size_t>(n)) != n) _exit(1);
+    _exit(0);
+  }
+  close(pipe_fds[1]);
+  std::string text;
+  char buffer[256];
+  ssize_t n;
+  while ((n = read(pipe_fds[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+  close(pipe_fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::exit(1);
+  Summary summary;
+  std::istringstream in(text);
+  in >> summary.median.first_frame_s >> summary.median.script_s >> summary.median.bytes >> summary.peak_kib;
+  return summary;
+}
+
+Summary Measure(const Program& p, int runs) {
+  return InChild([&] {
+    OneRun(p);  // warm-up: the binary and the lines in the page cache
+    std::vector<double> frame, script, bytes;
+    for (int i = 0; i < runs; ++i) {
+      Figures f = OneRun(p);
+      frame.push_back(f.first_frame_s);
+      script.push_back(f.script_s);
+      bytes.push_back(f.bytes);
+    }
+    Summary summary;
+    summary.median = {Median(frame), Median(script), Median(bytes)};
+    return summary;
+  });
+}
+
+long ForkFloorKib() {
+  return InChild([] {
+           PtyOptions options;
+           options.argv = {"/bin/true"};
+           PtySession s(options);
+           s.WaitExit(kTimeout);
+           return Summary{};
+         })
+      .peak_kib;
+}
+
+void WriteFile(const std::filesystem::path& file, const std::string& text) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << text;
+  if (!out.flush()) Fail("cannot write " + file.string(), nullptr);
+}
+
+std::string OrDash(double value, bool present, const char* format) {
+  if (!present) return "-";
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int runs = 11;
+  std::filesystem::path dir;
+  std::string kelmo, fzf;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    std::string_view flag = argv[i];
+    if (flag == "--runs") runs = std::atoi(argv[i + 1]);
+    else if (flag == "--dir") dir = argv[i + 1];
+    else if (flag == "--kelmo") kelmo = argv[i + 1];
+    else if (flag == "--fzf") fzf = argv[i + 1];
+  }
+  if (runs < 1 || dir.empty() || kelmo.empty()) {
+    std::fputs("usage: interactive_bench --runs N --dir DIR --kelmo PATH [--fzf PATH]\n", stderr);
+    return 2;
+  }
+  // The programs run in DIR, so their paths must not be relative to here.
+  dir = std::filesystem::absolute(dir);
+  kelmo = std::filesystem::absolute(kelmo).string();
+  if (!fzf.empty()) fzf = std::filesystem::absolute(fzf).string();
+  const std::vector<std::string> items = ReadTaglines(dir / "tagfile.txt");
+  if (items.size() != 920) Fail("tagfile.txt must hold 920 taglines", nullptr);
+
+  // kelmo browses tagfile.txt for MSG.TMP; ESC leaves the message as it was.
+  const std::string message = "Hello,\r\n\r\nsee you on Thursday.\r\n";
+  WriteFile(dir / "kelmo.cfg", "");
+  WriteFile(dir / "MSG.TMP", message);
+  std::string lf;
+  for (const std::string& item : items) lf += item + "\n";
+  WriteFile(dir / "lines-lf.txt", lf);
+
+  Summary k = Measure(Kelmo(kelmo, dir, items), runs);
+  std::ifstream after(dir / "MSG.TMP", std::ios::binary);
+  if (std::string((std::istreambuf_iterator<char>(after)), {}) != message) Fail("ESC changed MSG.TMP", nullptr);
+  Summary f;
+  bool have_fzf = !fzf.empty();
+  if (have_fzf) f = Measure(Fzf(fzf, dir, items), runs);
+  std::fprintf(stderr, "interactive_bench: %d runs each; fork floor under ru_maxrss: %ld KiB\n", runs,
+               ForkFloorKib());
+
+  std::printf("first frame\ts\t%.9f\t%s\t%ld\n", k.median.first_frame_s,
+              OrDash(f.median.first_frame_s, have_fzf, "%.9f").c_str(), k.peak_kib);
+  std::printf("whole script\ts\t%.9f\t%s\t%ld\n", k.median.script_s,
+              OrDash(f.median.script_s, have_fzf, "%.9f").c_str(), k.peak_kib);
+  std::printf("bytes to the terminal\tB\t%.0f\t%s\t%ld\n", k.median.bytes,
+              OrDash(f.median.bytes, have_fzf, "%.0f").c_str(), k.peak_kib);
+  std::printf("peak memory\tKiB\t%ld\t%s\t%ld\n", k.peak_kib,
+              OrDash(static_cast<double>(f.peak_kib), have_fzf, "%.0f").c_str(), k.peak_kib);
+  return 0;
+}
