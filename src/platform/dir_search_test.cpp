@@ -12,9 +12,9 @@
 
 namespace {
 
-std::vector<std::string> Sorted(const std::vector<ShortString<255>>& matches) {
+std::vector<std::string> Sorted(const DirectoryMatches& matches) {
   std::vector<std::string> names;
-  for (const auto& m : matches) names.push_back(m.str());
+  for (std::size_t i = 0; i < matches.size(); ++i) names.emplace_back(matches[i]);
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -120,4 +120,23 @@ TEST(SearchDirectory, TenThousandFilesInOneFolder) {
   WriteBytes("other.txt", "");
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(Sorted(SearchDirectory("*.TAG")), expected);
+}
+
+TEST(SearchDirectory, NamesOfEveryLengthComeBackWhole) {
+  ScratchFolder folder;
+  // Names end to end in one block: each must keep exactly its own bytes,
+  // up to the longest name a folder allows.
+  Names expected;
+  for (std::size_t length : {1u, 2u, 37u, 254u, 255u}) {
+    std::string name(length, 'n');
+    name[0] = 'a';
+    if (length > 2) name[length / 2] = ' ';
+    if (length > 3) name[length - 2] = '\x84';
+    WriteBytes(name, "");
+    expected.push_back(name);
+  }
+  std::sort(expected.begin(), expected.end());
+  const DirectoryMatches matches = SearchDirectory("A*");
+  ASSERT_EQ(matches.size(), expected.size());
+  EXPECT_EQ(Sorted(matches), expected);
 }
