@@ -101,7 +101,7 @@ TEST_F(BrowseTagfileTest, EscReturnsNothingAndGivesTheAttributeAndCursorBack) {
 }
 
 TEST_F(BrowseTagfileTest, CrOnAnEmptyListEndsWithNoTagline) {
-  WriteFile("t.txt", "\r\n\r\n");
+  WriteBytes("t.txt", "\r\n\r\n");
   backend.Type("\r");
   EXPECT_EQ(TagLevel("t.txt"), "");
   EXPECT_EQ(backend.keys_read(), 1);

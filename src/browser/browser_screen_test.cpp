@@ -90,7 +90,7 @@ TEST_F(BrowserScreenTest, AShortListHasAShortFrameAndTheFullShadow) {
 }
 
 TEST_F(BrowserScreenTest, AnEmptyListIsAFrameOfTwoBorders) {
-  WriteFile("tagfile.txt", "\r\n\r\n");
+  WriteBytes("tagfile.txt", "\r\n\r\n");
   BrowserState state;
   EXPECT_EQ(Browse(state, "tagfile.txt"), "");
   EXPECT_EQ(state.Count, 0);

@@ -5,19 +5,17 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "browser/browse_tagfile.h"
 #include "config/config_table.h"
+#include "platform/scratch_folder_for_tests.h"
 #include "platform/scripted_backend.h"
 
 // The number of TaglineList blocks still to refuse: the browser test binary
@@ -25,46 +23,11 @@
 // shown on purpose. Zero outside the tests that set it.
 extern std::atomic<int> refused_list_blocks;
 
-// A folder of its own for each test, the current directory while it lives.
-class TempFolder {
- public:
-  TempFolder() : old_cwd_(std::filesystem::current_path()) {
-    char pattern[] = "/tmp/kelmo_browser_XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (made == nullptr) std::abort();
-    path_ = made;
-    std::filesystem::current_path(path_);
-  }
-  ~TempFolder() {
-    std::filesystem::current_path(old_cwd_);
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path old_cwd_;
-  std::filesystem::path path_;
-};
-
-inline void WriteFile(const std::filesystem::path& name, std::string_view bytes) {
-  std::ofstream(name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::string ReadFile(const std::filesystem::path& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 // A tagfile of the given lines, CR LF after each.
 inline void WriteTagfile(const std::filesystem::path& name, const std::vector<std::string>& lines) {
   std::string bytes;
   for (const std::string& line : lines) bytes += line + "\r\n";
-  WriteFile(name, bytes);
+  WriteBytes(name, bytes);
 }
 
 // "Tagline 1" .. "Tagline n".
@@ -132,7 +95,7 @@ class BrowserTest : public ::testing::Test {
 
   const Screen& screen() const { return run.Console.screen; }
 
-  TempFolder folder;
+  ScratchFolder folder;
   ScriptedBackend backend;
   ::Run run;
   StandInTagging tagging;

@@ -1,22 +1,18 @@
 #include "browser/dialogs.h"
 
 #include <gtest/gtest.h>
-#include <grp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "browser/browser_screen.h"
 #include "browser/tagline_list.h"
 #include "config/config_table.h"
-#include "platform/run_error.h"
+#include "platform/child_process_for_tests.h"
+#include "platform/scratch_folder_for_tests.h"
 #include "platform/scripted_backend.h"
 #include "toolkit/console.h"
 #include "toolkit/screen_picture_for_tests.h"
@@ -30,15 +26,6 @@ constexpr KeyPair F10{0, Scan::F10};
 
 const std::string SearchHelp = "CR-accept  ESC-abord";
 const std::string NewLineHelp = "CR-accept  F10-accept/store  ESC-abord";
-
-std::string ReadFile(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::string& name, const std::string& content) {
-  std::ofstream(name, std::ios::binary) << content;
-}
 
 // A single-line border of the input box, 72 columns, with `text` centred.
 std::string BoxBorder(char corner, const std::string& text) {
@@ -56,19 +43,9 @@ bool SameCells(const Screen& a, const Screen& b) {
 class DialogsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/kelmo-dialogs-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    home_ = std::filesystem::current_path();
-    std::filesystem::current_path(folder_);
     RegisterBuiltInSettings(run_.Config);
     EnsureFullScreen(run_.Console);
     state_.TagfileName = "tagfile.txt";
-  }
-
-  void TearDown() override {
-    std::filesystem::current_path(home_);
-    std::filesystem::remove_all(folder_);
   }
 
   // The list and the geometry as BrowseTagfile sets them on a 25-line screen.
@@ -106,7 +83,7 @@ class DialogsTest : public ::testing::Test {
   int MarkedRow() const { return state_.ListTop + state_.Current - state_.TopIndex; }
   const Screen& Shown(std::size_t key_index) const { return backend_.frames().at(key_index); }
 
-  std::filesystem::path folder_, home_;
+  ScratchFolder folder_;
   ScriptedBackend backend_;
   ::Run run_{backend_};
   BrowserState state_;
@@ -211,7 +188,7 @@ TEST_F(DialogsTest, EscKeepsMarkAndSearchTextAndTheNextSearchOffersTheTypedText)
 
 TEST_F(DialogsTest, NewTaglineEscKeepsEverythingAndTheNextDialogOffersTheTypedText) {
   Load(SearchList);
-  WriteFile("tagfile.txt", "untouched\r\n");
+  WriteBytes("tagfile.txt", "untouched\r\n");
   state_.Current = 2;
   backend_.Type("my new line");
   backend_.Press(EscKey);
@@ -226,7 +203,7 @@ TEST_F(DialogsTest, NewTaglineEscKeepsEverythingAndTheNextDialogOffersTheTypedTe
   backend_.Press(EscKey);
   NewTaglineDialog(run_, state_, state_.TagfileName);
   EXPECT_EQ(RowPicture(Shown(first_key), MarkedRow(), 6, 75), FullRow("my new line").substr(0, 70));
-  EXPECT_EQ(ReadFile("tagfile.txt"), "untouched\r\n");
+  EXPECT_EQ(ReadBytes("tagfile.txt"), "untouched\r\n");
 }
 
 // The tagfile on disk holds an empty line and a line of 100 characters; the
@@ -251,13 +228,13 @@ TEST_F(DialogsTest, F10StoresTheNewLineAsTheLastLineOfTheRewrittenTagfile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Load(c.list);
-    WriteFile("tagfile.txt", c.list.empty() ? "" : OnDisk);
+    WriteBytes("tagfile.txt", c.list.empty() ? "" : OnDisk);
     state_.NewLine.Clear();
     state_.Accepted = state_.TakeTyped = false;
     backend_.Type(c.typed);
     backend_.Press(F10);
     NewTaglineDialog(run_, state_, state_.TagfileName);
-    EXPECT_EQ(ReadFile("tagfile.txt"), c.file_after);
+    EXPECT_EQ(ReadBytes("tagfile.txt"), c.file_after);
     EXPECT_EQ(state_.Count, static_cast<int>(c.list.size()) + 1);
     EXPECT_EQ(state_.Current, state_.Count);
     EXPECT_EQ((*state_.List)[state_.Count - 1].view(), c.typed);
@@ -268,7 +245,7 @@ TEST_F(DialogsTest, F10StoresTheNewLineAsTheLastLineOfTheRewrittenTagfile) {
 
 TEST_F(DialogsTest, CrTakesTheTypedTextWithoutStoringIt) {
   Load(LoadedList);
-  WriteFile("tagfile.txt", OnDisk);
+  WriteBytes("tagfile.txt", OnDisk);
   backend_.Type("just once");
   backend_.Press(Cr);
   NewTaglineDialog(run_, state_, state_.TagfileName);
@@ -277,14 +254,14 @@ TEST_F(DialogsTest, CrTakesTheTypedTextWithoutStoringIt) {
   EXPECT_EQ(state_.NewLine.view(), "just once");
   EXPECT_EQ(state_.Count, 3);
   EXPECT_EQ(state_.Current, 1);
-  EXPECT_EQ(ReadFile("tagfile.txt"), OnDisk);
+  EXPECT_EQ(ReadBytes("tagfile.txt"), OnDisk);
 }
 
 TEST_F(DialogsTest, F10OnAFullListStoresNothing) {
   Load(std::vector<std::string>(MaxTaglines, "tagline"));
   state_.Current = 500;
   state_.TopIndex = 490;
-  WriteFile("tagfile.txt", "not the list\r\n");
+  WriteBytes("tagfile.txt", "not the list\r\n");
   backend_.Type("no room");
   backend_.Press(F10);
   NewTaglineDialog(run_, state_, state_.TagfileName);
@@ -293,7 +270,7 @@ TEST_F(DialogsTest, F10OnAFullListStoresNothing) {
   EXPECT_FALSE(state_.Accepted);
   EXPECT_FALSE(state_.TakeTyped);
   EXPECT_EQ(state_.NewLine.view(), "no room");
-  EXPECT_EQ(ReadFile("tagfile.txt"), "not the list\r\n");
+  EXPECT_EQ(ReadBytes("tagfile.txt"), "not the list\r\n");
 }
 
 TEST_F(DialogsTest, InputBoxCoversOnlyTheRowsAroundTheMarkAndTheFrameIsRepairedAfter) {
@@ -377,7 +354,7 @@ TEST_F(DialogsTest, TypedControlCharactersShowTheirGlyphsInTheirCells) {
 
 TEST_F(DialogsTest, APastedLongTextStaysInTheFieldAndMakesATaglineOf70) {
   Load(LoadedList);
-  WriteFile("tagfile.txt", OnDisk);
+  WriteBytes("tagfile.txt", OnDisk);
   DrawWindow();
   std::string pasted;
   for (int i = 0; i < 400; ++i) pasted.push_back(static_cast<char>('a' + i % 26));
@@ -389,7 +366,7 @@ TEST_F(DialogsTest, APastedLongTextStaysInTheFieldAndMakesATaglineOf70) {
   ASSERT_EQ(state_.NewLine.size(), 70u);
   EXPECT_EQ(state_.NewLine.view().substr(0, 69), pasted.substr(0, 69));
   EXPECT_EQ((*state_.List)[3].size(), 70u);
-  EXPECT_EQ(ReadFile("tagfile.txt"), Rewritten + state_.NewLine.str() + "\r\n");
+  EXPECT_EQ(ReadBytes("tagfile.txt"), Rewritten + state_.NewLine.str() + "\r\n");
 
   const int row = 3;  // the box stood over tagline 1
   ASSERT_EQ(backend_.frames().size(), pasted.size() + 1);
@@ -423,44 +400,24 @@ TEST_F(DialogsTest, StoringToAReadOnlyTagfileIsRunError5AndKeepsTheOldFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE("folder mode " + std::to_string(c.folder_mode));
     Load(LoadedList);
-    WriteFile("tagfile.txt", OnDisk);
+    WriteBytes("tagfile.txt", OnDisk);
     ASSERT_EQ(chmod("tagfile.txt", 0444), 0);
-    ASSERT_EQ(chmod(folder_.c_str(), c.folder_mode), 0);
 
-    constexpr int CannotDropRoot = 77, NoError = 0, OtherException = 99;
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      if (geteuid() == 0) {
-        const gid_t nobody_group = 65534;
-        const uid_t nobody = 65534;
-        if (setgroups(0, nullptr) != 0 || setresgid(nobody_group, nobody_group, nobody_group) != 0 ||
-            setresuid(nobody, nobody, nobody) != 0)
-          _exit(CannotDropRoot);
-      }
-      backend_.Type("stored?");
-      backend_.Press(F10);
-      try {
-        NewTaglineDialog(run_, state_, state_.TagfileName);
-      } catch (const RunError& error) {
-        _exit(error.code);
-      } catch (...) {
-        _exit(OtherException);
-      }
-      _exit(NoError);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == CannotDropRoot) GTEST_SKIP() << "cannot give up root here";
-    EXPECT_EQ(WEXITSTATUS(status), 5);
-    EXPECT_EQ(ReadFile("tagfile.txt"), OnDisk);
+    const int status = RunUnprivileged(
+        [this] {
+          backend_.Type("stored?");
+          backend_.Press(F10);
+          return ErrorCodeOf([this] { NewTaglineDialog(run_, state_, state_.TagfileName); });
+        },
+        c.folder_mode);
+    SKIP_WHEN_RESTRICTED(status);
+    EXPECT_EQ(status, 5);
+    EXPECT_EQ(ReadBytes("tagfile.txt"), OnDisk);
     std::vector<std::string> left;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_))
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.path()))
       left.push_back(entry.path().filename().string());
     EXPECT_EQ(left, std::vector<std::string>{"tagfile.txt"});
 
-    ASSERT_EQ(chmod(folder_.c_str(), 0700), 0);
     ASSERT_EQ(chmod("tagfile.txt", 0644), 0);
   }
 }

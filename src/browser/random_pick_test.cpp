@@ -47,7 +47,7 @@ TEST_F(RandomPickTest, RandomTaglineNeverMarksADotsLineAndReachesEveryOther) {
 
 TEST_F(RandomPickTest, RandomTaglineEndsWhenThereIsNothingToChoose) {
   for (const std::string bytes : {"...\r\n...[x.txt]\r\n....\r\n", "", "\r\n\r\n"}) {
-    WriteFile("t.txt", bytes);
+    WriteBytes("t.txt", bytes);
     BrowserState state;
     ASSERT_TRUE(OpenTagfile(state, "t.txt"));
     state.Current = 2;
@@ -132,7 +132,8 @@ TEST_F(RandomPickTest, SilentPickWithoutMemoryShowsTheFailureScreen) {
 TEST_F(RandomPickTest, SilentPickAmongTenThousandShuffleFiles) {
   std::filesystem::create_directory("many");
   for (int i = 0; i < 10'000; ++i) {
-    const std::string name = "f" + std::to_string(i);
+    std::string name = "f";
+    name += std::to_string(i);
     WriteTagfile("many/" + name + ".tag", {"tagline of " + name});
   }
   WriteTagfile("t.txt", {"own"});

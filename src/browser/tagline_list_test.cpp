@@ -1,13 +1,13 @@
 #include "browser/tagline_list.h"
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <new>
+#include <string>
 
 #include "browser/browser_state.h"
 #include "browser/browser_test_support.h"
-#include "platform/run_error.h"
+#include "platform/child_process_for_tests.h"
 
 std::atomic<int> refused_list_blocks{0};
 
@@ -83,7 +83,7 @@ class TaglineListTest : public BrowserTest {};
 TEST_F(TaglineListTest, LoadFollowsTheTagfileRules) {
   for (const LoadCase& c : LoadCases()) {
     SCOPED_TRACE(c.what);
-    WriteFile("t.txt", c.bytes);
+    WriteBytes("t.txt", c.bytes);
     BrowserState state;
     ASSERT_TRUE(OpenTagfile(state, "t.txt"));
     EXPECT_EQ(state.Count, static_cast<int>(c.taglines.size()));
@@ -116,11 +116,11 @@ TEST_F(TaglineListTest, StoreWritesExactlyTheList) {
   };
   for (const StoreCase& c : cases) {
     SCOPED_TRACE(c.what);
-    WriteFile("t.txt", c.before);
+    WriteBytes("t.txt", c.before);
     BrowserState state;
     ASSERT_TRUE(OpenTagfile(state, "t.txt"));
     StoreTagfile(state, "t.txt");
-    EXPECT_EQ(ReadFile("t.txt"), c.after);
+    EXPECT_EQ(ReadBytes("t.txt"), c.after);
   }
 }
 
@@ -130,49 +130,36 @@ TEST_F(TaglineListTest, StoreOfAnAddedTaglineAppendsItAsTheLastLine) {
   ASSERT_TRUE(OpenTagfile(state, "t.txt"));
   (*state.List)[state.Count++] = "three";
   StoreTagfile(state, "t.txt");
-  EXPECT_EQ(ReadFile("t.txt"), "one\r\ntwo\r\nthree\r\n");
+  EXPECT_EQ(ReadBytes("t.txt"), "one\r\ntwo\r\nthree\r\n");
 }
 
 TEST_F(TaglineListTest, AFailedStoreIsARunErrorNamingTheStore) {
   WriteTagfile("t.txt", {"one"});
   BrowserState state;
   ASSERT_TRUE(OpenTagfile(state, "t.txt"));
-  try {
-    StoreTagfile(state, "no_such_folder/t.txt");
-    FAIL() << "the store reported success";
-  } catch (const RunError& error) {
-    EXPECT_NE(error.code, 0);
-    EXPECT_TRUE(error.location.view().starts_with("StoreTagfile")) << error.location.str();
-  }
+  std::string location;
+  EXPECT_NE(ErrorCodeOf([&] { StoreTagfile(state, "no_such_folder/t.txt"); }, &location), 0)
+      << "the store reported success";
+  EXPECT_TRUE(location.starts_with("StoreTagfile")) << location;
 }
 
 // Root may write any file, so the read-only case runs in a child that has
-// given root up.
+// given root up. The folder is open to that child: a temporary file beside
+// the tagfile could be made and renamed over it.
 TEST_F(TaglineListTest, AReadOnlyTagfileIsErrorFiveAndStaysWhole) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to give up";
   WriteTagfile("t.txt", {"old one", "old two"});
-  ASSERT_EQ(chmod(folder.path().c_str(), 0777), 0);
   ASSERT_EQ(chmod("t.txt", 0444), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0) _exit(77);
-    BrowserState state;
-    if (!OpenTagfile(state, "t.txt")) _exit(3);
-    (*state.List)[0] = "new";
-    try {
-      StoreTagfile(state, "t.txt");
-    } catch (const RunError& error) {
-      _exit(error.code);
-    }
-    _exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot give root up here";
-  EXPECT_EQ(WEXITSTATUS(status), 5);
-  EXPECT_EQ(ReadFile("t.txt"), "old one\r\nold two\r\n");
+  const int status = RunUnprivileged(
+      [] {
+        BrowserState state;
+        if (!OpenTagfile(state, "t.txt")) return 3;
+        (*state.List)[0] = "new";
+        return ErrorCodeOf([&] { StoreTagfile(state, "t.txt"); });
+      },
+      0777);
+  SKIP_WHEN_RESTRICTED(status);
+  EXPECT_EQ(status, 5);
+  EXPECT_EQ(ReadBytes("t.txt"), "old one\r\nold two\r\n");
 }
 
 TEST_F(TaglineListTest, OpenWithoutMemoryTakesNothing) {
@@ -188,13 +175,9 @@ TEST_F(TaglineListTest, OpenWithoutMemoryTakesNothing) {
 
 TEST_F(TaglineListTest, AMissingTagfileIsRunErrorTwo) {
   BrowserState state;
-  try {
-    OpenTagfile(state, "missing.txt");
-    FAIL() << "the load reported success";
-  } catch (const RunError& error) {
-    EXPECT_EQ(error.code, 2);
-    EXPECT_TRUE(error.location.view().starts_with("LoadTagfile")) << error.location.str();
-  }
+  std::string location;
+  EXPECT_EQ(ErrorCodeOf([&] { OpenTagfile(state, "missing.txt"); }, &location), 2);
+  EXPECT_TRUE(location.starts_with("LoadTagfile")) << location;
 }
 
 TEST_F(TaglineListTest, StartsWithDots) {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "config/scratch_folder.h"
-#include "platform/run_error.h"
+#include "platform/child_process_for_tests.h"
+#include "platform/scratch_folder_for_tests.h"
 
 namespace {
 
@@ -158,13 +158,9 @@ TEST_F(ConfigFileRead, BinaryJunkIsReadWithoutHarm) {
 }
 
 TEST_F(ConfigFileRead, MissingFileIsError2) {
-  try {
-    ReadConfigFile(table, "kelmo.cfg");
-    FAIL() << "no RunError";
-  } catch (const RunError& error) {
-    EXPECT_EQ(error.code, 2);
-    EXPECT_EQ(error.location.view(), "ReadConfigFile (kelmo.cfg)");
-  }
+  std::string location;
+  EXPECT_EQ(ErrorCodeOf([this] { ReadConfigFile(table, "kelmo.cfg"); }, &location), 2);
+  EXPECT_EQ(location, "ReadConfigFile (kelmo.cfg)");
   ExpectDefaultsExcept("");
 }
 

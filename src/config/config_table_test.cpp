@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/run_error.h"
+#include "platform/child_process_for_tests.h"
 
 namespace {
 
@@ -149,16 +149,16 @@ TEST(ConfigTable, DuplicateKeysKeepBothEntriesAndTheFirstWins) {
 
 TEST(ConfigTable, The101stSettingIsARangeCheckError) {
   ConfigTable table;
-  for (int i = 1; i <= 100; ++i) AddSetting(table, std::string_view("K" + std::to_string(i)), "v");
+  for (int i = 1; i <= 100; ++i) {
+    ShortString<255> key("K");
+    key.Append(std::to_string(i));
+    AddSetting(table, key, "v");
+  }
   EXPECT_EQ(table.Count, 100);
   EXPECT_EQ(GetSetting(table, "k100").view(), "V");
-  try {
-    AddSetting(table, "K101", "v");
-    FAIL() << "no RunError";
-  } catch (const RunError& error) {
-    EXPECT_EQ(error.code, 201);
-    EXPECT_EQ(error.location.view(), "AddSetting");
-  }
+  std::string location;
+  EXPECT_EQ(ErrorCodeOf([&table] { AddSetting(table, "K101", "v"); }, &location), 201);
+  EXPECT_EQ(location, "AddSetting");
   ClearSettings(table);
   EXPECT_EQ(table.Count, 0);
   EXPECT_EQ(GetSetting(table, "k1").view(), "");

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "config/scratch_folder.h"
+#include "platform/scratch_folder_for_tests.h"
 
 namespace {
 
@@ -140,18 +140,21 @@ TEST_F(KelmoProcess, MissingConfigurationEndsEveryRunWithError2) {
 
 TEST_F(KelmoProcess, MessagesThatNeedNoTaglineEndQuietly) {
   WriteBytes("kelmo.cfg", "");
-  WriteBytes("MSG.TXT", "Hello\r\n... *tag*\r\n");
-  WriteBytes("MSG.TMP", "Hello\r\n... *tag*\r\n");
-
-  Finished other = RunKelmo({"MSG.TXT"});
-  EXPECT_EQ(other.exit_code, 0);
-  EXPECT_EQ(other.out + other.err, "");
-  EXPECT_EQ(ReadBytes("MSG.TXT"), "Hello\r\n... *tag*\r\n");
-
-  Finished tagged = RunKelmo({"MSG.TMP"});
-  EXPECT_EQ(tagged.exit_code, 0);
-  EXPECT_EQ(tagged.out + tagged.err, "");
-  EXPECT_EQ(ReadBytes("MSG.TMP"), "Hello\r\n... *tag*");
+  const struct {
+    const char* message;
+    const char* after;
+  } cases[] = {
+      {"MSG.TXT", "Hello\r\n... *tag*\r\n"},  // not a message to tag: left alone
+      {"MSG.TMP", "Hello\r\n... *tag*"},      // tagged already: only the last CR LF goes
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    WriteBytes(c.message, "Hello\r\n... *tag*\r\n");
+    Finished run = RunKelmo({c.message});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.out + run.err, "");
+    EXPECT_EQ(ReadBytes(c.message), c.after);
+  }
 }
 
 TEST_F(KelmoProcess, UntaggedMessageWithoutAChosenTaglineStaysAsItWas) {

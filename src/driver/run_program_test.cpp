@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "config/scratch_folder.h"
-#include "platform/run_error.h"
+#include "platform/child_process_for_tests.h"
+#include "platform/scratch_folder_for_tests.h"
 #include "platform/scripted_backend.h"
 
 namespace {
@@ -70,13 +70,9 @@ TEST_F(RunProgramTest, BannerOnlyForAnythingButOneArgumentOrForExactlySlashQuest
 
 TEST_F(RunProgramTest, MissingConfigurationIsError2AfterTheBannerAndBeforeTheMessage) {
   WriteBytes("MSG.TMP", "Hello\r\n... *old*\r\n");
-  try {
-    RunWith({"MSG.TMP", "second"});
-    FAIL() << "no RunError";
-  } catch (const RunError& error) {
-    EXPECT_EQ(error.code, 2);
-    EXPECT_EQ(RunErrorReport(error).view(), "Runtime error 2 at ReadConfigFile (kelmo.cfg)");
-  }
+  std::string location;
+  EXPECT_EQ(ErrorCodeOf([this] { RunWith({"MSG.TMP", "second"}); }, &location), 2);
+  EXPECT_EQ(location, "ReadConfigFile (kelmo.cfg)");
   ExpectBanner(backend.plain_lines());
   EXPECT_TRUE(seen.empty());
   EXPECT_EQ(ReadBytes("MSG.TMP"), "Hello\r\n... *old*\r\n");  // not even the CR LF cut

@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <string>
 
 #include "platform/run_error.h"
 
@@ -43,12 +44,13 @@ inline int RunInChild(const std::function<int()>& body) {
 
 // Runs `body` as user and group 65534 when the tests run as root, so that a
 // file's missing write permission really denies access; an ordinary user is
-// denied anyway. The current folder is opened to everyone for reading first,
-// but stays writable for its owner only.
-inline int RunUnprivileged(const std::function<int()>& body) {
-  return RunInChild([&body] {
+// denied anyway. The current folder gets `folder_mode` first: by default
+// everyone may read it but only its owner write, and 0777 lets the body make
+// files beside the one it is denied.
+inline int RunUnprivileged(const std::function<int()>& body, mode_t folder_mode = 0755) {
+  return RunInChild([&body, folder_mode] {
     if (geteuid() == 0) {
-      if (chmod(".", 0755) != 0) return ChildCannotRestrict;
+      if (chmod(".", folder_mode) != 0) return ChildCannotRestrict;
       if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0)
         return ChildCannotRestrict;
     }
@@ -72,11 +74,13 @@ inline int RunWithSmallDisk(const char* mount_point, const char* size_option, co
 #define SKIP_WHEN_RESTRICTED(status) \
   if ((status) == ChildCannotRestrict) GTEST_SKIP() << "cannot restrict a child process here"
 
-// The code of the RunError that `action` ends with, 0 when it ends normally.
-inline int ErrorCodeOf(const std::function<void()>& action) {
+// The code of the RunError that `action` ends with, 0 when it ends normally;
+// `location`, when given, gets the error's location.
+inline int ErrorCodeOf(const std::function<void()>& action, std::string* location = nullptr) {
   try {
     action();
   } catch (const RunError& error) {
+    if (location != nullptr) *location = error.location.str();
     return error.code;
   }
   return 0;

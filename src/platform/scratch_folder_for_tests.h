@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,9 +19,11 @@ class ScratchFolder {
  public:
   ScratchFolder() : previous_(std::filesystem::current_path()) {
     std::string pattern = (std::filesystem::temp_directory_path() / "kelmo-test-XXXXXX").string();
+    // Going on without a folder of its own would let the test write its files
+    // into whatever directory the run started in.
     if (mkdtemp(pattern.data()) == nullptr) {
-      ADD_FAILURE() << "cannot make a scratch folder";
-      return;
+      std::fprintf(stderr, "cannot make a scratch folder %s: %s\n", pattern.c_str(), std::strerror(errno));
+      std::abort();
     }
     path_ = pattern;
     std::filesystem::current_path(path_);
@@ -25,7 +31,6 @@ class ScratchFolder {
   ~ScratchFolder() {
     std::error_code ignored;
     std::filesystem::current_path(previous_, ignored);
-    if (path_.empty()) return;
     // A test may leave a folder read-only; its owner can always open it again.
     namespace fs = std::filesystem;
     fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);

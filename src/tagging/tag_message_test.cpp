@@ -9,22 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "config/scratch_folder.h"
+#include "platform/child_process_for_tests.h"
 #include "platform/run_error.h"
+#include "platform/scratch_folder_for_tests.h"
 #include "platform/scripted_backend.h"
-#include "tagging/child_process.h"
 
 namespace {
-
-int ErrorCodeOf(const std::function<void()>& action, std::string* location = nullptr) {
-  try {
-    action();
-  } catch (const RunError& error) {
-    if (location) *location = error.location.str();
-    return error.code;
-  }
-  return 0;
-}
 
 // What a stand-in browser saw when a level called it.
 struct BrowseCall {
@@ -335,7 +325,7 @@ TEST_F(TagMessageTest, ReadOnlyUntaggedMessageIsError5AtTheAppend) {
     bool as_expected = calls.size() == 1 && location == "TagMessage (MSG.TMP)" && run.NestingDepth == 0;
     return as_expected ? code : 1;
   });
-  if (status == ChildCannotRestrict) GTEST_SKIP() << "cannot drop root here";
+  SKIP_WHEN_RESTRICTED(status);
   EXPECT_EQ(status, 5);
   EXPECT_EQ(ReadBytes("MSG.TMP"), "Hello\r\n");
 
@@ -360,7 +350,7 @@ TEST_F(TagMessageTest, DiskFullWhileAppendingIsError101AndKeepsWhatWasWritten) {
     std::filesystem::copy_file("disk/MSG.TMP", "after.TMP");  // the mount dies with the child
     return code;
   });
-  if (status == ChildCannotRestrict) GTEST_SKIP() << "cannot mount a tmpfs here";
+  SKIP_WHEN_RESTRICTED(status);
   EXPECT_EQ(status, 101);
   std::string after = ReadBytes("after.TMP");
   EXPECT_GT(after.size(), message.size());

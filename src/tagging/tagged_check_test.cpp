@@ -6,9 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "config/scratch_folder.h"
-#include "platform/run_error.h"
-#include "tagging/child_process.h"
+#include "platform/child_process_for_tests.h"
+#include "platform/scratch_folder_for_tests.h"
 
 namespace {
 
@@ -68,16 +67,6 @@ TEST(TaggedCheck, StripFinalLineEndCutsOnlyAFinalCrLf) {
   }
 }
 
-int ErrorCodeOf(const std::function<void()>& action, std::string* location = nullptr) {
-  try {
-    action();
-  } catch (const RunError& error) {
-    if (location) *location = error.location.str();
-    return error.code;
-  }
-  return 0;
-}
-
 TEST(TaggedCheck, MissingMessageIsError2AndADirectoryError5) {
   ScratchFolder folder;
   std::string location;
@@ -96,7 +85,7 @@ TEST(TaggedCheck, ReadOnlyTaggedMessageIsError5EvenWithNothingToCut) {
     WriteBytes("MSG.TMP", content);
     chmod("MSG.TMP", 0444);
     int status = RunUnprivileged([] { return ErrorCodeOf([] { IsMessageTagged("MSG.TMP"); }); });
-    if (status == ChildCannotRestrict) GTEST_SKIP() << "cannot drop root here";
+    SKIP_WHEN_RESTRICTED(status);
     EXPECT_EQ(status, 5);
     EXPECT_EQ(ReadBytes("MSG.TMP"), content);
     chmod("MSG.TMP", 0644);
