@@ -98,8 +98,13 @@ constexpr int kTaglines = 200;
 std::string Tagline(int index) {
   static constexpr std::string_view kWords[] = {"The quick brown fox", "jumps over", "the lazy dog", "while the cat",
                                                 "sleeps in the sun"};
-  std::string text = "Tagline " + std::to_string(index + 1) + ":";
-  for (int i = 0; i < 4; ++i) text += " " + std::string(kWords[(index + i) % 5]);
+  std::string text = "Tagline ";
+  text += std::to_string(index + 1);
+  text += ':';
+  for (int i = 0; i < 4; ++i) {
+    text += ' ';
+    text += kWords[(index + i) % 5];
+  }
   return text;
 }
 

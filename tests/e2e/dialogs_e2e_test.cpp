@@ -53,10 +53,13 @@ std::string Colours(const PtySession& s, int row, int from, int to) {
 
 // A single-line border of the input box (columns 5..76) with `text` centred.
 std::string BoxBorder(const std::string& text) {
-  if (text.empty()) return "+" + std::string(70, '-') + "+";
-  const std::string piece = " " + text + " ";
+  std::string border(72, '-');
+  border.front() = border.back() = '+';
+  if (text.empty()) return border;
+  const std::string piece = ' ' + text + ' ';
   const std::size_t left = (72 - piece.size() - 2) / 2;
-  return "+" + std::string(left, '-') + piece + std::string(70 - left - piece.size(), '-') + "+";
+  border.replace(1 + left, piece.size(), piece);
+  return border;
 }
 
 const std::string SearchHelp = "CR-accept  ESC-abord";

@@ -330,7 +330,7 @@ ScreenCell PtySession::Cell(int col, int row) const {
   vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &raw);
   cell.glyph.clear();
   if (raw.chars[0] == 0) {
-    cell.glyph = " ";
+    cell.glyph.push_back(' ');
     cell.code_point = U' ';
   } else {
     cell.code_point = raw.chars[0];
