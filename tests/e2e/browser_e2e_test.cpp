@@ -8,29 +8,12 @@
 #include <vector>
 
 #include "pty_session.h"
+#include "screen_picture.h"
 #include "temp_dir.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// Look-alikes for the window's glyphs, so a row reads as a picture.
-char Look(const ScreenCell& cell) {
-  switch (cell.code_point) {
-    case U'╔': case U'╗': case U'╚': case U'╝': return '#';
-    case U'═': return '=';
-    case U'║': return 'H';
-    case U'▀': return '^';
-    case U'█': return '@';
-    default: return cell.code_point >= 32 && cell.code_point < 127 ? static_cast<char>(cell.code_point) : '?';
-  }
-}
-
-std::string Picture(const PtySession& s, int row, int from = 1, int to = 80) {
-  std::string picture;
-  for (int col = from; col <= to; ++col) picture += Look(s.Cell(col, row));
-  return picture;
-}
 
 // The colours as letters, with the settings the tests use: B background
 // (black on light grey), S shadow (dark grey on black), F frame (red on cyan),
