@@ -23,6 +23,7 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/terminal_keys.h"
 #include "platform/terminal_type.h"
 
 namespace {
@@ -60,80 +61,6 @@ constexpr std::array<int, 16> kBrightness{
     Luma(170, 0, 0),   Luma(170, 0, 170),  Luma(170, 85, 0),   Luma(170, 170, 170),
     Luma(85, 85, 85),  Luma(85, 85, 255),  Luma(85, 255, 85),  Luma(85, 255, 255),
     Luma(255, 85, 85), Luma(255, 85, 255), Luma(255, 255, 85), Luma(255, 255, 255)};
-
-// Sequences that terminals send for the PC keys besides the ones their
-// terminfo entry names: many ignore the keypad mode that terminfo assumes
-// (arrows as ESC [ A instead of ESC O A), and Home and End come in several
-// dialects.
-struct KeyAlias {
-  const char* sequence;
-  int key;
-};
-const std::array<KeyAlias, 38> kKeyAliases{{
-    {"\033[A", KEY_UP},     {"\033OA", KEY_UP},      {"\033[B", KEY_DOWN},    {"\033OB", KEY_DOWN},
-    {"\033[C", KEY_RIGHT},  {"\033OC", KEY_RIGHT},   {"\033[D", KEY_LEFT},    {"\033OD", KEY_LEFT},
-    {"\033[H", KEY_HOME},   {"\033OH", KEY_HOME},    {"\033[1~", KEY_HOME},   {"\033[7~", KEY_HOME},
-    {"\033[F", KEY_END},    {"\033OF", KEY_END},     {"\033[4~", KEY_END},    {"\033[8~", KEY_END},
-    {"\033[2~", KEY_IC},    {"\033[3~", KEY_DC},     {"\033[5~", KEY_PPAGE},  {"\033[6~", KEY_NPAGE},
-    {"\033OP", KEY_F(1)},   {"\033OQ", KEY_F(2)},    {"\033OR", KEY_F(3)},    {"\033OS", KEY_F(4)},
-    {"\033[11~", KEY_F(1)}, {"\033[12~", KEY_F(2)},  {"\033[13~", KEY_F(3)},  {"\033[14~", KEY_F(4)},
-    {"\033[15~", KEY_F(5)}, {"\033[17~", KEY_F(6)},  {"\033[18~", KEY_F(7)},  {"\033[19~", KEY_F(8)},
-    {"\033[20~", KEY_F(9)}, {"\033[21~", KEY_F(10)}, {"\033[23~", KEY_F(11)}, {"\033[24~", KEY_F(12)},
-    {"\033OM", KEY_ENTER},  {"\033[Z", KEY_BTAB},
-}};
-
-std::optional<KeyPair> FunctionKeyPair(wint_t key) {
-  auto scan = [](std::uint8_t code) { return KeyPair{0, code}; };
-  switch (key) {
-    case KEY_UP:
-      return scan(Scan::Up);
-    case KEY_DOWN:
-      return scan(Scan::Down);
-    case KEY_LEFT:
-      return scan(Scan::Left);
-    case KEY_RIGHT:
-      return scan(Scan::Right);
-    case KEY_HOME:
-    case KEY_A1:
-      return scan(Scan::Home);
-    case KEY_END:
-    case KEY_C1:
-      return scan(Scan::End);
-    case KEY_PPAGE:
-    case KEY_A3:
-      return scan(Scan::PgUp);
-    case KEY_NPAGE:
-    case KEY_C3:
-      return scan(Scan::PgDn);
-    case KEY_IC:
-      return scan(Scan::Ins);
-    case KEY_DC:
-      return scan(Scan::Del);
-    case KEY_F(11):
-      return scan(Scan::F11);
-    case KEY_F(12):
-      return scan(Scan::F12);
-    case KEY_ENTER:
-      return KeyPair{13, 0};
-    case KEY_BACKSPACE:
-      return KeyPair{8, 0};
-    default:
-      break;
-  }
-  if (key >= static_cast<wint_t>(KEY_F(1)) && key <= static_cast<wint_t>(KEY_F(10))) {
-    return scan(static_cast<std::uint8_t>(Scan::F1 + (key - KEY_F(1))));
-  }
-  return std::nullopt;  // a key the PC keyboard does not have
-}
-
-std::optional<KeyPair> TypedKeyPair(wint_t ch) {
-  if (ch == '\r' || ch == '\n') return KeyPair{13, 0};
-  if (ch == 127 || ch == 8) return KeyPair{8, 0};
-  if (ch == 0) return KeyPair{0, 3};  // Ctrl-@, as the PC reports it
-  if (ch < 32) return KeyPair{static_cast<std::uint8_t>(ch), 0};
-  if (auto byte = Cp437FromUnicode(static_cast<char32_t>(ch))) return KeyPair{*byte, 0};
-  return std::nullopt;  // CP437 has no such character: it cannot be typed
-}
 
 bool IsUtf8Codeset(const char* codeset) {
   return codeset != nullptr && (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "utf8") == 0);
@@ -216,9 +143,7 @@ struct TerminalBackend::Session {
     meta(stdscr, TRUE);
     wtimeout(stdscr, 0);  // reads never block inside ncurses; poll() does the waiting
     if (std::getenv("ESCDELAY") == nullptr) set_escdelay(kEscapeDelayMs);
-    for (const KeyAlias& alias : kKeyAliases) {
-      if (key_defined(alias.sequence) == 0) define_key(alias.sequence, alias.key);
-    }
+    DefineKeyAliases();
     set_shape = tigetstr("Ss");
     reset_shape = tigetstr("Se");
     if (colours_wanted && has_colors() && start_color() == OK) {
