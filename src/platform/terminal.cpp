@@ -53,14 +53,17 @@ short AnsiColour(int pc_colour) {
   return static_cast<short>(((pc_colour & 1) << 2) | (pc_colour & 2) | ((pc_colour & 4) >> 2) | (pc_colour & 8));
 }
 
-// How bright each PC colour looks (the VGA palette under Rec. 709 weights),
-// to tell which of foreground and background is the bright one without colours.
-constexpr int Luma(int r, int g, int b) { return 2126 * r + 7152 * g + 722 * b; }
-constexpr std::array<int, 16> kBrightness{
-    Luma(0, 0, 0),     Luma(0, 0, 170),    Luma(0, 170, 0),    Luma(0, 170, 170),
-    Luma(170, 0, 0),   Luma(170, 0, 170),  Luma(170, 85, 0),   Luma(170, 170, 170),
-    Luma(85, 85, 85),  Luma(85, 85, 255),  Luma(85, 255, 85),  Luma(85, 255, 255),
-    Luma(255, 85, 85), Luma(255, 85, 255), Luma(255, 255, 85), Luma(255, 255, 255)};
+// Without colours every PC colour is a shade of grey: its brightness in the
+// VGA palette (Rec. 709 weights) in four steps, black to white.
+constexpr int Luma(int r, int g, int b) { return (2126 * r + 7152 * g + 722 * b) / 10000; }
+constexpr int ShadeOf(int luma) { return luma < 40 ? 0 : luma < 110 ? 1 : luma < 180 ? 2 : 3; }
+constexpr std::array<int, 16> kShade{
+    ShadeOf(Luma(0, 0, 0)),      ShadeOf(Luma(0, 0, 170)),    ShadeOf(Luma(0, 170, 0)),
+    ShadeOf(Luma(0, 170, 170)),  ShadeOf(Luma(170, 0, 0)),    ShadeOf(Luma(170, 0, 170)),
+    ShadeOf(Luma(170, 85, 0)),   ShadeOf(Luma(170, 170, 170)), ShadeOf(Luma(85, 85, 85)),
+    ShadeOf(Luma(85, 85, 255)),  ShadeOf(Luma(85, 255, 85)),  ShadeOf(Luma(85, 255, 255)),
+    ShadeOf(Luma(255, 85, 85)),  ShadeOf(Luma(255, 85, 255)), ShadeOf(Luma(255, 255, 85)),
+    ShadeOf(Luma(255, 255, 255))};
 
 bool IsUtf8Codeset(const char* codeset) {
   return codeset != nullptr && (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "utf8") == 0);
@@ -196,8 +199,12 @@ struct TerminalBackend::Session {
     } else if (colours >= 8) {
       style.pair = PairFor(fg & 7, bg & 7);
       if (fg & 8) style.attrs |= A_BOLD;
-    } else if (kBrightness[bg] > kBrightness[fg]) {
+    } else if (kShade[bg] > kShade[fg]) {
+      // Reversed where the background is the lighter shade; a dark one is
+      // underlined too, so that two reversed colours stay apart: the list
+      // rows on cyan and the marked row on brown.
       style.attrs |= A_REVERSE;
+      if (kShade[bg] == 1) style.attrs |= A_UNDERLINE;
     } else if (fg & 8) {
       style.attrs |= A_BOLD;
     }

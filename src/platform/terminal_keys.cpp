@@ -89,6 +89,11 @@ std::optional<KeyPair> TypedKeyPair(wint_t ch) {
   if (ch == 127 || ch == 8) return KeyPair{8, 0};
   if (ch == 0) return KeyPair{0, 3};  // Ctrl-@, as the PC reports it
   if (ch < 32) return KeyPair{static_cast<std::uint8_t>(ch), 0};
-  if (auto byte = Cp437FromUnicode(static_cast<char32_t>(ch))) return KeyPair{*byte, 0};
+  if (auto byte = Cp437FromUnicode(static_cast<char32_t>(ch))) {
+    // The glyphs of bytes 8, 13 and 27 (◘ ♪ ←) would arrive as Backspace,
+    // CR and ESC: a pasted arrow must not end a dialog or abort the list.
+    if (*byte == 8 || *byte == 13 || *byte == 27) return std::nullopt;
+    return KeyPair{*byte, 0};
+  }
   return std::nullopt;  // CP437 has no such character: it cannot be typed
 }

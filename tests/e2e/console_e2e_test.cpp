@@ -353,12 +353,16 @@ TEST(ConsoleE2e, EightColoursAndNone) {
     PtySession s(options);
     ASSERT_TRUE(s.WaitForText("rows 25"));
     s.WaitStill();
-    // Reverse video where the background is the brighter colour.
+    // Reverse video where the background is the lighter shade of grey; a
+    // dark background is underlined as well, so the marked row (brown)
+    // stands apart from the list rows (cyan).
     const ScreenCell black_on_cyan = s.Cell(5, 3);
     EXPECT_TRUE(black_on_cyan.reverse);
+    EXPECT_FALSE(black_on_cyan.underline);
     EXPECT_EQ(black_on_cyan.fg, -1);
     EXPECT_EQ(black_on_cyan.bg, -1);
     EXPECT_TRUE(s.Cell(6, 12).reverse);   // black on brown
+    EXPECT_TRUE(s.Cell(6, 12).underline);
     EXPECT_FALSE(s.Cell(10, 5).reverse);  // yellow on blue
     EXPECT_FALSE(s.Cell(1, 1).reverse);   // light grey on black
     EXPECT_EQ(s.Cell(10, 5).glyph, "┌");

@@ -322,6 +322,7 @@ ScreenCell PtySession::Cell(int col, int row) const {
   }
   cell.bold = raw.attrs.bold != 0;
   cell.reverse = raw.attrs.reverse != 0;
+  cell.underline = raw.attrs.underline != 0;
   cell.fg = PcColour(raw.fg, cell.bold);
   cell.bg = PcColour(raw.bg, false);
   return cell;

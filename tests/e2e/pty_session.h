@@ -60,6 +60,7 @@ struct ScreenCell {
   int bg = -1;
   bool bold = false;
   bool reverse = false;
+  bool underline = false;
 };
 
 enum class CursorLook { Block, Underline, Bar };
