@@ -174,6 +174,19 @@ TEST_F(KelmoProcess, MissingMessageIsError2) {
   Finished run = RunKelmo({"MISSING.TMP"});
   EXPECT_EQ(run.exit_code, 2);
   EXPECT_EQ(run.err, "Runtime error 2 at IsMessageTagged (MISSING.TMP)\n");
+
+  // A name that holds control bytes is reported, but none of them reaches the terminal.
+  run = RunKelmo({"\033[2J\aMISSING.TMP"});
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_EQ(run.err, "Runtime error 2 at IsMessageTagged (?[2J?MISSING.TMP)\n");
+}
+
+TEST_F(KelmoProcess, AMessageThatIsAPipeOrDeviceIsRefused) {
+  WriteBytes("kelmo.cfg", "");
+  ASSERT_EQ(symlink("/dev/zero", "ZERO.TMP"), 0);
+  Finished run = RunKelmo({"ZERO.TMP"});
+  EXPECT_EQ(run.exit_code, 5);
+  EXPECT_EQ(run.err, "Runtime error 5 at IsMessageTagged (ZERO.TMP)\n");
 }
 
 }  // namespace

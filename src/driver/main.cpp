@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <exception>
 #include <string_view>
 #include <vector>
 
@@ -20,11 +21,19 @@ int main(int argc, char** argv) {
     // The terminal comes back first, so the report lands on the user's own
     // screen and not on the alternate one that is about to vanish.
     backend.Restore();
-    // Written by length: a file name in the report may hold any byte.
+    // A file name in the report may hold any byte; none reaches the
+    // terminal as a control.
     ShortString<255> report = RunErrorReport(error);
+    for (std::size_t i = 0; i < report.size(); ++i)
+      if (report.byte(i) < 32 || report.byte(i) == 127) report[i] = '?';
     std::fwrite(report.data(), 1, report.size(), stderr);
     std::fputc('\n', stderr);
     return error.code;
+  } catch (const std::exception& failure) {
+    // Nothing but memory running out gets here; the terminal is not left raw.
+    backend.Restore();
+    std::fprintf(stderr, "kelmo: %s\n", failure.what());
+    return 1;
   }
   backend.Restore();
   return 0;

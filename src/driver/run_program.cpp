@@ -14,7 +14,13 @@ void ShowUsage(Console& console) {
 
 }  // namespace
 
-void RunProgram(Run& run, const std::vector<std::string_view>& args, const BrowseStep& browse) {
+void RunProgram(Run& run, const std::vector<std::string_view>& shell_args, const BrowseStep& browse) {
+  // A mail reader's command line has no empty arguments: blanks only
+  // separate them. An empty one from a Linux shell is therefore no argument.
+  std::vector<std::string_view> args;
+  for (std::string_view arg : shell_args)
+    if (!arg.empty()) args.push_back(arg);
+
   // The banner does not end the run: kelmo.cfg is still required and the
   // first argument is still tagged.
   if (args.size() != 1 || args[0] == "/?") ShowUsage(run.Console);

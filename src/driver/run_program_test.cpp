@@ -53,7 +53,7 @@ TEST_F(RunProgramTest, BannerOnlyForAnythingButOneArgumentOrForExactlySlashQuest
   } cases[] = {
       {{}, true},          {{"/?"}, true},       {{"MSG.TXT"}, false}, {{"-?"}, false},
       {{"/?x"}, false},    {{"/"}, false},       {{"/!"}, false},      {{"/?", "/?"}, true},
-      {{"A.TXT", "B"}, true}, {{""}, false},
+      {{"A.TXT", "B"}, true}, {{""}, true},         {{"", "MSG.TXT"}, false}, {{"/?", ""}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));

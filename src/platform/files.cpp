@@ -131,9 +131,10 @@ TextFileReader::TextFileReader(std::string_view name, std::string_view operation
   if (fd_ < 0) report.Fail(errno, FileStep::Open);
   struct stat info;
   if (fstat(fd_, &info) != 0 || !ClearNonBlocking(fd_)) CloseAndFail(fd_, report, FileStep::Open);
-  if (S_ISDIR(info.st_mode)) {
-    // Refused at the open, as a folder should be, not left to fail at the first read.
-    errno = EISDIR;
+  // Refused at the open, as a folder should be, not left to fail at the first
+  // read; a device or pipe could feed lines forever or never end.
+  if (!S_ISREG(info.st_mode)) {
+    errno = S_ISDIR(info.st_mode) ? EISDIR : EACCES;
     CloseAndFail(fd_, report, FileStep::Open);
   }
 }
@@ -285,7 +286,11 @@ TextFileAppender::TextFileAppender(std::string_view name, std::string_view opera
 
   struct stat info;
   if (fstat(fd_, &info) != 0 || !ClearNonBlocking(fd_)) CloseAndFail(fd_, report, FileStep::Open);
-  if (!S_ISREG(info.st_mode)) return;  // a device has no end to seek to or cut
+  // A pipe nobody reads would swallow the tagline, or block the write forever.
+  if (!S_ISREG(info.st_mode)) {
+    errno = EACCES;
+    CloseAndFail(fd_, report, FileStep::Open);
+  }
 
   const std::int64_t size = info.st_size;
   const std::int64_t from = size > AppendCutWindow ? size - AppendCutWindow : 0;

@@ -141,11 +141,18 @@ TEST(TextFileReader, UnreadableFileIsAccessDenied) {
   EXPECT_EQ(status, 5);
 }
 
-TEST(TextFileReader, FifoWithoutWriterReadsAsEmptyAndNeverBlocks) {
+TEST(TextFiles, PipesAndDevicesAreRefusedAtTheOpenAndNeverBlock) {
   ScratchFolder folder;
   ASSERT_EQ(mkfifo("pipe", 0644), 0);
-  // In a child: were the open to block, the child's alarm ends it and the status is -1.
-  EXPECT_EQ(RunInChild([] { return static_cast<int>(ReadAllLines("pipe").size()); }), 0);
+  ASSERT_EQ(symlink("/dev/zero", "zero"), 0);
+  // In a child each: were an open or a read to block or run forever, the
+  // child's alarm ends it and the status is -1. A pipe nobody reads would
+  // swallow an appended tagline; /dev/zero would feed one endless line.
+  for (const char* name : {"pipe", "zero", "/dev/null"}) {
+    EXPECT_EQ(RunInChild([name] { return ErrorCodeOf([name] { ReadAllLines(name); }); }), 5) << name;
+    EXPECT_EQ(RunInChild([name] { return ErrorCodeOf([name] { TextFileAppender(name, "Test").Write("x"); }); }), 5)
+        << name;
+  }
 }
 
 TEST(TextFileReader, FailedReadIsDiskReadError) {
