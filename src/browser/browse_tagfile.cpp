@@ -18,8 +18,8 @@ struct KeyBinding {
   KeyAction Action;
 };
 
-// The browser's keys. The dialogs bring s, Left, Right and F10, one line each;
-// until then they are unlisted keys: no action, but the rows are drawn again.
+// The browser's keys. A key not in the table does nothing of its own, but
+// the rows are drawn again after it like after any other.
 constexpr KeyBinding kKeyTable[] = {
     {{13, 0}, [](Run&, BrowserState& s) { s.Accepted = true; }},
     {{27, 0}, [](Run&, BrowserState& s) { s.Aborted = true; }},

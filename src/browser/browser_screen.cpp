@@ -1,7 +1,6 @@
 #include "browser/browser_screen.h"
 
 #include <algorithm>
-#include <string>
 
 #include "config/config_table.h"
 #include "toolkit/box.h"
@@ -36,7 +35,7 @@ void DrawShadow(Run& run, const BrowserState& state) {
   Console& console = run.Console;
   SetColor(run, "ColorShadow");
   MoveCursor(console, state.WinLeft, state.WinTop + state.WinHeight + 1);
-  WriteText(console, std::string(static_cast<std::size_t>(state.WinWidth + 2), kHalfBlock));
+  WriteText(console, RepeatText(std::string_view(&kHalfBlock, 1), state.WinWidth + 2).view());
   for (int row = state.WinTop; row <= state.WinTop + state.WinHeight; ++row) {
     MoveCursor(console, state.WinLeft + state.WinWidth + 1, row);
     WriteText(console, std::string_view(&kFullBlock, 1));

@@ -7,11 +7,10 @@
 
 namespace {
 
-using Matches = DirectoryMatches;
-
 // The pick among the matches of one directory scan, so the count and the
 // pick never need a second scan of a folder of thousands of files.
-ShortString<80> PickAmong(Run& run, std::string_view pattern, const Matches& matches) {
+ShortString<80> PickAmong(Run& run, std::string_view pattern, const DirectoryMatches& matches) {
+  SeedRandom(run.Random);
   if (matches.empty()) return {};
   const int k = Random(run.Random, static_cast<int>(matches.size()));
   // The directory part is kept whole (only the result is cut to 80): cutting
@@ -19,6 +18,17 @@ ShortString<80> PickAmong(Run& run, std::string_view pattern, const Matches& mat
   ShortString<80> result(pattern.substr(0, DirectoryPartLength(pattern)));
   result.Append(matches[static_cast<std::size_t>(k)]);
   return result;
+}
+
+// The shuffle file for the R key: searched with the whole setting, picked
+// with it cut to 80. Empty, and nothing seeded, when nothing matches.
+ShortString<80> ShuffleFileForKey(Run& run) {
+  const ShortString<255> pattern = GetSetting(run.Config, "ShuffleFiles");
+  const DirectoryMatches matches = SearchDirectory(pattern.view());
+  if (matches.empty()) return {};
+  // Only a pattern longer than 80 needs a scan of its own for the pick.
+  if (pattern.size() <= ShortString<80>::Capacity()) return PickAmong(run, pattern.view(), matches);
+  return PickShuffleFile(run, pattern);
 }
 
 }  // namespace
@@ -38,7 +48,6 @@ bool RandomTagline(Run& run, BrowserState& state) {
 }
 
 ShortString<80> PickShuffleFile(Run& run, const ShortString<80>& pattern) {
-  SeedRandom(run.Random);
   return PickAmong(run, pattern.view(), SearchDirectory(pattern.view()));
 }
 
@@ -63,30 +72,17 @@ void RandomPick(Run& run, BrowserState& state) {
 }
 
 void ShufflePick(Run& run, BrowserState& state) {
-  const ShortString<255> pattern = GetSetting(run.Config, "ShuffleFiles");
-  const Matches matches = SearchDirectory(pattern.view());
-  if (!matches.empty()) {
-    // The pick uses the pattern cut to 80; only a longer one needs a scan of its own.
-    ShortString<80> name;
-    if (pattern.size() <= ShortString<80>::Capacity()) {
-      SeedRandom(run.Random);
-      name = PickAmong(run, pattern.view(), matches);
-    } else {
-      name = PickShuffleFile(run, pattern);
-    }
-    if (!name.empty()) {
-      state.List.reset();
-      TakeListBlock(state);
-      LoadTagfile(state, name);
-      if (!RandomTagline(run, state)) {
-        // Nothing to choose there: the level's own list comes back, so the
-        // list shown (and any later store) always belongs to TagfileName.
-        LoadTagfile(state, state.TagfileName);
-        return;
-      }
-      state.Accepted = true;
-      return;
-    }
+  const ShortString<80> name = ShuffleFileForKey(run);
+  if (!name.empty()) {
+    state.List.reset();
+    TakeListBlock(state);
+    LoadTagfile(state, name);
   }
-  if (RandomTagline(run, state)) state.Accepted = true;
+  if (RandomTagline(run, state)) {
+    state.Accepted = true;
+  } else if (!name.empty()) {
+    // Nothing to choose there: the level's own list comes back, so the list
+    // shown (and any later store) always belongs to TagfileName.
+    LoadTagfile(state, state.TagfileName);
+  }
 }

@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
     // screen and not on the alternate one that is about to vanish.
     backend.Restore();
     // A file name in the report may hold any byte; none reaches the
-    // terminal as a control.
+    // terminal as a control. Bytes from 128 on stay: they are the UTF-8 of
+    // a name like "Grüße.tag".
     ShortString<255> report = RunErrorReport(error);
     for (std::size_t i = 0; i < report.size(); ++i)
       if (report.byte(i) < 32 || report.byte(i) == 127) report[i] = '?';

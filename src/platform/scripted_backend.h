@@ -21,11 +21,10 @@ class ScriptedBackend : public ConsoleBackend {
   void WritePlainLine(std::string_view text) override;
   KeyPair WaitForKey(const Screen& screen) override;
   bool IsMonochrome() const override { return monochrome_; }
-  void Restore() override { restored_ = true; }
+  void Restore() override {}
 
   // What a test looks at afterwards.
   bool full_screen_started() const { return started_; }
-  bool restored() const { return restored_; }
   const std::vector<std::string>& plain_lines() const { return plain_lines_; }
   int keys_read() const { return keys_read_; }
   // The screen as it was shown for each key read, oldest first.
@@ -36,7 +35,6 @@ class ScriptedBackend : public ConsoleBackend {
   int rows_;
   bool monochrome_;
   bool started_ = false;
-  bool restored_ = false;
   int keys_read_ = 0;
   std::vector<std::string> plain_lines_;
   std::vector<Screen> frames_;

@@ -70,9 +70,8 @@ void CopySignature(Run& run, TextFileAppender& message, const ShortString<80>& m
 
 bool HasTmpExtension(std::string_view message_path) {
   // '/' separates as well as '\' and ':', or no message in a Linux folder
-  // could ever be tagged. With no separator at all, npos + 1 is 0: the whole
-  // path is the name.
-  std::string_view name = message_path.substr(message_path.find_last_of("\\:/") + 1);
+  // could ever be tagged.
+  std::string_view name = message_path.substr(DirectoryPartLength(message_path));
   std::size_t dot = name.find('.');
   return dot != std::string_view::npos && name.substr(dot, 4) == ".TMP";
 }

@@ -312,7 +312,6 @@ ScreenCell PtySession::Cell(int col, int row) const {
   if (col < 1 || col > cols_ || row < 1 || row > rows_) return cell;
   VTermScreenCell raw{};
   vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &raw);
-  cell.glyph.clear();
   if (raw.chars[0] == 0) {
     cell.glyph.push_back(' ');
     cell.code_point = U' ';
