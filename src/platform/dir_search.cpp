@@ -1,7 +1,6 @@
 #include "platform/dir_search.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -9,8 +8,6 @@
 #include "platform/paths.h"
 
 namespace {
-
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 bool GlobMatch(std::string_view pattern, std::string_view name) {
   // Greedy with one remembered star: a later star makes every earlier choice

@@ -107,6 +107,22 @@ bool ClearNonBlocking(int fd) {
   return flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
 }
 
+// The descriptor of `name` opened with `flags`, and its `info`. Anything but a
+// regular file is refused at the open, as a folder should be, not left to fail
+// at the first read or write: a device or pipe could feed lines forever or
+// never end, and a pipe nobody reads would swallow the tagline or block the
+// write forever.
+int OpenRegularFile(std::string_view name, int flags, const FileReport& report, struct stat& info) {
+  int fd = OpenPath(ResolvePath(name), flags | O_NONBLOCK);
+  if (fd < 0) report.Fail(errno, FileStep::Open);
+  if (fstat(fd, &info) != 0 || !ClearNonBlocking(fd)) CloseAndFail(fd, report, FileStep::Open);
+  if (!S_ISREG(info.st_mode)) {
+    errno = S_ISDIR(info.st_mode) ? EISDIR : EACCES;
+    CloseAndFail(fd, report, FileStep::Open);
+  }
+  return fd;
+}
+
 }  // namespace
 
 bool FileExists(std::string_view name) {
@@ -122,34 +138,40 @@ bool FileExists(std::string_view name) {
   return true;
 }
 
+// ---- OpenFile ----
+
+OpenFile::~OpenFile() {
+  if (fd >= 0) close(fd);
+}
+
+void OpenFile::Fail(int errno_value, FileStep step) const {
+  ThrowFileError(errno_value, step, operation.view(), name.view());
+}
+
+void OpenFile::Close() {
+  if (fd < 0) return;
+  const int closing = fd;
+  fd = -1;
+  if (!CloseReported(closing)) Fail(errno, FileStep::Write);
+}
+
 // ---- TextFileReader ----
 
 TextFileReader::TextFileReader(std::string_view name, std::string_view operation)
-    : name_(name), operation_(operation), buffer_(new char[TextBlockSize]) {
-  const FileReport report{operation, name};
-  fd_ = OpenPath(ResolvePath(name), O_RDONLY | O_NONBLOCK);
-  if (fd_ < 0) report.Fail(errno, FileStep::Open);
+    : file_(name, operation), buffer_(new char[TextBlockSize]) {
   struct stat info;
-  if (fstat(fd_, &info) != 0 || !ClearNonBlocking(fd_)) CloseAndFail(fd_, report, FileStep::Open);
-  // Refused at the open, as a folder should be, not left to fail at the first
-  // read; a device or pipe could feed lines forever or never end.
-  if (!S_ISREG(info.st_mode)) {
-    errno = S_ISDIR(info.st_mode) ? EISDIR : EACCES;
-    CloseAndFail(fd_, report, FileStep::Open);
-  }
+  file_.fd = OpenRegularFile(name, O_RDONLY, FileReport{operation, name}, info);
 }
 
-TextFileReader::~TextFileReader() {
-  if (fd_ >= 0) close(fd_);
-}
+TextFileReader::~TextFileReader() = default;
 
 bool TextFileReader::Fill() {
   if (ended_) return false;
   ssize_t n;
   do {
-    n = read(fd_, buffer_.get(), TextBlockSize);
+    n = read(file_.fd, buffer_.get(), TextBlockSize);
   } while (n < 0 && errno == EINTR);
-  if (n < 0) FileReport{operation_.view(), name_.view()}.Fail(errno, FileStep::Read);
+  if (n < 0) file_.Fail(errno, FileStep::Read);
   begin_ = 0;
   end_ = static_cast<std::size_t>(n);
   if (n == 0) ended_ = true;
@@ -277,43 +299,32 @@ ShortString<255> TextFileReader::ReadLastNonEmptyLine() {
 
 // ---- TextFileAppender ----
 
-TextFileAppender::TextFileAppender(std::string_view name, std::string_view operation)
-    : name_(name), operation_(operation) {
+TextFileAppender::TextFileAppender(std::string_view name, std::string_view operation) : file_(name, operation) {
   const FileReport report{operation, name};
-  // Read as well as written: the end of the file is read for the cut.
-  fd_ = OpenPath(ResolvePath(name), O_RDWR | O_NONBLOCK);
-  if (fd_ < 0) report.Fail(errno, FileStep::Open);
-
   struct stat info;
-  if (fstat(fd_, &info) != 0 || !ClearNonBlocking(fd_)) CloseAndFail(fd_, report, FileStep::Open);
-  // A pipe nobody reads would swallow the tagline, or block the write forever.
-  if (!S_ISREG(info.st_mode)) {
-    errno = EACCES;
-    CloseAndFail(fd_, report, FileStep::Open);
-  }
+  // Read as well as written: the end of the file is read for the cut.
+  file_.fd = OpenRegularFile(name, O_RDWR, report, info);
 
   const std::int64_t size = info.st_size;
   const std::int64_t from = size > AppendCutWindow ? size - AppendCutWindow : 0;
   char tail[AppendCutWindow];
   std::size_t got = 0;
-  if (!ReadFully(fd_, tail, static_cast<std::size_t>(size - from), from, got))
-    CloseAndFail(fd_, report, FileStep::Read);
+  if (!ReadFully(file_.fd, tail, static_cast<std::size_t>(size - from), from, got))
+    CloseAndFail(file_.fd, report, FileStep::Read);
   std::int64_t position = from + static_cast<std::int64_t>(got);
   if (const void* eot = std::memchr(tail, EndOfText, got)) {
     position = from + (static_cast<const char*>(eot) - tail);
-    if (!Truncate(fd_, position)) CloseAndFail(fd_, report, FileStep::Write);
+    if (!Truncate(file_.fd, position)) CloseAndFail(file_.fd, report, FileStep::Write);
   }
-  if (lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) CloseAndFail(fd_, report, FileStep::Write);
+  if (lseek(file_.fd, static_cast<off_t>(position), SEEK_SET) < 0) CloseAndFail(file_.fd, report, FileStep::Write);
 }
 
-TextFileAppender::~TextFileAppender() {
-  if (fd_ >= 0) close(fd_);
-}
+TextFileAppender::~TextFileAppender() = default;
 
 void TextFileAppender::Write(std::string_view text) {
-  if (fd_ < 0) FileReport{operation_.view(), name_.view()}.Fail(EBADF, FileStep::Write);
+  if (file_.fd < 0) file_.Fail(EBADF, FileStep::Write);
   // What reached the file before a failure stays in it.
-  if (!WriteAll(fd_, text)) FileReport{operation_.view(), name_.view()}.Fail(errno, FileStep::Write);
+  if (!WriteAll(file_.fd, text)) file_.Fail(errno, FileStep::Write);
 }
 
 void TextFileAppender::WriteLine(std::string_view text) {
@@ -321,49 +332,36 @@ void TextFileAppender::WriteLine(std::string_view text) {
   Write("\r\n");
 }
 
-void TextFileAppender::Close() {
-  if (fd_ < 0) return;
-  int fd = fd_;
-  fd_ = -1;
-  if (!CloseReported(fd)) FileReport{operation_.view(), name_.view()}.Fail(errno, FileStep::Write);
-}
+void TextFileAppender::Close() { file_.Close(); }
 
 // ---- ByteFile ----
 
-ByteFile::ByteFile(std::string_view name, std::string_view operation) : name_(name), operation_(operation) {
+ByteFile::ByteFile(std::string_view name, std::string_view operation) : file_(name, operation) {
   // Read and write even when only reading will be needed: a read-only file is
   // refused here, before anything about it is decided.
-  fd_ = OpenPath(ResolvePath(name), O_RDWR);
-  if (fd_ < 0) FileReport{operation, name}.Fail(errno, FileStep::Open);
+  file_.fd = OpenPath(ResolvePath(name), O_RDWR);
+  if (file_.fd < 0) FileReport{operation, name}.Fail(errno, FileStep::Open);
 }
 
-ByteFile::~ByteFile() {
-  if (fd_ >= 0) close(fd_);
-}
+ByteFile::~ByteFile() = default;
 
 std::int64_t ByteFile::Size() {
   struct stat info;
-  if (fd_ < 0 || fstat(fd_, &info) != 0) FileReport{operation_.view(), name_.view()}.Fail(errno, FileStep::Read);
+  if (file_.fd < 0 || fstat(file_.fd, &info) != 0) file_.Fail(errno, FileStep::Read);
   return info.st_size;
 }
 
 void ByteFile::ReadAt(std::int64_t offset, char* into, std::size_t count) {
   std::size_t got = 0;
-  if (fd_ < 0 || offset < 0 || !ReadFully(fd_, into, count, offset, got) || got < count)
-    FileReport{operation_.view(), name_.view()}.Fail(errno, FileStep::Read);
+  if (file_.fd < 0 || offset < 0 || !ReadFully(file_.fd, into, count, offset, got) || got < count)
+    file_.Fail(errno, FileStep::Read);
 }
 
 void ByteFile::Truncate(std::int64_t size) {
-  if (fd_ < 0 || size < 0 || !::Truncate(fd_, size))
-    FileReport{operation_.view(), name_.view()}.Fail(errno, FileStep::Write);
+  if (file_.fd < 0 || size < 0 || !::Truncate(file_.fd, size)) file_.Fail(errno, FileStep::Write);
 }
 
-void ByteFile::Close() {
-  if (fd_ < 0) return;
-  int fd = fd_;
-  fd_ = -1;
-  if (!CloseReported(fd)) FileReport{operation_.view(), name_.view()}.Fail(errno, FileStep::Write);
-}
+void ByteFile::Close() { file_.Close(); }
 
 // ---- ReplaceFile ----
 

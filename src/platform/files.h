@@ -15,6 +15,7 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/run_error.h"
 #include "toolkit/short_string.h"
 
 // True when `name` is a regular file (or a link to one) that can be opened
@@ -25,6 +26,22 @@ bool FileExists(std::string_view name);
 // message or tagfile is one read, small enough to be the same few pages for a
 // file of any size.
 inline constexpr std::size_t TextBlockSize = 64 * 1024;
+
+// The open descriptor of one of the file classes below, with the operation and
+// the file that its failures are reported under. Only those classes use it.
+struct OpenFile {
+  OpenFile(std::string_view file_name, std::string_view operation_name) : name(file_name), operation(operation_name) {}
+  ~OpenFile();  // closes without reporting
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+
+  [[noreturn]] void Fail(int errno_value, FileStep step) const;
+  void Close();  // error 101 when the close fails; nothing when already closed
+
+  int fd = -1;
+  ShortString<255> name;
+  ShortString<80> operation;
+};
 
 class TextFileReader {
  public:
@@ -47,9 +64,7 @@ class TextFileReader {
  private:
   bool Fill();
   void SkipLineFeed();
-  int fd_ = -1;
-  ShortString<255> name_;
-  ShortString<80> operation_;
+  OpenFile file_;
   std::unique_ptr<char[]> buffer_;
   std::size_t begin_ = 0, end_ = 0;
   bool ended_ = false;  // end of file or byte 26 seen
@@ -69,9 +84,7 @@ class TextFileAppender {
   void Close();                           // error 101 when the close fails
 
  private:
-  int fd_ = -1;
-  ShortString<255> name_;
-  ShortString<80> operation_;
+  OpenFile file_;
 };
 
 // A file opened by bytes for reading and writing.
@@ -89,9 +102,7 @@ class ByteFile {
   void Close();
 
  private:
-  int fd_ = -1;
-  ShortString<255> name_;
-  ShortString<80> operation_;
+  OpenFile file_;
 };
 
 // Replaces the whole content of `name` with `content`, never leaving a

@@ -13,8 +13,6 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &info) == 0;  // a dangling link exists too: it may be created through
 }
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() &&
          std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
@@ -36,6 +34,8 @@ std::optional<std::string> MatchInFolder(const std::string& folder, std::string_
 }
 
 }  // namespace
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 std::string ResolvePath(std::string_view name) {
   std::string written(name);

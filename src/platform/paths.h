@@ -13,3 +13,7 @@ std::string ResolvePath(std::string_view name);
 // Length of the directory part of `path`: everything up to and including the
 // last '\', ':' or '/' (0 when there is none).
 std::size_t DirectoryPartLength(std::string_view path);
+
+// `c` with an ASCII capital made small; every other byte as it is. Names on
+// disk are matched without regard to ASCII case only (names and wildcards alike).
+char LowerAscii(char c);

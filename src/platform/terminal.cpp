@@ -336,6 +336,11 @@ TerminalBackend::TerminalBackend() {
 
 TerminalBackend::~TerminalBackend() { Restore(); }
 
+bool TerminalBackend::LocaleIsUtf8() {
+  if (!utf8_) utf8_ = UserLocaleIsUtf8();
+  return *utf8_;
+}
+
 void TerminalBackend::GiveUp(std::string_view reason) {
   std::fprintf(stderr, "kelmo: %.*s\n", static_cast<int>(reason.size()), reason.data());
   std::fflush(stderr);
@@ -347,7 +352,7 @@ int TerminalBackend::StartFullScreen() {
   // ncursesw draws and reads wide characters in the program's locale.
   std::setlocale(LC_CTYPE, "");
   auto session = std::make_unique<Session>();
-  session->utf8 = IsUtf8Codeset(nl_langinfo(CODESET));
+  session->utf8 = LocaleIsUtf8();
   FILE* out = stdout;
   FILE* in = stdin;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
@@ -384,7 +389,7 @@ int TerminalBackend::StartFullScreen() {
 void TerminalBackend::WritePlainLine(std::string_view text) {
   // While the full screen runs, the terminal is ncurses'; the line is on the model.
   if (mode_ == Mode::FullScreen) return;
-  const bool utf8 = UserLocaleIsUtf8();
+  const bool utf8 = LocaleIsUtf8();
   std::string line;
   line.reserve(text.size() * 3 + 1);
   for (char c : text) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "platform/screen.h"
 
@@ -37,10 +38,15 @@ class TerminalBackend : public ConsoleBackend {
   struct Session;
 
   void GiveUp(std::string_view reason);
+  bool LocaleIsUtf8();
   [[noreturn]] void DieOf(int signal_number);
 
   Mode mode_ = Mode::Plain;
   int rows_ = 25;
   bool monochrome_ = false;
+  // Whether the user's locale is UTF-8, both for plain lines and for the full
+  // screen: asked once, when first needed, since the locale does not change
+  // during a run.
+  std::optional<bool> utf8_;
   std::unique_ptr<Session> session_;
 };
