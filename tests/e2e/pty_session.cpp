@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 
 #include "platform/cp437.h"
@@ -103,6 +104,25 @@ void RedirectOrDie(const std::string& path, int target, int flags) {
   _exit(127);
 }
 
+// Forks the program of `options`; the child runs `prepare` (its own streams
+// and session), then the program. Never returns in the child.
+pid_t StartChild(const PtyOptions& options, const std::function<void()>& prepare) {
+  std::vector<std::string> args = options.argv;
+  std::vector<std::string> env = ChildEnvironment(options);
+  std::vector<char*> argv = Pointers(args);
+  std::vector<char*> envp = Pointers(env);
+  const pid_t pid = fork();
+  if (pid < 0) {
+    std::perror("fork");
+    std::abort();
+  }
+  if (pid == 0) {
+    prepare();
+    ExecChild(options, argv.data(), envp.data());
+  }
+  return pid;
+}
+
 void SetCloseOnExec(int fd) { fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC); }
 
 }  // namespace
@@ -184,21 +204,11 @@ PtySession::PtySession(PtyOptions options) : rows_(options.rows), cols_(options.
   vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
 
-  std::vector<std::string> args = options.argv;
-  std::vector<std::string> env = ChildEnvironment(options);
-  std::vector<char*> argv = Pointers(args);
-  std::vector<char*> envp = Pointers(env);
   last_output_ = Clock::now();
-  pid_ = fork();
-  if (pid_ < 0) {
-    std::perror("fork");
-    std::abort();
-  }
-  if (pid_ == 0) {
+  pid_ = StartChild(options, [this] {
     // What forkpty does, while the parent keeps its own copy of the slave side.
     if (login_tty(slave_fd_) < 0) _exit(126);
-    ExecChild(options, argv.data(), envp.data());
-  }
+  });
 }
 
 PtySession::~PtySession() {
@@ -392,22 +402,12 @@ DetachedRun RunWithoutTerminal(const PtyOptions& options, milliseconds timeout) 
     std::perror("pipe2");
     std::abort();
   }
-  std::vector<std::string> args = options.argv;
-  std::vector<std::string> env = ChildEnvironment(options);
-  std::vector<char*> argv = Pointers(args);
-  std::vector<char*> envp = Pointers(env);
-  const pid_t pid = fork();
-  if (pid < 0) {
-    std::perror("fork");
-    std::abort();
-  }
-  if (pid == 0) {
+  const pid_t pid = StartChild(options, [&out_pipe, &err_pipe] {
     setsid();  // a new session has no controlling terminal: /dev/tty cannot be opened
     const int null_fd = open("/dev/null", O_RDONLY);
     if (null_fd < 0 || dup2(null_fd, STDIN_FILENO) < 0) _exit(126);
     if (dup2(out_pipe[1], STDOUT_FILENO) < 0 || dup2(err_pipe[1], STDERR_FILENO) < 0) _exit(126);
-    ExecChild(options, argv.data(), envp.data());
-  }
+  });
   close(out_pipe[1]);
   close(err_pipe[1]);
 
