@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "browser/tagline_list.h"
-#include "toolkit/short_string.h"
+#include "base/short_string.h"
 
 struct BrowserState {
   ShortString<80> TagfileName;

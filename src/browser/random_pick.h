@@ -1,7 +1,7 @@
 #pragma once
 
 #include "browser/browser_state.h"
-#include "browser/run.h"
+#include "config/run.h"
 
 // Marks a random tagline that does not begin with "..."; false (Current
 // unchanged) when the list has none.

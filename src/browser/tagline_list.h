@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "toolkit/short_string.h"
+#include "base/short_string.h"
 
 inline constexpr int MaxTaglines = 920;
 using TaglineList = std::array<ShortString<70>, MaxTaglines>;

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "toolkit/short_string.h"
+#include "base/short_string.h"
 
 struct ConfigEntry {
   ShortString<255> Key;

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "browser/run.h"
+#include "config/run.h"
 #include "tagging/tag_message.h"
 
 // The whole run: usage banner, settings, kelmo.cfg, one tagging level.

@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "platform/run_error.h"
-#include "toolkit/short_string.h"
+#include "base/short_string.h"
 
 // True when `name` is a regular file (or a link to one) that can be opened
 // for reading. Never opens a FIFO, device or directory; never throws.

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "toolkit/short_string.h"
+#include "base/short_string.h"
 
 struct RunError {
   int code;                    // 2, 5, 100, 101 or 201

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "config/config_table.h"
+#include "config/run.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "tagging/tagged_check.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolkit/short_string.h"
+#include "base/short_string.h"
 
 // True when the message's last non-empty line begins with "... "; a tagged
 // message then loses one final CR LF.

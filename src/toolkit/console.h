@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "platform/screen.h"
-#include "toolkit/short_string.h"
+#include "base/short_string.h"
 
 struct Console {
   explicit Console(ConsoleBackend& backend) : backend(&backend) {}

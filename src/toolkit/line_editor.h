@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "toolkit/console.h"
-#include "toolkit/short_string.h"
+#include "base/short_string.h"
 
 // Edits `text` in place in a one-row field of `width` columns that starts at
 // the cursor, until CR, ESC or (when f10_ends) F10. Returns the ending key's

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "toolkit/short_string.h"
+#include "base/short_string.h"
 
 // Upper-cases a..z and the umlauts ä ö ü (132, 148, 129 -> 142, 153, 154);
 // every other byte, the sharp s and other accented letters included, stays.
