@@ -5,6 +5,7 @@
 #include "browser/nested_tagfile.h"
 #include "browser/random_pick.h"
 #include "config/config_table.h"
+#include "config/settings.h"
 #include "platform/files.h"
 #include "toolkit/cursor_shape.h"
 #include "toolkit/strings.h"
@@ -46,7 +47,7 @@ KeyAction ActionFor(const BrowserState& state) {
 // Screenlines is limited to 5..255: below 5 the window has no row for a
 // tagline, above 255 the screen has no row for the shadow.
 int ScreenLines(const Run& run) {
-  return ClampNumber(StrToNumber(GetSetting(run.Config, "Screenlines").view()), 5, 255);
+  return ClampNumber(StrToNumber(GetSetting(run.Config, kScreenlines).view()), 5, 255);
 }
 
 void SetGeometry(BrowserState& state, int screen_lines) {
@@ -69,8 +70,7 @@ void SetGeometry(BrowserState& state, int screen_lines) {
 // that moved Current past an end.
 void ScrollAndClamp(BrowserState& state) {
   if (state.Current < state.TopIndex) state.TopIndex = state.Current;
-  if (state.Current > state.TopIndex + state.VisibleRows - 1)
-    state.TopIndex = state.Current - state.VisibleRows + 1;
+  if (state.Current > state.TopIndex + state.VisibleRows - 1) state.TopIndex = state.Current - state.VisibleRows + 1;
   state.TopIndex = ClampNumber(state.TopIndex, 1, state.Count - state.VisibleRows + 1);
   state.Current = ClampNumber(state.Current, 1, state.Count);
 }
@@ -90,8 +90,7 @@ void KeyLoop(Run& run, BrowserState& state, const NestedLevel& nested_level) {
 
 ShortString<80> Result(const BrowserState& state) {
   // CR on an empty list accepts nothing: there is no tagline to return.
-  if (state.Accepted && state.Current >= 1 && state.Current <= state.Count)
-    return (*state.List)[state.Current - 1];
+  if (state.Accepted && state.Current >= 1 && state.Current <= state.Count) return (*state.List)[state.Current - 1];
   if (state.TakeTyped) return state.NewLine;
   return {};
 }
@@ -104,7 +103,7 @@ ShortString<80> BrowseTagfile(Run& run, BrowserState& state, const NestedLevel& 
     ShowFailureScreen(run, "KELMO: Tagfile not found");
     return {};
   }
-  if (GetSetting(run.Config, "Shuffle").view() == "YES") return SilentPick(run, state);
+  if (GetSetting(run.Config, kShuffle).view() == "YES") return SilentPick(run, state);
   if (!OpenTagfile(state, state.TagfileName)) {
     ShowFailureScreen(run, "KELMO: Not enough memory");
     return {};
@@ -118,7 +117,7 @@ ShortString<80> BrowseTagfile(Run& run, BrowserState& state, const NestedLevel& 
   // when Screenlines exceeds the terminal.
   EnsureRows(console, screen_lines);
   if (run.NestingDepth == 1) {
-    SetColor(run, "ColorBackGround");
+    SetColor(run, kColorBackground);
     ClearScreen(console);
     DrawShadow(run, state);
   }

@@ -1,6 +1,7 @@
 #include "browser/browse_tagfile.h"
 
 #include "browser/browser_test_support.h"
+#include "config/settings.h"
 #include "toolkit/cursor_shape.h"
 #include "toolkit/screen_picture_for_tests.h"
 
@@ -54,7 +55,7 @@ TEST_F(BrowseTagfileTest, TheKeysMoveTheMarkerAndTheViewWithinTheList) {
     ScriptedBackend keys(c.keys);
     ::Run fresh(keys);
     RegisterBuiltInSettings(fresh.Config);
-    SetSettingByPrefix(fresh.Config, "Screenlines", c.screenlines);
+    SetSettingByPrefix(fresh.Config, kScreenlines, c.screenlines);
     fresh.NestingDepth = 1;
     WriteTagfile("t.txt", NumberedTaglines(c.taglines));
     BrowserState state;
@@ -134,7 +135,7 @@ TEST_F(BrowseTagfileTest, AMissingTagfileShowsTheFailureScreen) {
 
 TEST_F(BrowseTagfileTest, WithShuffleAMissingTagfileStillShowsTheFailureScreen) {
   WriteTagfile("a.tag", {"from the shuffle file"});
-  Set("Shuffle", "yes");
+  Set(kShuffle, "yes");
   backend.Type("x");
   EXPECT_EQ(TagLevel("missing.txt"), "");
   EXPECT_EQ(RowPicture(backend.frames().back(), 12, 25, 48), "KELMO: Tagfile not found");
@@ -172,8 +173,8 @@ TEST_F(BrowseTagfileTest, RandomPickNeverMarksADotsLine) {
 }
 
 TEST_F(BrowseTagfileTest, RandomPickWithNothingToChooseLeavesTheBrowserAsItWas) {
-  for (const std::vector<std::string>& lines : {std::vector<std::string>{"...", "...[x.txt]"},
-                                                std::vector<std::string>{}}) {
+  for (const std::vector<std::string>& lines :
+       {std::vector<std::string>{"...", "...[x.txt]"}, std::vector<std::string>{}}) {
     WriteTagfile("t.txt", lines);
     ScriptedBackend keys({KeyPair{0, Scan::Down}, KeyPair{'r', 0}, KeyPair{'R', 0}});
     ::Run fresh(keys);

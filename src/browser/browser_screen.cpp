@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "config/config_table.h"
+#include "config/settings.h"
 #include "toolkit/box.h"
 #include "toolkit/strings.h"
 
@@ -33,7 +34,7 @@ void ShowFailureScreen(Run& run, std::string_view message) {
 
 void DrawShadow(Run& run, const BrowserState& state) {
   Console& console = run.Console;
-  SetColor(run, "ColorShadow");
+  SetColor(run, kColorShadow);
   MoveCursor(console, state.WinLeft, state.WinTop + state.WinHeight + 1);
   WriteText(console, RepeatText(std::string_view(&kHalfBlock, 1), state.WinWidth + 2).view());
   for (int row = state.WinTop; row <= state.WinTop + state.WinHeight; ++row) {
@@ -43,32 +44,32 @@ void DrawShadow(Run& run, const BrowserState& state) {
 }
 
 void DrawFrame(Run& run, const BrowserState& state) {
-  SetColor(run, "ColorFrame");
-  DrawBox(run.Console, state.WinLeft - 1, state.WinTop - 1, state.WinWidth + 2, state.VisibleRows + 2, 2,
-          kKeyHelp, state.TagfileName.view());
+  SetColor(run, kColorFrame);
+  DrawBox(run.Console, state.WinLeft - 1, state.WinTop - 1, state.WinWidth + 2, state.VisibleRows + 2, 2, kKeyHelp,
+          state.TagfileName.view());
 }
 
 void DrawRows(Run& run, const BrowserState& state) {
   Console& console = run.Console;
-  SetColor(run, "ColorText");
+  SetColor(run, kColorText);
   const int last = MinNumber(state.Count, state.TopIndex + state.VisibleRows - 1);
   // A slot outside 1..Count is never read, whatever TopIndex says.
   for (int i = std::max(state.TopIndex, 1); i <= last; ++i) {
     MoveCursor(console, state.ListLeft, state.ListTop + i - state.TopIndex);
-    if (i == state.Current) SetColor(run, "ColorMarker");
-    const std::string_view tagline = (*state.List)[i - 1].view().substr(
-        0, static_cast<std::size_t>(std::max(state.RowWidth, 0)));
+    if (i == state.Current) SetColor(run, kColorMarker);
+    const std::string_view tagline =
+        (*state.List)[i - 1].view().substr(0, static_cast<std::size_t>(std::max(state.RowWidth, 0)));
     // Glyph for glyph: a lone LF, a BEL or a backspace in a tagline is shown,
     // never acted on, so every row covers exactly RowWidth cells.
     WriteGlyphs(console, tagline);
     WriteBlanks(console, state.RowWidth - static_cast<int>(tagline.size()));
-    if (i == state.Current) SetColor(run, "ColorText");
+    if (i == state.Current) SetColor(run, kColorText);
   }
 }
 
 void ShowError(Run& run, const BrowserState& state, const ShortString<80>& message) {
   Console& console = run.Console;
-  SetColor(run, "ColorError");
+  SetColor(run, kColorError);
   MoveCursor(console, state.ListLeft, state.ListTop + state.Current - state.TopIndex);
   ShortString<255> text(">>> ");
   text.Append(message.view());

@@ -1,6 +1,7 @@
 #include "browser/browser_screen.h"
 
 #include "browser/browser_test_support.h"
+#include "config/settings.h"
 #include "toolkit/screen_picture_for_tests.h"
 
 namespace {
@@ -9,7 +10,7 @@ class BrowserScreenTest : public BrowserTest {
  protected:
   BrowserScreenTest() {
     // A shadow colour of its own, so that the pictures tell it from the background.
-    Set("ColorShadow", "8");
+    Set(kColorShadow, "8");
   }
 
   // The attribute of every cell of a row as letters: B background, S shadow,
@@ -18,13 +19,26 @@ class BrowserScreenTest : public BrowserTest {
     std::string picture;
     for (int col = 1; col <= Screen::Columns; ++col) {
       switch (screen().At(col, row).Attr) {
-        case 112: picture += 'B'; break;
-        case 8: picture += 'S'; break;
-        case 52: picture += 'F'; break;
-        case 48: picture += 'T'; break;
-        case 96: picture += 'M'; break;
-        case 78: picture += 'E'; break;
-        default: picture += '?';
+        case 112:
+          picture += 'B';
+          break;
+        case 8:
+          picture += 'S';
+          break;
+        case 52:
+          picture += 'F';
+          break;
+        case 48:
+          picture += 'T';
+          break;
+        case 96:
+          picture += 'M';
+          break;
+        case 78:
+          picture += 'E';
+          break;
+        default:
+          picture += '?';
       }
     }
     return picture;
@@ -103,7 +117,10 @@ TEST_F(BrowserScreenTest, AnEmptyListIsAFrameOfTwoBorders) {
 // Control bytes of a tagline are glyphs: they neither move the cursor nor
 // shorten the row, and no escape sequence can come of them.
 TEST_F(BrowserScreenTest, ControlBytesOfATaglineAreShownAsGlyphs) {
-  const std::string tricky = "a\x1b[2Jb\nc\x07" "d\x08" "e";
+  const std::string tricky =
+      "a\x1b[2Jb\nc\x07"
+      "d\x08"
+      "e";
   WriteTagfile("tagfile.txt", {"\x1b[31mred", tricky});
   BrowserState state;
   PressScan(Scan::Down);
@@ -161,17 +178,17 @@ TEST_F(BrowserScreenTest, AColourNumberKeepsItsLowByte) {
   };
   for (const auto& [text, attr] : cases) {
     SCOPED_TRACE(text);
-    Set("ColorError", text);
-    EXPECT_EQ(ColorSetting(run, "ColorError"), attr);
-    SetColor(run, "colorerror");
+    Set(kColorError, text);
+    EXPECT_EQ(ColorSetting(run, kColorError), attr);
+    SetColor(run, kColorError);
     EXPECT_EQ(screen().CurrentAttr, attr);
   }
 }
 
 TEST_F(BrowserScreenTest, ColoursAreReadFromTheSettingsAtEveryDraw) {
-  Set("ColorText", "30");
-  Set("ColorMarker", "-1");  // the low byte: 255
-  Set("ColorFrame", "x");    // not a number: black on black
+  Set(kColorText, "30");
+  Set(kColorMarker, "-1");  // the low byte: 255
+  Set(kColorFrame, "x");    // not a number: black on black
   WriteTagfile("tagfile.txt", NumberedTaglines(3));
   BrowserState state;
   Browse(state, "tagfile.txt");
@@ -190,13 +207,11 @@ TEST_F(BrowserScreenTest, ScreenlinesOutsideFiveTo255IsLimitedToThatRange) {
     int shadow_row;
   };
   const Case cases[] = {
-      {"0", 25, 4, 5},        // 5: one visible row
-      {"lots", 25, 4, 5},     // not a number reads as 0
-      {"-40", 25, 4, 5},
-      {"5", 25, 4, 5},
-      {"40", 40, 39, 40},     // more rows than the terminal: the model grows
-      {"255", 255, 254, 255},
-      {"1000", 255, 254, 255},
+      {"0", 25, 4, 5},     // 5: one visible row
+      {"lots", 25, 4, 5},  // not a number reads as 0
+      {"-40", 25, 4, 5},      {"5", 25, 4, 5},
+      {"40", 40, 39, 40},  // more rows than the terminal: the model grows
+      {"255", 255, 254, 255}, {"1000", 255, 254, 255},
   };
   WriteTagfile("tagfile.txt", NumberedTaglines(920));
   for (const Case& c : cases) {
@@ -204,7 +219,7 @@ TEST_F(BrowserScreenTest, ScreenlinesOutsideFiveTo255IsLimitedToThatRange) {
     ScriptedBackend fresh_backend;
     ::Run fresh(fresh_backend);
     RegisterBuiltInSettings(fresh.Config);
-    SetSettingByPrefix(fresh.Config, "Screenlines", c.screenlines);
+    SetSettingByPrefix(fresh.Config, kScreenlines, c.screenlines);
     fresh.NestingDepth = 1;
     BrowserState state;
     state.TagfileName = "tagfile.txt";

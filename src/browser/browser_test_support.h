@@ -15,6 +15,7 @@
 
 #include "browser/browse_tagfile.h"
 #include "config/config_table.h"
+#include "config/settings.h"
 #include "platform/scratch_folder_for_tests.h"
 #include "platform/scripted_backend.h"
 

@@ -2,6 +2,7 @@
 
 #include "browser/browser_screen.h"
 #include "browser/tagline_list.h"
+#include "config/settings.h"
 #include "toolkit/box.h"
 #include "toolkit/console.h"
 #include "toolkit/line_editor.h"
@@ -21,15 +22,14 @@ constexpr std::uint8_t EndedByF10 = 0;
 std::uint8_t InputBox(Run& run, BrowserState& state, ShortString<80>& buffer, bool f10_allowed,
                       std::string_view top_text) {
   Console& console = run.Console;
-  SetColor(run, "ColorInput");
+  SetColor(run, kColorInput);
   const int row = state.ListTop + state.Current - state.TopIndex;
   const ShortString<80> top(top_text);
   DrawBox(console, state.ListLeft - 1, row - 1, state.WinWidth + 2, 3, 1, top.view(), "");
   MoveCursor(console, state.ListLeft, row);
   WriteBlanks(console, state.WinWidth);
   MoveCursor(console, state.ListLeft, row);
-  const std::uint8_t end_key =
-      EditLine(console, buffer, state.WinWidth, MaxInputLength, f10_allowed);
+  const std::uint8_t end_key = EditLine(console, buffer, state.WinWidth, MaxInputLength, f10_allowed);
   // The box covered the frame's border where the marked row is next to it.
   DrawFrame(run, state);
   return end_key;
@@ -51,15 +51,13 @@ void SearchStep(BrowserState& state, int step) {
     if (state.Current < 1 || state.Current > state.Count) return;
     // find() would report the empty text at position 0 of every tagline.
     if (!wanted.empty() &&
-        UpperGerman((*state.List)[state.Current - 1].view()).view().find(wanted) !=
-            std::string_view::npos)
+        UpperGerman((*state.List)[state.Current - 1].view()).view().find(wanted) != std::string_view::npos)
       return;
   }
 }
 
 void NewTaglineDialog(Run& run, BrowserState& state, const ShortString<80>& tagfile_name) {
-  const std::uint8_t end_key =
-      InputBox(run, state, state.NewLine, true, "CR-accept  F10-accept/store  ESC-abord");
+  const std::uint8_t end_key = InputBox(run, state, state.NewLine, true, "CR-accept  F10-accept/store  ESC-abord");
   state.TakeTyped = end_key == EndedByCr;
   // A full list has no slot for the new line; the key is ignored without a word.
   if (end_key != EndedByF10 || state.Count >= MaxTaglines) return;

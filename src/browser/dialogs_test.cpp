@@ -11,6 +11,7 @@
 #include "browser/browser_screen.h"
 #include "browser/tagline_list.h"
 #include "config/config_table.h"
+#include "config/settings.h"
 #include "platform/child_process_for_tests.h"
 #include "platform/scratch_folder_for_tests.h"
 #include "platform/scripted_backend.h"
@@ -67,7 +68,7 @@ class DialogsTest : public ::testing::Test {
 
   // The whole window as the first browser level shows it.
   void DrawWindow() {
-    run_.Console.screen.CurrentAttr = ColorSetting(run_, "ColorBackGround");
+    run_.Console.screen.CurrentAttr = ColorSetting(run_, kColorBackground);
     ClearScreen(run_.Console);
     DrawShadow(run_, state_);
     DrawFrame(run_, state_);
@@ -90,14 +91,15 @@ class DialogsTest : public ::testing::Test {
 };
 
 const std::vector<std::string> SearchList = {
-    "Nothing to see here",         // 1
-    "All you need is LOVE",        // 2
-    "plain words",                 // 3
-    "Lovely weather",              // 4
-    "a glove in the box",          // 5
-    "K\x84se und Sch\x94nes",      // 6  Käse und Schönes
-    "GR\x9a\xe1" "E",              // 7  GRÜßE
-    "gr\x81n",                     // 8  grün
+    "Nothing to see here",     // 1
+    "All you need is LOVE",    // 2
+    "plain words",             // 3
+    "Lovely weather",          // 4
+    "a glove in the box",      // 5
+    "K\x84se und Sch\x94nes",  // 6  Käse und Schönes
+    "GR\x9a\xe1"
+    "E",        // 7  GRÜßE
+    "gr\x81n",  // 8  grün
 };
 
 TEST_F(DialogsTest, SearchFindsEveryHitRegardlessOfCaseAndRightLeftWalkThem) {
@@ -106,18 +108,15 @@ TEST_F(DialogsTest, SearchFindsEveryHitRegardlessOfCaseAndRightLeftWalkThem) {
     std::vector<int> hits;  // in list order
   };
   const Case cases[] = {
-      {"love", {2, 4, 5}},
-      {"LOVE", {2, 4, 5}},
-      {"lOvE", {2, 4, 5}},
-      {"nothing", {1}},          // the first tagline is searched too
-      {"k\x84se", {6}},          // käse
-      {"K\x8eSE", {6}},          // KÄSE finds Käse
-      {"sch\x99n", {6}},         // schÖn finds Schön
-      {"\x81", {7, 8}},          // ü finds Ü and ü
-      {"\x9a", {7, 8}},          // Ü likewise
-      {"\xe1", {7}},             // the sharp s has no upper case: only itself
-      {"xyz", {}},
-      {"", {}},                  // the empty text occurs in no tagline
+      {"love", {2, 4, 5}}, {"LOVE", {2, 4, 5}},
+      {"lOvE", {2, 4, 5}}, {"nothing", {1}},  // the first tagline is searched too
+      {"k\x84se", {6}},                       // käse
+      {"K\x8eSE", {6}},                       // KÄSE finds Käse
+      {"sch\x99n", {6}},                      // schÖn finds Schön
+      {"\x81", {7, 8}},                       // ü finds Ü and ü
+      {"\x9a", {7, 8}},                       // Ü likewise
+      {"\xe1", {7}},                          // the sharp s has no upper case: only itself
+      {"xyz", {}},         {"", {}},          // the empty text occurs in no tagline
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("search for \"" + c.typed + "\"");
@@ -222,7 +221,11 @@ TEST_F(DialogsTest, F10StoresTheNewLineAsTheLastLineOfTheRewrittenTagfile) {
   const Case cases[] = {
       {"text", LoadedList, "a new one", Rewritten + "a new one\r\n"},
       {"empty field", LoadedList, "", Rewritten + "\r\n"},
-      {"umlauts", LoadedList, "Gr\x81\xe1" "e", Rewritten + "Gr\x81\xe1" "e\r\n"},
+      {"umlauts", LoadedList,
+       "Gr\x81\xe1"
+       "e",
+       Rewritten + "Gr\x81\xe1"
+                   "e\r\n"},
       {"first tagline of an empty list", {}, "only", "only\r\n"},
   };
   for (const Case& c : cases) {
@@ -278,15 +281,13 @@ TEST_F(DialogsTest, InputBoxCoversOnlyTheRowsAroundTheMarkAndTheFrameIsRepairedA
     int count, top_index, current;
   };
   const Case cases[] = {
-      {25, 1, 1},    // first visible row: the box's top border on the frame's top border
-      {25, 1, 21},   // last visible row: its bottom border on the frame's bottom border
-      {25, 5, 25},
-      {25, 5, 12},
-      {5, 1, 5},     // a short frame
+      {25, 1, 1},                           // first visible row: the box's top border on the frame's top border
+      {25, 1, 21},                          // last visible row: its bottom border on the frame's bottom border
+      {25, 5, 25}, {25, 5, 12}, {5, 1, 5},  // a short frame
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("count " + std::to_string(c.count) + " top " + std::to_string(c.top_index) +
-                 " current " + std::to_string(c.current));
+    SCOPED_TRACE("count " + std::to_string(c.count) + " top " + std::to_string(c.top_index) + " current " +
+                 std::to_string(c.current));
     std::vector<std::string> list;
     for (int i = 1; i <= c.count; ++i) list.push_back("tagline " + std::to_string(i));
     Load(list);
@@ -336,14 +337,20 @@ TEST_F(DialogsTest, TypedControlCharactersShowTheirGlyphsInTheirCells) {
   Load(SearchList);
   state_.Current = 4;
   DrawWindow();
-  backend_.Type("a\tb\x07" "c");
+  backend_.Type(
+      "a\tb\x07"
+      "c");
   backend_.Press(EscKey);
   NewTaglineDialog(run_, state_, state_.TagfileName);
-  EXPECT_EQ(state_.NewLine.view(), "a\tb\x07" "c");
+  EXPECT_EQ(state_.NewLine.view(),
+            "a\tb\x07"
+            "c");
   const Screen& shown = Shown(5);  // as the ESC was awaited
   const int row = MarkedRow();
   EXPECT_EQ(RowPicture(shown, row - 1, 5, 76), BoxBorder('+', NewLineHelp));
-  const std::string expected = "a\tb\x07" "c";
+  const std::string expected =
+      "a\tb\x07"
+      "c";
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(shown.At(6 + i, row).Char, static_cast<std::uint8_t>(expected[i])) << i;
     EXPECT_EQ(shown.At(6 + i, row).Attr, InputAttr) << i;

@@ -2,6 +2,7 @@
 
 #include "browser/browser_screen.h"
 #include "config/config_table.h"
+#include "config/settings.h"
 #include "platform/dir_search.h"
 #include "platform/paths.h"
 
@@ -23,7 +24,7 @@ ShortString<80> PickAmong(Run& run, std::string_view pattern, const DirectoryMat
 // The shuffle file for the R key: searched with the whole setting, picked
 // with it cut to 80. Empty, and nothing seeded, when nothing matches.
 ShortString<80> ShuffleFileForKey(Run& run) {
-  const ShortString<255> pattern = GetSetting(run.Config, "ShuffleFiles");
+  const ShortString<255> pattern = GetSetting(run.Config, kShuffleFiles);
   const DirectoryMatches matches = SearchDirectory(pattern.view());
   if (matches.empty()) return {};
   // Only a pattern longer than 80 needs a scan of its own for the pick.
@@ -52,7 +53,7 @@ ShortString<80> PickShuffleFile(Run& run, const ShortString<80>& pattern) {
 }
 
 ShortString<80> SilentPick(Run& run, BrowserState& state) {
-  ShortString<80> name = PickShuffleFile(run, GetSetting(run.Config, "ShuffleFiles"));
+  ShortString<80> name = PickShuffleFile(run, GetSetting(run.Config, kShuffleFiles));
   if (name.empty()) name = state.TagfileName;
   if (!OpenTagfile(state, name)) {
     ShowFailureScreen(run, "KELMO: Not enough memory");

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "browser/browser_test_support.h"
+#include "config/settings.h"
 #include "toolkit/screen_picture_for_tests.h"
 
 namespace {
@@ -77,22 +78,22 @@ TEST_F(RandomPickTest, PickShuffleFileKeepsTheDirectoryOfTheSetting) {
   std::filesystem::create_directory("shuffle");
   WriteTagfile("shuffle/only.tag", {"from the folder"});
   // Settings come back upper-cased; the folder is found all the same.
-  Set("ShuffleFiles", (folder.path() / "shuffle" / "*.tag").string());
-  const std::string pattern = GetSetting(run.Config, "ShuffleFiles").str();
+  Set(kShuffleFiles, (folder.path() / "shuffle" / "*.tag").string());
+  const std::string pattern = GetSetting(run.Config, kShuffleFiles).str();
   const std::string directory = pattern.substr(0, pattern.size() - 5);
   EXPECT_EQ(PickShuffleFile(run, ShortString<80>(pattern)).str(), directory + "only.tag");
 
-  Set("ShuffleFiles", "shuffle/*.tag");
-  EXPECT_EQ(PickShuffleFile(run, GetSetting(run.Config, "ShuffleFiles")).str(), "SHUFFLE/only.tag");
-  Set("ShuffleFiles", "shuffle\\*.tag");
-  EXPECT_EQ(PickShuffleFile(run, GetSetting(run.Config, "ShuffleFiles")).str(), "SHUFFLE\\only.tag");
+  Set(kShuffleFiles, "shuffle/*.tag");
+  EXPECT_EQ(PickShuffleFile(run, GetSetting(run.Config, kShuffleFiles)).str(), "SHUFFLE/only.tag");
+  Set(kShuffleFiles, "shuffle\\*.tag");
+  EXPECT_EQ(PickShuffleFile(run, GetSetting(run.Config, kShuffleFiles)).str(), "SHUFFLE\\only.tag");
 }
 
 TEST_F(RandomPickTest, SilentPickTagsWithoutTheFullScreen) {
   WriteTagfile("t.txt", {"own"});
   WriteTagfile("a.tag", {"...[t.txt]", "alpha"});
   WriteTagfile("b.tag", {"beta"});
-  Set("Shuffle", "yes");
+  Set(kShuffle, "yes");
   BrowserState state;
   const std::string picked = Browse(state, "t.txt");
   EXPECT_TRUE(picked == "alpha" || picked == "beta") << picked;
@@ -106,7 +107,7 @@ TEST_F(RandomPickTest, SilentPickTagsWithoutTheFullScreen) {
 
 TEST_F(RandomPickTest, SilentPickWithoutAShuffleFileUsesTheTagfile) {
   WriteTagfile("t.txt", {"...[t.txt]", "own"});
-  Set("Shuffle", "YES");
+  Set(kShuffle, "YES");
   EXPECT_EQ(TagLevel("t.txt"), "own");
   EXPECT_FALSE(backend.full_screen_started());
 }
@@ -114,14 +115,14 @@ TEST_F(RandomPickTest, SilentPickWithoutAShuffleFileUsesTheTagfile) {
 TEST_F(RandomPickTest, SilentPickWithNothingToChooseGivesNoTagline) {
   WriteTagfile("t.txt", {"own"});
   WriteTagfile("a.tag", {"...", "...[t.txt]"});
-  Set("Shuffle", "YES");
+  Set(kShuffle, "YES");
   EXPECT_EQ(TagLevel("t.txt"), "");
   EXPECT_FALSE(backend.full_screen_started());
 }
 
 TEST_F(RandomPickTest, SilentPickWithoutMemoryShowsTheFailureScreen) {
   WriteTagfile("t.txt", {"own"});
-  Set("Shuffle", "YES");
+  Set(kShuffle, "YES");
   refused_list_blocks = 1;
   backend.Type("x");
   EXPECT_EQ(TagLevel("t.txt"), "");
@@ -137,11 +138,11 @@ TEST_F(RandomPickTest, SilentPickAmongTenThousandShuffleFiles) {
     WriteTagfile("many/" + name + ".tag", {"tagline of " + name});
   }
   WriteTagfile("t.txt", {"own"});
-  Set("Shuffle", "YES");
-  Set("ShuffleFiles", "many/*.tag");
+  Set(kShuffle, "YES");
+  Set(kShuffleFiles, "many/*.tag");
   const std::string picked = TagLevel("t.txt");
   EXPECT_TRUE(picked.starts_with("tagline of f")) << picked;
-  const ShortString<80> file = PickShuffleFile(run, GetSetting(run.Config, "ShuffleFiles"));
+  const ShortString<80> file = PickShuffleFile(run, GetSetting(run.Config, kShuffleFiles));
   EXPECT_TRUE(file.view().starts_with("MANY/f")) << file.str();
   EXPECT_TRUE(std::filesystem::exists(file.str().replace(0, 4, "many")));
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "config/settings.h"
 #include "platform/child_process_for_tests.h"
 #include "platform/scratch_folder_for_tests.h"
 

@@ -42,26 +42,3 @@ void SetSettingByPrefix(ConfigTable& table, const ShortString<255>& key, const S
     }
   }
 }
-
-void RegisterBuiltInSettings(ConfigTable& table) {
-  // The order is part of the configuration format: it decides which setting
-  // an abbreviated key reaches ("s" is Shuffle, "c" is ColorText).
-  static constexpr std::string_view built_in[][2] = {
-      {"Taglines", "tagfile.txt"},
-      {"MarkSign", "*"},
-      {"Shuffle", "no"},
-      {"ShuffleFiles", "*.tag"},
-      {"ColorText", "48"},
-      {"ColorFrame", "52"},
-      {"ColorMarker", "96"},
-      {"ColorInput", "30"},
-      {"ColorBackground", "112"},
-      {"ColorShadow", "112"},
-      {"ColorError", "78"},
-      {"Screenlines", "25"},
-      {"ClosingDotNeeded", ")>}]*"},
-      {"Signature", ""},
-  };
-  ClearSettings(table);
-  for (const auto& [key, value] : built_in) AddSetting(table, key, value);
-}

@@ -31,6 +31,3 @@ void AddSetting(ConfigTable& table, const ShortString<255>& key, const ShortStri
 ShortString<255> GetSetting(const ConfigTable& table, const ShortString<255>& key);
 // Sets the first entry whose key begins with `key`; nothing when none does.
 void SetSettingByPrefix(ConfigTable& table, const ShortString<255>& key, const ShortString<255>& value);
-// Clears the table and registers the 14 built-in settings, in their fixed
-// order (the order decides which setting an abbreviated key reaches).
-void RegisterBuiltInSettings(ConfigTable& table);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "config/settings.h"
 #include "platform/child_process_for_tests.h"
 
 namespace {
@@ -12,25 +13,6 @@ ConfigTable BuiltIns() {
   ConfigTable table;
   RegisterBuiltInSettings(table);
   return table;
-}
-
-const char* const kKeysInOrder[] = {"TAGLINES",     "MARKSIGN",    "SHUFFLE",        "SHUFFLEFILES",
-                                    "COLORTEXT",    "COLORFRAME",  "COLORMARKER",    "COLORINPUT",
-                                    "COLORBACKGROUND", "COLORSHADOW", "COLORERROR",  "SCREENLINES",
-                                    "CLOSINGDOTNEEDED", "SIGNATURE"};
-
-TEST(ConfigTable, BuiltInsAreRegisteredInOrderUpperCased) {
-  ConfigTable table = BuiltIns();
-  const char* const defaults[] = {"TAGFILE.TXT", "*",   "NO",  "*.TAG", "48", "52",    "96",
-                                  "30",          "112", "112", "78",    "25", ")>}]*", ""};
-  ASSERT_EQ(table.Count, 14);
-  for (int i = 0; i < 14; ++i) {
-    EXPECT_EQ(table.Entries[i].Key.view(), kKeysInOrder[i]) << "entry " << i + 1;
-    EXPECT_EQ(table.Entries[i].Value.view(), defaults[i]) << "entry " << i + 1;
-  }
-  // Registering again starts from an empty table rather than adding 14 more.
-  RegisterBuiltInSettings(table);
-  EXPECT_EQ(table.Count, 14);
 }
 
 TEST(ConfigTable, GetSettingIgnoresAsciiCaseOnly) {
@@ -47,15 +29,6 @@ TEST(ConfigTable, GetSettingIgnoresAsciiCaseOnly) {
   EXPECT_EQ(GetSetting(ConfigTable{}, "Taglines").view(), "");
 }
 
-// The shortest key that reaches each setting, and proof that it is the
-// shortest: one character less reaches an earlier setting.
-struct ShortestKey {
-  const char* setting;
-  const char* key;
-};
-
-class ShortestKeys : public testing::TestWithParam<ShortestKey> {};
-
 int ChangedEntry(const ConfigTable& before, const ConfigTable& after) {
   int changed = -1;
   for (int i = 0; i < after.Count; ++i)
@@ -66,47 +39,22 @@ int ChangedEntry(const ConfigTable& before, const ConfigTable& after) {
   return changed;
 }
 
-TEST_P(ShortestKeys, ReachTheirSettingAndNoShorterKeyDoes) {
-  const ShortestKey& row = GetParam();
-  const ConfigTable defaults = BuiltIns();
-
-  ConfigTable table = defaults;
-  SetSettingByPrefix(table, row.key, "changed");
-  int changed = ChangedEntry(defaults, table);
-  ASSERT_NE(changed, -1);
-  EXPECT_EQ(table.Entries[changed].Key, ShortString<255>(row.setting));
-  EXPECT_EQ(table.Entries[changed].Value.view(), "CHANGED");
-
-  std::string shorter(row.key);
-  shorter.pop_back();
-  if (shorter.empty()) return;
-  ConfigTable other = defaults;
-  SetSettingByPrefix(other, std::string_view(shorter), "changed");
-  int reached = ChangedEntry(defaults, other);
-  ASSERT_NE(reached, -1);
-  EXPECT_LT(reached, changed) << shorter << " should reach an earlier setting";
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    ConfigTable, ShortestKeys,
-    testing::Values(ShortestKey{"TAGLINES", "t"}, ShortestKey{"MARKSIGN", "m"},
-                    ShortestKey{"SHUFFLE", "s"}, ShortestKey{"SHUFFLEFILES", "shufflef"},
-                    ShortestKey{"COLORTEXT", "c"}, ShortestKey{"COLORFRAME", "colorf"},
-                    ShortestKey{"COLORMARKER", "colorm"}, ShortestKey{"COLORINPUT", "colori"},
-                    ShortestKey{"COLORBACKGROUND", "colorb"}, ShortestKey{"COLORSHADOW", "colors"},
-                    ShortestKey{"COLORERROR", "colore"}, ShortestKey{"SCREENLINES", "sc"},
-                    ShortestKey{"CLOSINGDOTNEEDED", "cl"}, ShortestKey{"SIGNATURE", "si"}),
-    [](const testing::TestParamInfo<ShortestKey>& info) { return std::string(info.param.setting); });
-
 TEST(ConfigTable, PrefixReachesTheFirstSettingInTableOrder) {
   struct Case {
     const char* key;
     const char* setting;  // empty: nothing changes
   } cases[] = {
-      {"shuffle", "SHUFFLE"},  {"SHUFFLE", "SHUFFLE"},     {"Shuffle", "SHUFFLE"},
-      {"shufflef", "SHUFFLEFILES"}, {"color", "COLORTEXT"}, {"Taglines", "TAGLINES"},
-      {"signaturefile", ""},   {"", ""},                    {"foo", ""},
-      {"colorz", ""},          {" taglines", ""},
+      {"shuffle", "SHUFFLE"},
+      {"SHUFFLE", "SHUFFLE"},
+      {"Shuffle", "SHUFFLE"},
+      {"shufflef", "SHUFFLEFILES"},
+      {"color", "COLORTEXT"},
+      {"Taglines", "TAGLINES"},
+      {"signaturefile", ""},
+      {"", ""},
+      {"foo", ""},
+      {"colorz", ""},
+      {" taglines", ""},
   };
   const ConfigTable defaults = BuiltIns();
   for (const Case& c : cases) {

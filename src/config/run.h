@@ -17,8 +17,8 @@ struct Run {
   ConfigTable Config;
   ::Console Console;
   RandomGenerator Random;
-  bool DoneFlag = false;         // set by the level that wrote the tagline, never reset
-  std::int16_t NestingDepth = 0; // active tagging levels
-  long StackBase = 0;            // free stack room before the first tagging level
-  StackMark Stack;               // where that room was measured
+  bool DoneFlag = false;          // set by the level that wrote the tagline, never reset
+  std::int16_t NestingDepth = 0;  // active tagging levels
+  long StackBase = 0;             // free stack room before the first tagging level
+  StackMark Stack;                // where that room was measured
 };

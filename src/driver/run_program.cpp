@@ -1,6 +1,7 @@
 #include "driver/run_program.h"
 
 #include "config/config_file.h"
+#include "config/settings.h"
 #include "toolkit/console.h"
 
 namespace {
@@ -35,7 +36,7 @@ void RunProgram(Run& run, const std::vector<std::string_view>& shell_args, const
   run.Stack = MarkStack();
   run.StackBase = FreeStackRoom(run.Stack);
 
-  ShortString<255> tagfile_name = GetSetting(run.Config, "Taglines");
+  ShortString<255> tagfile_name = GetSetting(run.Config, kTaglines);
   ShortString<255> message_path = args.empty() ? std::string_view() : args[0];
   TagMessage(run, tagfile_name, message_path, browse);
 }

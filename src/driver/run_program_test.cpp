@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "config/settings.h"
 #include "platform/child_process_for_tests.h"
 #include "platform/scratch_folder_for_tests.h"
 #include "platform/scripted_backend.h"
@@ -25,8 +26,7 @@ class RunProgramTest : public testing::Test {
   // and answers `tagline`.
   void RunWith(std::vector<std::string_view> args, std::string tagline = "") {
     RunProgram(run, args, [this, tagline](::Run& r, BrowserState& state, const NestedLevel&) {
-      seen.push_back(
-          {state.TagfileName.str(), state.MessagePath.str(), r.NestingDepth, r.DoneFlag, r.StackBase});
+      seen.push_back({state.TagfileName.str(), state.MessagePath.str(), r.NestingDepth, r.DoneFlag, r.StackBase});
       return ShortString<80>(tagline);
     });
   }
@@ -51,9 +51,10 @@ TEST_F(RunProgramTest, BannerOnlyForAnythingButOneArgumentOrForExactlySlashQuest
     std::vector<std::string_view> args;
     bool banner;
   } cases[] = {
-      {{}, true},          {{"/?"}, true},       {{"MSG.TXT"}, false}, {{"-?"}, false},
-      {{"/?x"}, false},    {{"/"}, false},       {{"/!"}, false},      {{"/?", "/?"}, true},
-      {{"A.TXT", "B"}, true}, {{""}, true},         {{"", "MSG.TXT"}, false}, {{"/?", ""}, true},
+      {{}, true},      {{"/?"}, true},           {{"MSG.TXT"}, false},
+      {{"-?"}, false}, {{"/?x"}, false},         {{"/"}, false},
+      {{"/!"}, false}, {{"/?", "/?"}, true},     {{"A.TXT", "B"}, true},
+      {{""}, true},    {{"", "MSG.TXT"}, false}, {{"/?", ""}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -103,8 +104,8 @@ TEST_F(RunProgramTest, WithoutAMessageTheDefaultsStillLoadAndNothingIsBrowsed) {
   WriteBytes("kelmo.cfg", "Shuffle = yes\r\n");
   RunWith({});
   EXPECT_TRUE(seen.empty());
-  EXPECT_EQ(GetSetting(run.Config, "Shuffle").view(), "YES");
-  EXPECT_EQ(GetSetting(run.Config, "Taglines").view(), "TAGFILE.TXT");
+  EXPECT_EQ(GetSetting(run.Config, kShuffle).view(), "YES");
+  EXPECT_EQ(GetSetting(run.Config, kTaglines).view(), "TAGFILE.TXT");
   EXPECT_EQ(run.NestingDepth, 0);
   EXPECT_FALSE(run.DoneFlag);
 }

@@ -5,6 +5,7 @@
 
 #include "config/config_table.h"
 #include "config/run.h"
+#include "config/settings.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "tagging/tagged_check.h"
@@ -30,7 +31,7 @@ bool IsSameFile(std::string_view a, std::string_view b) {
 }
 
 void CopySignature(Run& run, TextFileAppender& message, const ShortString<80>& message_path) {
-  ShortString<80> signature = GetSetting(run.Config, "Signature");
+  ShortString<80> signature = GetSetting(run.Config, kSignature);
   // A signature that is named but missing is simply no signature.
   if (signature.empty() || !FileExists(signature.view())) return;
   // The message as its own signature would never finish copying: every line
@@ -45,17 +46,15 @@ void CopySignature(Run& run, TextFileAppender& message, const ShortString<80>& m
 // gets no line end, which is what marks the message as tagged. Kept out of
 // TagMessage's frame: every nested level holds that frame while it browses,
 // and the nesting limit counts the stack each level takes.
-[[gnu::noinline]] void AppendTagline(Run& run, const ShortString<80>& message_path,
-                                     ShortString<80> tagline) {
+[[gnu::noinline]] void AppendTagline(Run& run, const ShortString<80>& message_path, ShortString<80> tagline) {
   TextFileAppender message(message_path.view(), "TagMessage");
   CopySignature(run, message, message_path);
 
-  ShortString<80> mark = GetSetting(run.Config, "MarkSign");
+  ShortString<80> mark = GetSetting(run.Config, kMarkSign);
   TrimBoth(tagline);
   // Compared as stored, upper-cased: a lower-case final letter never matches.
-  ShortString<255> closing_dot_needed = GetSetting(run.Config, "ClosingDotNeeded");
-  if (!tagline.empty() &&
-      closing_dot_needed.view().find(tagline[tagline.size() - 1]) != std::string_view::npos) {
+  ShortString<255> closing_dot_needed = GetSetting(run.Config, kClosingDotNeeded);
+  if (!tagline.empty() && closing_dot_needed.view().find(tagline[tagline.size() - 1]) != std::string_view::npos) {
     tagline.Append('.');  // falls off again when the tagline already has 80 characters
   }
 
@@ -88,8 +87,7 @@ void TagMessage(Run& run, const ShortString<80>& tagfile_name, const ShortString
   if (!HasTmpExtension(state.MessagePath.view())) return;
   if (IsMessageTagged(state.MessagePath)) return;
 
-  NestedLevel nested = [&browse](Run& nested_run, const ShortString<80>& tagfile,
-                                 const ShortString<80>& message) {
+  NestedLevel nested = [&browse](Run& nested_run, const ShortString<80>& tagfile, const ShortString<80>& message) {
     TagMessage(nested_run, tagfile, message, browse);
   };
   ShortString<80> tagline = browse(run, state, nested);

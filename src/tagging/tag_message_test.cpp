@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "config/settings.h"
 #include "platform/child_process_for_tests.h"
 #include "platform/run_error.h"
 #include "platform/scratch_folder_for_tests.h"
@@ -29,7 +30,7 @@ class TagMessageTest : public testing::Test {
  protected:
   TagMessageTest() { RegisterBuiltInSettings(run.Config); }
 
-  void Set(const char* key, std::string_view value) { SetSettingByPrefix(run.Config, key, value); }
+  void Set(std::string_view key, std::string_view value) { SetSettingByPrefix(run.Config, key, value); }
 
   // A browse step that records its call and returns `tagline`.
   BrowseStep Choose(std::string tagline) {
@@ -40,8 +41,7 @@ class TagMessageTest : public testing::Test {
   }
   void Record(const ::Run& r, const BrowserState& state) {
     calls.push_back({state.TagfileName.str(), state.MessagePath.str(), r.NestingDepth, r.DoneFlag,
-                     state.SearchInput.empty() && state.SearchText.empty() && state.NewLine.empty() &&
-                         !state.List});
+                     state.SearchInput.empty() && state.SearchText.empty() && state.NewLine.empty() && !state.List});
   }
 
   // Tags MSG.TMP holding `message` with `tagline`; returns the message after.
@@ -85,7 +85,7 @@ TEST(TmpExtension, FromTheFirstDotOfTheNameCutToFourCharacters) {
 }
 
 TEST_F(TagMessageTest, AppendsTheTaglineLineWithMarksAndClosingDot) {
-  Set("MarkSign", "+");
+  Set(kMarkSign, "+");
   const std::pair<std::string, std::string> cases[] = {
       {"Never trust a smiling cat", "... +Never trust a smiling cat+"},
       {"Back in five minutes (maybe)", "... +Back in five minutes (maybe).+"},
@@ -112,8 +112,8 @@ TEST_F(TagMessageTest, AppendsTheTaglineLineWithMarksAndClosingDot) {
 }
 
 TEST_F(TagMessageTest, MarkAndClosingCharactersAreReadAsStoredUpperCased) {
-  Set("MarkSign", "x");
-  Set("ClosingDotNeeded", "x!");
+  Set(kMarkSign, "x");
+  Set(kClosingDotNeeded, "x!");
   EXPECT_EQ(Tag("", "relax"), "... XrelaxX");
   run.DoneFlag = false;
   EXPECT_EQ(Tag("", "RELAX"), "... XRELAX.X");
@@ -122,18 +122,18 @@ TEST_F(TagMessageTest, MarkAndClosingCharactersAreReadAsStoredUpperCased) {
   run.DoneFlag = false;
   EXPECT_EQ(Tag("", "(maybe)"), "... X(maybe)X");
 
-  Set("MarkSign", "");
+  Set(kMarkSign, "");
   run.DoneFlag = false;
   EXPECT_EQ(Tag("", "no marks"), "... no marks");
-  Set("Signature", "");
-  Set("MarkSign", "<<");
-  Set("ClosingDotNeeded", "");
+  Set(kSignature, "");
+  Set(kMarkSign, "<<");
+  Set(kClosingDotNeeded, "");
   run.DoneFlag = false;
   EXPECT_EQ(Tag("", "(maybe)"), "... <<(maybe)<<");
 }
 
 TEST_F(TagMessageTest, SignatureLinesComeFirstEachWithCrLf) {
-  Set("Signature", "sig.txt");  // stored as SIG.TXT, found without regard to case
+  Set(kSignature, "sig.txt");  // stored as SIG.TXT, found without regard to case
   const std::pair<std::string, std::string> cases[] = {
       {"-- \r\nBob", "-- \r\nBob\r\n"},
       {"-- \r\nBob\r\n", "-- \r\nBob\r\n"},
@@ -154,10 +154,10 @@ TEST_F(TagMessageTest, SignatureLinesComeFirstEachWithCrLf) {
 }
 
 TEST_F(TagMessageTest, NamedSignatureThatCannotBeReadIsNoSignature) {
-  Set("Signature", "missing.txt");
+  Set(kSignature, "missing.txt");
   EXPECT_EQ(Tag("Hello\r\n", "Hi"), "Hello\r\n... *Hi*");
   std::filesystem::create_directory("sigdir");
-  Set("Signature", "sigdir");
+  Set(kSignature, "sigdir");
   run.DoneFlag = false;
   EXPECT_EQ(Tag("Hello\r\n", "Hi"), "Hello\r\n... *Hi*");
 }
@@ -168,7 +168,7 @@ TEST_F(TagMessageTest, TheMessageItselfIsNoSignature) {
   std::filesystem::create_hard_link("MSG.TMP", "hard.txt");
   for (const char* signature : {"msg.tmp", "sig.txt", "hard.txt"}) {
     SCOPED_TRACE(signature);
-    Set("Signature", signature);
+    Set(kSignature, signature);
     // Should the copy ever run away again, a file size limit stops it.
     int status = RunInChild([this] {
       signal(SIGXFSZ, SIG_IGN);
@@ -189,7 +189,7 @@ TEST_F(TagMessageTest, TheMessageItselfIsNoSignature) {
 TEST_F(TagMessageTest, AppendingContinuesTheLastLineAndCutsAtAByte26) {
   WriteBytes("sig.txt", "-- Bob");
   EXPECT_EQ(Tag("No line end", "Hi"), "No line end... *Hi*");
-  Set("Signature", "SIG.TXT");
+  Set(kSignature, "SIG.TXT");
   run.DoneFlag = false;
   EXPECT_EQ(Tag("No line end", "Hi"), "No line end-- Bob\r\n... *Hi*");
   run.DoneFlag = false;
@@ -269,7 +269,7 @@ class NestedTagging : public TagMessageTest {
 
 TEST_F(NestedTagging, TheInnerLevelWritesAndTheOuterNothing) {
   WriteBytes("sig.txt", "-- Bob\r\n");
-  Set("Signature", "sig.txt");
+  Set(kSignature, "sig.txt");
   WriteBytes("MSG.TMP", "Hello\r\n");
   TagMessage(run, "OUTER.TXT", "MSG.TMP", Chain("inner tagline"));
 
@@ -330,9 +330,8 @@ TEST_F(TagMessageTest, ReadOnlyUntaggedMessageIsError5AtTheAppend) {
   EXPECT_EQ(ReadBytes("MSG.TMP"), "Hello\r\n");
 
   // With no tagline chosen the read-only message is never opened for writing.
-  status = RunUnprivileged([this] {
-    return ErrorCodeOf([this] { TagMessage(run, "TAGFILE.TXT", "MSG.TMP", Choose("")); });
-  });
+  status = RunUnprivileged(
+      [this] { return ErrorCodeOf([this] { TagMessage(run, "TAGFILE.TXT", "MSG.TMP", Choose("")); }); });
   EXPECT_EQ(status, 0);
 }
 
@@ -341,7 +340,7 @@ TEST_F(TagMessageTest, DiskFullWhileAppendingIsError101AndKeepsWhatWasWritten) {
   std::string signature;
   for (int i = 0; i < 100; ++i) signature += std::string(200, static_cast<char>('a' + i % 26)) + "\r\n";
   WriteBytes("sig.txt", signature);
-  Set("Signature", "sig.txt");
+  Set(kSignature, "sig.txt");
   std::filesystem::create_directory("disk");
   const std::string message = "Hello\r\n";
   int status = RunWithSmallDisk("disk", "size=4k", [&] {

@@ -1,0 +1,210 @@
+#include "config/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+std::string Upper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return upper;
+}
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return lower;
+}
+
+std::string ShortestKey(std::span<const BuiltInSetting> settings, std::size_t index) {
+  return Lower(settings[index].Name.substr(0, ShortestKeyLength(settings, index)));
+}
+
+TEST(Settings, RegisteredInTableOrderUpperCased) {
+  ConfigTable table;
+  AddSetting(table, "Leftover", "x");
+  RegisterBuiltInSettings(table);
+  ASSERT_EQ(table.Count, static_cast<int>(std::size(kBuiltInSettings)));
+  for (std::size_t i = 0; i < std::size(kBuiltInSettings); ++i) {
+    EXPECT_EQ(table.Entries[i].Key.view(), Upper(kBuiltInSettings[i].Name));
+    EXPECT_EQ(table.Entries[i].Value.view(), Upper(kBuiltInSettings[i].Default));
+  }
+  EXPECT_EQ(GetSetting(table, kTaglines).view(), "TAGFILE.TXT");
+  EXPECT_EQ(GetSetting(table, kSignature).view(), "");
+  // The key the window background is read with upper-cases to this one.
+  EXPECT_EQ(GetSetting(table, "ColorBackGround"), GetSetting(table, kColorBackground));
+}
+
+// The computed shortest key is what kelmo.cfg really takes: it sets its own
+// setting, and one character less sets an earlier one.
+TEST(Settings, ShortestKeyIsTheShortestThatSetsTheSetting) {
+  ConfigTable defaults;
+  RegisterBuiltInSettings(defaults);
+  const auto changed_by = [&defaults](const std::string& key) {
+    ConfigTable table = defaults;
+    SetSettingByPrefix(table, std::string_view(key), "changed");
+    for (int i = 0; i < table.Count; ++i)
+      if (!(table.Entries[i].Value == defaults.Entries[i].Value)) return i;
+    return -1;
+  };
+  for (std::size_t i = 0; i < std::size(kBuiltInSettings); ++i) {
+    const std::string key = ShortestKey(kBuiltInSettings, i);
+    SCOPED_TRACE(key);
+    ASSERT_FALSE(key.empty());
+    EXPECT_EQ(changed_by(key), static_cast<int>(i));
+    if (key.size() > 1) {
+      EXPECT_LT(changed_by(key.substr(0, key.size() - 1)), static_cast<int>(i));
+    }
+  }
+}
+
+TEST(Settings, ShortestKeyFollowsTheOrder) {
+  // An entry put before others takes the abbreviations they had; a name that
+  // an earlier name begins with can be reached by no key at all.
+  const BuiltInSetting settings[] = {{"Sort", ""}, {"Shuffle", ""}, {"ShuffleFiles", ""}, {"Shuf", ""}, {"Colour", ""}};
+  const std::pair<std::size_t, const char*> cases[] = {{0, "s"}, {1, "sh"}, {2, "shufflef"}, {3, ""}, {4, "c"}};
+  for (const auto& [index, key] : cases) EXPECT_EQ(ShortestKey(settings, index), key) << settings[index].Name;
+}
+
+// The documents' settings tables, read back.
+struct DocumentedSettings {
+  std::vector<std::pair<std::string, std::string>> Defaults;  // name and default, in the document's order
+  std::vector<std::pair<std::string, std::string>> Keys;      // name and shortest key, sorted
+};
+
+std::vector<std::string> ReadLines(const std::string& name) {
+  std::ifstream in(std::string(KELMO_SOURCE_DIR) + "/" + name);
+  EXPECT_TRUE(in) << "cannot read " << name;
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string Trim(std::string text, std::string_view unwanted = " `") {
+  const std::size_t first = text.find_first_not_of(unwanted);
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(unwanted) - first + 1);
+}
+
+// The cells of a Markdown table row, blanks and backquotes trimmed.
+std::vector<std::string> Cells(const std::string& row) {
+  std::vector<std::string> cells;
+  std::stringstream in(row.substr(1));
+  for (std::string cell; std::getline(in, cell, '|');) cells.push_back(Trim(cell));
+  return cells;
+}
+
+// The rows of the table whose header row is `header`.
+std::vector<std::vector<std::string>> MarkdownTable(const std::vector<std::string>& lines, const std::string& header) {
+  std::vector<std::vector<std::string>> rows;
+  auto line = std::find(lines.begin(), lines.end(), header);
+  EXPECT_NE(line, lines.end()) << "no table " << header;
+  if (line == lines.end()) return rows;
+  for (line += 2; line != lines.end() && line->starts_with("|"); ++line) rows.push_back(Cells(*line));
+  return rows;
+}
+
+DocumentedSettings ReadmeSettings() {
+  const std::vector<std::string> lines = ReadLines("README.md");
+  DocumentedSettings documented;
+  for (const auto& row : MarkdownTable(lines, "| Setting | Default | Meaning |"))
+    if (row.size() >= 2) documented.Defaults.emplace_back(row[0], row[1] == "(empty)" ? "" : row[1]);
+  for (const auto& row : MarkdownTable(lines, "| Setting | Shortest key | Setting | Shortest key |"))
+    for (std::size_t i = 0; i + 1 < row.size(); i += 2)
+      if (!row[i].empty()) documented.Keys.emplace_back(row[i], row[i + 1]);
+  std::sort(documented.Keys.begin(), documented.Keys.end());
+  return documented;
+}
+
+// The man page's escapes for a backslash and a minus sign.
+std::string Unescape(const std::string& text) {
+  std::string plain;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == 'e' || text[i + 1] == '-')) {
+      plain += text[i + 1] == 'e' ? '\\' : '-';
+      ++i;
+    } else {
+      plain += text[i];
+    }
+  }
+  return plain;
+}
+
+// The man page gives each setting as `.BR Name " (default)"` after a `.TP`,
+// and the shortest keys as one list in the settings' order.
+DocumentedSettings ManPageSettings() {
+  const std::vector<std::string> lines = ReadLines("doc/kelmo.1");
+  DocumentedSettings documented;
+  std::vector<std::string> keys;
+  bool in_keys = false;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (line == "The shortest keys are") {
+      in_keys = true;
+    } else if (in_keys && line.starts_with(".BR ")) {
+      // Drop the quoted separators; what stays are the keys.
+      std::string words;
+      bool quoted = false;
+      for (char c : line.substr(4)) {
+        if (c == '"')
+          quoted = !quoted;
+        else
+          words += quoted || c == ',' ? ' ' : c;
+      }
+      std::stringstream in(words);
+      for (std::string key; in >> key;) keys.push_back(key);
+    } else {
+      in_keys = false;
+    }
+    // `.BR Name " (default)"`, where the default is written "empty" when it is.
+    const std::size_t default_at = line.find(" \" (");
+    if (i > 0 && lines[i - 1] == ".TP" && line.starts_with(".BR ") && default_at != std::string::npos &&
+        line.ends_with(")\"")) {
+      const std::string value = Unescape(line.substr(default_at + 4, line.size() - default_at - 6));
+      documented.Defaults.emplace_back(line.substr(4, default_at - 4), value == "empty" ? "" : value);
+    }
+  }
+  if (keys.size() == documented.Defaults.size())
+    for (std::size_t i = 0; i < keys.size(); ++i) documented.Keys.emplace_back(documented.Defaults[i].first, keys[i]);
+  else
+    ADD_FAILURE() << "the man page lists " << keys.size() << " shortest keys for " << documented.Defaults.size()
+                  << " settings";
+  std::sort(documented.Keys.begin(), documented.Keys.end());
+  return documented;
+}
+
+DocumentedSettings FromTheTable() {
+  DocumentedSettings expected;
+  for (std::size_t i = 0; i < std::size(kBuiltInSettings); ++i) {
+    const BuiltInSetting& setting = kBuiltInSettings[i];
+    expected.Defaults.emplace_back(setting.Name, setting.Default);
+    expected.Keys.emplace_back(setting.Name, ShortestKey(kBuiltInSettings, i));
+  }
+  std::sort(expected.Keys.begin(), expected.Keys.end());
+  return expected;
+}
+
+TEST(Settings, ReadmeDocumentsEverySettingAsTheTableHasIt) {
+  const DocumentedSettings expected = FromTheTable();
+  const DocumentedSettings readme = ReadmeSettings();
+  EXPECT_EQ(readme.Defaults, expected.Defaults);
+  EXPECT_EQ(readme.Keys, expected.Keys);
+}
+
+TEST(Settings, ManPageDocumentsEverySettingAsTheTableHasIt) {
+  const DocumentedSettings expected = FromTheTable();
+  const DocumentedSettings man = ManPageSettings();
+  EXPECT_EQ(man.Defaults, expected.Defaults);
+  EXPECT_EQ(man.Keys, expected.Keys);
+}
+
+}  // namespace
