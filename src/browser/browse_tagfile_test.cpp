@@ -129,7 +129,7 @@ TEST_F(BrowseTagfileTest, AMissingTagfileShowsTheFailureScreen) {
     // Cleared and written in the attribute in force, which the browser leaves alone.
     EXPECT_EQ(shown.At(1, 1).Attr, 7);
     EXPECT_EQ(shown.At(25, 12).Attr, 7);
-    EXPECT_EQ(fresh.Console.screen.CursorShape, 0x0607);
+    EXPECT_EQ(fresh.Console.screen.CursorShape, 0x8607);
   }
 }
 

@@ -101,7 +101,7 @@ TEST_F(RandomPickTest, SilentPickTagsWithoutTheFullScreen) {
   EXPECT_EQ(backend.keys_read(), 0);
   EXPECT_TRUE(backend.plain_lines().empty());
   EXPECT_EQ(screen().CurrentAttr, 7);
-  EXPECT_EQ(screen().CursorShape, 0x0607);
+  EXPECT_EQ(screen().CursorShape, 0x8607);
   EXPECT_EQ(state.List, nullptr);
 }
 

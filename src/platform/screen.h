@@ -27,8 +27,11 @@ struct Screen {
   // light grey on black, the colour of a first-level failure screen.
   std::uint8_t CurrentAttr = 7;
   // The cursor shape word: low byte end scan line, bits 8-12 start scan line,
-  // bit 13 hidden. Starts as a visible underline of a colour adapter.
-  std::uint16_t CursorShape = 0x0607;
+  // bit 13 hidden. Bit 15, which the insert and overwrite shapes clear, marks
+  // the terminal's own cursor: the run starts with it, visible, so that the
+  // cursor keeps the user's shape until kelmo sets one (scan lines of a
+  // colour adapter's underline).
+  std::uint16_t CursorShape = 0x8607;
 
   Cell& At(int col, int row) { return Cells[(row - 1) * Columns + (col - 1)]; }
   const Cell& At(int col, int row) const { return Cells[(row - 1) * Columns + (col - 1)]; }

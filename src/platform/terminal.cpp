@@ -23,6 +23,7 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/key_decoder.h"
 #include "platform/terminal_keys.h"
 #include "platform/terminal_type.h"
 
@@ -40,13 +41,20 @@ constexpr std::array<int, 5> kWatchedSignals{SIGTERM, SIGHUP, SIGQUIT, SIGINT, S
 constexpr const char* kNoScreen = "the screen cannot be shown and every key reads as ESC";
 
 // How long a lone ESC waits for the rest of a key's sequence before it counts
-// as the ESC key.
-constexpr int kEscapeDelayMs = 25;
+// as the ESC key, unless ESCDELAY says otherwise: long enough for a sequence
+// split by a slow link, short enough not to be felt.
+constexpr int kEscapeDelayMs = 100;
+constexpr int kLongestEscapeDelayMs = 10000;
 
-// A tty that keeps saying it is readable while nothing can be read from it
-// has ended; this many such wake-ups in a row count as the end even where the
-// kernel does not say so.
-constexpr int kMaxEmptyWakeups = 100;
+int EscapeDelayMs() {
+  const char* text = std::getenv("ESCDELAY");
+  if (text == nullptr || *text == '\0') return kEscapeDelayMs;
+  char* end = nullptr;
+  errno = 0;
+  const long ms = std::strtol(text, &end, 10);
+  if (*end != '\0' || errno != 0 || ms < 0) return kEscapeDelayMs;  // not a number of milliseconds
+  return static_cast<int>(std::min<long>(ms, kLongestEscapeDelayMs));
+}
 
 // PC colour numbers run blue-green-red in bits 0-2, ANSI ones red-green-blue.
 short AnsiColour(int pc_colour) {
@@ -106,14 +114,19 @@ struct TerminalBackend::Session {
   std::array<short, 256> pair_of{};  // colour pair of a foreground/background combination, 0 = none yet
   short next_pair = 1;               // pair 0 is the terminal's own colours, never a PC colour
 
-  enum class CursorLook { Unknown, Hidden, Underline, Block };
-  CursorLook cursor = CursorLook::Unknown;
+  // Untouched: kelmo has not changed the cursor, which looks as the user has it.
+  // Own: the user's shape again after a change.
+  enum class CursorLook { Untouched, Own, Hidden, Underline, Block };
+  CursorLook cursor = CursorLook::Untouched;
   const char* set_shape = nullptr;    // terminfo Ss
   const char* reset_shape = nullptr;  // terminfo Se
-  bool shape_sent = false;
+  bool shape_sent = false;            // the terminal shows a shape of kelmo's (Ss)
 
+  std::optional<KeyDecoder> keys;
+  int escape_delay_ms = kEscapeDelayMs;
+  std::string input;  // read from the terminal, not yet decoded
+  std::size_t input_used = 0;
   bool input_ended = false;
-  int empty_wakeups = 0;
 
   // An ignored signal (nohup) stays ignored and unwatched: Linux keeps even
   // an ignored signal pending while it is blocked.
@@ -142,11 +155,16 @@ struct TerminalBackend::Session {
     raw();  // ISIG off: Ctrl-C and Ctrl-\ are keys for the editor, not signals
     noecho();
     nonl();
+    // The keypad's application mode, which terminfo's key sequences assume.
+    // ncurses only sends the mode: the keys are read and decoded here, since
+    // ncurses lets a sequence it does not know fall apart into an ESC and
+    // letters.
     keypad(stdscr, TRUE);
-    meta(stdscr, TRUE);
-    wtimeout(stdscr, 0);  // reads never block inside ncurses; poll() does the waiting
-    if (std::getenv("ESCDELAY") == nullptr) set_escdelay(kEscapeDelayMs);
-    DefineKeyAliases();
+    typeahead(-1);  // a frame is always drawn whole, whatever input waits
+    std::vector<KeyBinding> bindings = TerminfoKeyBindings();
+    for (KeyBinding& common : CommonKeyBindings()) bindings.push_back(std::move(common));
+    keys.emplace(std::move(bindings));
+    escape_delay_ms = EscapeDelayMs();
     set_shape = tigetstr("Ss");
     reset_shape = tigetstr("Se");
     if (colours_wanted && has_colors() && start_color() == OK) {
@@ -234,12 +252,15 @@ struct TerminalBackend::Session {
     }
   }
 
-  // The cursor shape word: bit 13 hides the cursor; a start line in the lower
-  // half of the cell is the thin insert cursor, anything else the block. The
-  // word does not say which adapter's cell it counts in, so the end line
-  // stands for the bottom of the cell.
+  // The cursor shape word: bit 13 hides the cursor; bit 15 (set in the word
+  // the run starts with, cleared by the insert and overwrite shapes) is the
+  // user's own shape; otherwise a start line in the lower half of the cell is
+  // the thin insert cursor, anything else the block. The word does not say
+  // which adapter's cell it counts in, so the end line stands for the bottom
+  // of the cell.
   static CursorLook LookOf(std::uint16_t shape) {
     if (shape & 0x2000) return CursorLook::Hidden;
+    if (shape & 0x8000) return CursorLook::Own;
     const int start = (shape >> 8) & 0x1F;
     const int end = shape & 0xFF;
     return 2 * start > end ? CursorLook::Underline : CursorLook::Block;
@@ -259,11 +280,26 @@ struct TerminalBackend::Session {
     }
   }
 
+  void ResetShape() {
+    if (!shape_sent) return;
+    SendCapability(HasCapability(reset_shape) ? reset_shape : tiparm(set_shape, 0));
+    shape_sent = false;
+  }
+
+  // Sends only what changes the look: a cursor that keeps the user's shape
+  // gets no shape, and one that was never hidden is not shown again (which
+  // would send the terminal's cnorm, on some terminals a change of blinking).
   void SetCursorLook(CursorLook look) {
-    if (look == cursor) return;
+    if (look == cursor || (look == CursorLook::Own && cursor == CursorLook::Untouched)) return;
+    const CursorLook before = cursor;
     cursor = look;
     if (look == CursorLook::Hidden) {
       curs_set(0);
+      return;
+    }
+    if (look == CursorLook::Own) {
+      ResetShape();
+      if (before == CursorLook::Hidden || !HasCapability(set_shape)) curs_set(1);
       return;
     }
     const bool underline = look == CursorLook::Underline;
@@ -298,18 +334,30 @@ struct TerminalBackend::Session {
     Show(model);
   }
 
-  enum class Wake { Input, Resize, Ended, Signal };
+  // The next key among the bytes read so far, if they complete one.
+  std::optional<KeyPair> DecodeInput() {
+    while (input_used < input.size()) {
+      const auto byte = static_cast<std::uint8_t>(input[input_used++]);
+      if (auto key = keys->Feed(byte)) return key;
+    }
+    input.clear();
+    input_used = 0;
+    return std::nullopt;
+  }
+
+  enum class Wake { Input, Quiet, Resize, Ended, Signal };
   struct WakeReason {
     Wake wake;
     int signal_number = 0;
   };
 
-  // Sleeps until the terminal has input or a watched signal arrives.
-  WakeReason Sleep() {
+  // Sleeps until the terminal has sent bytes (then read into `input`), a
+  // watched signal arrives, or `timeout_ms` (-1: no limit) has passed.
+  WakeReason Sleep(int timeout_ms) {
     std::array<pollfd, 2> fds{{{input_fd, POLLIN, 0}, {signal_fd, POLLIN, 0}}};
-    if (poll(fds.data(), fds.size(), -1) < 0) {
-      return {errno == EINTR ? Wake::Input : Wake::Ended};
-    }
+    const int ready = poll(fds.data(), fds.size(), timeout_ms);
+    if (ready < 0) return {errno == EINTR ? Wake::Input : Wake::Ended};
+    if (ready == 0) return {Wake::Quiet};
     if (fds[1].revents & POLLIN) {
       signalfd_siginfo info{};
       if (read(signal_fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
@@ -317,13 +365,18 @@ struct TerminalBackend::Session {
         return {Wake::Signal, static_cast<int>(info.ssi_signo)};
       }
     }
-    if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) return {Wake::Ended};
     if (fds[0].revents & POLLIN) {
-      int waiting = 0;
-      // A tty in raw mode is readable with nothing to read only at its end.
-      if (ioctl(input_fd, FIONREAD, &waiting) == 0 && waiting == 0) return {Wake::Ended};
-      if (++empty_wakeups > kMaxEmptyWakeups) return {Wake::Ended};
+      std::array<char, 4096> bytes;
+      const ssize_t n = read(input_fd, bytes.data(), bytes.size());
+      if (n > 0) {
+        input.append(bytes.data(), static_cast<std::size_t>(n));
+        return {Wake::Input};
+      }
+      // A tty in raw mode reads nothing only at its end, and fails once hung up.
+      if (n == 0 || (errno != EINTR && errno != EAGAIN)) return {Wake::Ended};
+      return {Wake::Input};
     }
+    if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) return {Wake::Ended};
     return {Wake::Input};
   }
 };
@@ -369,13 +422,17 @@ int TerminalBackend::StartFullScreen() {
 
   // Watched before ncurses starts, so that a signal during the start waits for the key wait.
   session->WatchSignals();
-  session->screen = KnownTerminalType(session->output_fd) ? newterm(nullptr, out, in) : nullptr;
+  const TerminalFitness fitness = CheckTerminalType(session->output_fd);
+  session->screen = fitness == TerminalFitness::Usable ? newterm(nullptr, out, in) : nullptr;
   if (session->screen == nullptr) {
     session->UnwatchSignals();
     session->CloseTty();
     const char* type = std::getenv("TERM");
-    GiveUp(type == nullptr || *type == '\0' ? std::string("TERM is not set: ") + kNoScreen
-                                            : std::string("terminal type \"") + type + "\" is unknown: " + kNoScreen);
+    const std::string name = type == nullptr ? "" : type;
+    GiveUp(name.empty() ? std::string("TERM is not set: ") + kNoScreen
+           : fitness == TerminalFitness::CannotPlaceCursor
+               ? "terminal type \"" + name + "\" cannot place the cursor: " + kNoScreen
+               : "terminal type \"" + name + "\" is unknown: " + kNoScreen);
     return rows_;
   }
   session->SetUpCurses(!monochrome_);
@@ -411,24 +468,14 @@ KeyPair TerminalBackend::WaitForKey(const Screen& screen) {
   Session& session = *session_;
   session.Show(screen);
   for (;;) {
-    wint_t ch = 0;
-    const int got = wget_wch(stdscr, &ch);
-    if (got != ERR) session.empty_wakeups = 0;
-    if (got == KEY_CODE_YES) {
-      if (ch == KEY_RESIZE) {
-        session.Show(screen);  // resizeterm() queues this after the resize it made
-      } else if (auto key = FunctionKeyPair(ch)) {
-        return *key;
-      }
-      continue;
-    }
-    if (got == OK) {
-      if (auto key = TypedKeyPair(ch)) return *key;
-      continue;
-    }
-    const Session::WakeReason reason = session.Sleep();
+    if (auto key = session.DecodeInput()) return *key;
+    // A begun sequence waits the escape delay for its next byte.
+    const Session::WakeReason reason = session.Sleep(session.keys->Waiting() ? session.escape_delay_ms : -1);
     switch (reason.wake) {
       case Session::Wake::Input:
+        break;
+      case Session::Wake::Quiet:
+        if (auto key = session.keys->Expire()) return *key;
         break;
       case Session::Wake::Resize:
         session.Resize(screen);
@@ -449,9 +496,7 @@ void TerminalBackend::Restore() {
   if (mode_ != Mode::FullScreen) return;
   Session& session = *session_;
   set_term(session.screen);
-  if (session.shape_sent) {
-    session.SendCapability(HasCapability(session.reset_shape) ? session.reset_shape : tiparm(session.set_shape, 0));
-  }
+  session.ResetShape();
   endwin();  // leaves the alternate screen and puts back the tty modes saved at the start
   delscreen(session.screen);
   session.CloseTty();

@@ -1,87 +1,83 @@
 #include "platform/terminal_keys.h"
 
-#ifndef NCURSES_WIDECHAR
-#define NCURSES_WIDECHAR 1
-#endif
 #include <curses.h>
 
 #include <array>
+#include <string_view>
 
 #include "platform/cp437.h"
 
 namespace {
 
-// Sequences that terminals send for the PC keys besides the ones their
-// terminfo entry names: many ignore the keypad mode that terminfo assumes
-// (arrows as ESC [ A instead of ESC O A), and Home and End come in several
-// dialects.
-struct KeyAlias {
-  const char* sequence;
-  int key;
+constexpr KeyPair Extended(std::uint8_t scan) { return KeyPair{0, scan}; }
+constexpr KeyPair Typed(char ch) { return KeyPair{static_cast<std::uint8_t>(ch), 0}; }
+
+struct NamedKey {
+  const char* capability;  // terminfo name
+  KeyPair key;
 };
-constexpr std::array<KeyAlias, 38> kKeyAliases{{
-    {"\033[A", KEY_UP},     {"\033OA", KEY_UP},      {"\033[B", KEY_DOWN},    {"\033OB", KEY_DOWN},
-    {"\033[C", KEY_RIGHT},  {"\033OC", KEY_RIGHT},   {"\033[D", KEY_LEFT},    {"\033OD", KEY_LEFT},
-    {"\033[H", KEY_HOME},   {"\033OH", KEY_HOME},    {"\033[1~", KEY_HOME},   {"\033[7~", KEY_HOME},
-    {"\033[F", KEY_END},    {"\033OF", KEY_END},     {"\033[4~", KEY_END},    {"\033[8~", KEY_END},
-    {"\033[2~", KEY_IC},    {"\033[3~", KEY_DC},     {"\033[5~", KEY_PPAGE},  {"\033[6~", KEY_NPAGE},
-    {"\033OP", KEY_F(1)},   {"\033OQ", KEY_F(2)},    {"\033OR", KEY_F(3)},    {"\033OS", KEY_F(4)},
-    {"\033[11~", KEY_F(1)}, {"\033[12~", KEY_F(2)},  {"\033[13~", KEY_F(3)},  {"\033[14~", KEY_F(4)},
-    {"\033[15~", KEY_F(5)}, {"\033[17~", KEY_F(6)},  {"\033[18~", KEY_F(7)},  {"\033[19~", KEY_F(8)},
-    {"\033[20~", KEY_F(9)}, {"\033[21~", KEY_F(10)}, {"\033[23~", KEY_F(11)}, {"\033[24~", KEY_F(12)},
-    {"\033OM", KEY_ENTER},  {"\033[Z", KEY_BTAB},
+constexpr std::array<NamedKey, 27> kTerminfoKeys{{
+    {"kcuu1", Extended(Scan::Up)},    {"kcud1", Extended(Scan::Down)},  {"kcub1", Extended(Scan::Left)},
+    {"kcuf1", Extended(Scan::Right)}, {"khome", Extended(Scan::Home)},  {"kend", Extended(Scan::End)},
+    {"kpp", Extended(Scan::PgUp)},    {"knp", Extended(Scan::PgDn)},    {"kich1", Extended(Scan::Ins)},
+    {"kdch1", Extended(Scan::Del)},   {"ka1", Extended(Scan::Home)},    {"kc1", Extended(Scan::End)},
+    {"ka3", Extended(Scan::PgUp)},    {"kc3", Extended(Scan::PgDn)},    {"kent", Typed('\r')},
+    {"kf1", Extended(Scan::F1)},      {"kf2", Extended(Scan::F1 + 1)},  {"kf3", Extended(Scan::F1 + 2)},
+    {"kf4", Extended(Scan::F1 + 3)},  {"kf5", Extended(Scan::F1 + 4)},  {"kf6", Extended(Scan::F1 + 5)},
+    {"kf7", Extended(Scan::F1 + 6)},  {"kf8", Extended(Scan::F1 + 7)},  {"kf9", Extended(Scan::F1 + 8)},
+    {"kf10", Extended(Scan::F10)},    {"kf11", Extended(Scan::F11)},    {"kf12", Extended(Scan::F12)},
+}};
+
+struct CommonKey {
+  std::string_view sequence;
+  KeyPair key;
+};
+constexpr std::array<CommonKey, 57> kCommonKeys{{
+    // Cursor keys, normal (ESC [) and application (ESC O) mode.
+    {"\033[A", Extended(Scan::Up)},    {"\033OA", Extended(Scan::Up)},     {"\033[B", Extended(Scan::Down)},
+    {"\033OB", Extended(Scan::Down)},  {"\033[C", Extended(Scan::Right)},  {"\033OC", Extended(Scan::Right)},
+    {"\033[D", Extended(Scan::Left)},  {"\033OD", Extended(Scan::Left)},
+    // Home and End: xterm, the VT220 and rxvt.
+    {"\033[H", Extended(Scan::Home)},  {"\033OH", Extended(Scan::Home)},   {"\033[1~", Extended(Scan::Home)},
+    {"\033[7~", Extended(Scan::Home)}, {"\033[F", Extended(Scan::End)},    {"\033OF", Extended(Scan::End)},
+    {"\033[4~", Extended(Scan::End)},  {"\033[8~", Extended(Scan::End)},
+    // The editing keys.
+    {"\033[2~", Extended(Scan::Ins)},  {"\033[3~", Extended(Scan::Del)},   {"\033[5~", Extended(Scan::PgUp)},
+    {"\033[6~", Extended(Scan::PgDn)},
+    // Function keys: xterm's F1-F4, the VT220's F1-F12, the Linux console's F1-F5.
+    {"\033OP", Extended(Scan::F1)},    {"\033OQ", Extended(Scan::F1 + 1)},  {"\033OR", Extended(Scan::F1 + 2)},
+    {"\033OS", Extended(Scan::F1 + 3)}, {"\033[11~", Extended(Scan::F1)},  {"\033[12~", Extended(Scan::F1 + 1)},
+    {"\033[13~", Extended(Scan::F1 + 2)}, {"\033[14~", Extended(Scan::F1 + 3)}, {"\033[15~", Extended(Scan::F1 + 4)},
+    {"\033[17~", Extended(Scan::F1 + 5)}, {"\033[18~", Extended(Scan::F1 + 6)}, {"\033[19~", Extended(Scan::F1 + 7)},
+    {"\033[20~", Extended(Scan::F1 + 8)}, {"\033[21~", Extended(Scan::F10)},    {"\033[23~", Extended(Scan::F11)},
+    {"\033[24~", Extended(Scan::F12)},    {"\033[[A", Extended(Scan::F1)},      {"\033[[B", Extended(Scan::F1 + 1)},
+    {"\033[[C", Extended(Scan::F1 + 2)},  {"\033[[D", Extended(Scan::F1 + 3)},  {"\033[[E", Extended(Scan::F1 + 4)},
+    // The numeric keypad in application mode, which the full screen turns on.
+    {"\033OM", Typed('\r')}, {"\033Oj", Typed('*')}, {"\033Ok", Typed('+')}, {"\033Om", Typed('-')},
+    {"\033On", Typed('.')}, {"\033Oo", Typed('/')}, {"\033Op", Typed('0')}, {"\033Oq", Typed('1')},
+    {"\033Or", Typed('2')}, {"\033Os", Typed('3')}, {"\033Ot", Typed('4')}, {"\033Ou", Typed('5')},
+    {"\033Ov", Typed('6')}, {"\033Ow", Typed('7')}, {"\033Ox", Typed('8')}, {"\033Oy", Typed('9')},
 }};
 
 }  // namespace
 
-void DefineKeyAliases() {
-  for (const KeyAlias& alias : kKeyAliases) {
-    if (key_defined(alias.sequence) == 0) define_key(alias.sequence, alias.key);
+std::vector<KeyBinding> TerminfoKeyBindings() {
+  std::vector<KeyBinding> bindings;
+  for (const NamedKey& named : kTerminfoKeys) {
+    const char* sequence = tigetstr(named.capability);
+    if (sequence == nullptr || sequence == reinterpret_cast<const char*>(-1)) continue;
+    // A key that is one control character (^H for Left) would take that
+    // character from the line editor; only escape sequences count.
+    if (sequence[0] != '\033' || sequence[1] == '\0') continue;
+    bindings.push_back({sequence, named.key});
   }
+  return bindings;
 }
 
-std::optional<KeyPair> FunctionKeyPair(wint_t key) {
-  auto scan = [](std::uint8_t code) { return KeyPair{0, code}; };
-  switch (key) {
-    case KEY_UP:
-      return scan(Scan::Up);
-    case KEY_DOWN:
-      return scan(Scan::Down);
-    case KEY_LEFT:
-      return scan(Scan::Left);
-    case KEY_RIGHT:
-      return scan(Scan::Right);
-    case KEY_HOME:
-    case KEY_A1:
-      return scan(Scan::Home);
-    case KEY_END:
-    case KEY_C1:
-      return scan(Scan::End);
-    case KEY_PPAGE:
-    case KEY_A3:
-      return scan(Scan::PgUp);
-    case KEY_NPAGE:
-    case KEY_C3:
-      return scan(Scan::PgDn);
-    case KEY_IC:
-      return scan(Scan::Ins);
-    case KEY_DC:
-      return scan(Scan::Del);
-    case KEY_F(11):
-      return scan(Scan::F11);
-    case KEY_F(12):
-      return scan(Scan::F12);
-    case KEY_ENTER:
-      return KeyPair{13, 0};
-    case KEY_BACKSPACE:
-      return KeyPair{8, 0};
-    default:
-      break;
-  }
-  if (key >= static_cast<wint_t>(KEY_F(1)) && key <= static_cast<wint_t>(KEY_F(10))) {
-    return scan(static_cast<std::uint8_t>(Scan::F1 + (key - KEY_F(1))));
-  }
-  return std::nullopt;  // a key the PC keyboard does not have
+std::vector<KeyBinding> CommonKeyBindings() {
+  std::vector<KeyBinding> bindings;
+  for (const CommonKey& common : kCommonKeys) bindings.push_back({std::string(common.sequence), common.key});
+  return bindings;
 }
 
 std::optional<KeyPair> TypedKeyPair(wint_t ch) {

@@ -1,17 +1,21 @@
-// The keys of an ordinary keyboard, as ncurses reports them, turned into the
-// key pairs of the PC keyboard: (character, 0) or (0, scan code).
+// Which bytes of a terminal are which PC key: the key pairs of typed
+// characters, and the sequences of the extended keys, from the terminal's
+// terminfo entry and from the forms that terminals commonly send besides.
 #pragma once
 
 #include <cwchar>
 #include <optional>
+#include <vector>
 
+#include "platform/key_decoder.h"
 #include "platform/screen.h"
 
-// Teaches the current ncurses screen the sequences terminals send for the PC
-// keys besides the ones their terminfo entry names.
-void DefineKeyAliases();
-// The pair of a function key (KEY_UP, KEY_F(10), ...); none for a key the PC
-// keyboard does not have.
-std::optional<KeyPair> FunctionKeyPair(wint_t key);
+// The sequences that the current terminfo entry (set up by ncurses) names for
+// the PC's extended keys.
+std::vector<KeyBinding> TerminfoKeyBindings();
+// The sequences that terminals send whatever their terminfo entry says: the
+// cursor keys in both keypad modes, Home and End in several dialects, the
+// function keys of xterm and the VT220, and the application keypad.
+std::vector<KeyBinding> CommonKeyBindings();
 // The pair of a typed character; none for one that CP437 cannot hold.
 std::optional<KeyPair> TypedKeyPair(wint_t ch);

@@ -1,30 +1,39 @@
 #include "platform/terminal_keys.h"
 
-#ifndef NCURSES_WIDECHAR
-#define NCURSES_WIDECHAR 1
-#endif
 #include <curses.h>
 #include <gtest/gtest.h>
+#include <term.h>
 
-TEST(TerminalKeys, FunctionKeysGiveTheirPcScanCodes) {
-  const struct {
-    int key;
-    KeyPair pair;
-  } cases[] = {
-      {KEY_HOME, {0, 71}},      {KEY_UP, {0, 72}},     {KEY_PPAGE, {0, 73}}, {KEY_LEFT, {0, 75}},
-      {KEY_RIGHT, {0, 77}},     {KEY_END, {0, 79}},    {KEY_DOWN, {0, 80}},  {KEY_NPAGE, {0, 81}},
-      {KEY_IC, {0, 82}},        {KEY_DC, {0, 83}},     {KEY_F(1), {0, 59}},  {KEY_F(10), {0, 68}},
-      {KEY_F(11), {0, 133}},    {KEY_F(12), {0, 134}}, {KEY_A1, {0, 71}},    {KEY_C3, {0, 81}},
-      {KEY_ENTER, {13, 0}},     {KEY_BACKSPACE, {8, 0}},
-  };
-  for (const auto& c : cases) {
-    const auto pair = FunctionKeyPair(static_cast<wint_t>(c.key));
-    ASSERT_TRUE(pair.has_value()) << c.key;
-    EXPECT_EQ(*pair, c.pair) << c.key;
-  }
-  // Keys the PC keyboard lacks are dropped rather than read as something else.
-  EXPECT_FALSE(FunctionKeyPair(KEY_SR).has_value());
-  EXPECT_FALSE(FunctionKeyPair(KEY_F(13)).has_value());
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<KeyBinding> BindingsOf(const char* type) {
+  int status = 0;
+  if (setupterm(type, -1, &status) != OK) return {};
+  std::vector<KeyBinding> bindings = TerminfoKeyBindings();
+  del_curterm(cur_term);
+  return bindings;
+}
+
+bool Binds(const std::vector<KeyBinding>& bindings, const std::string& sequence, KeyPair key) {
+  for (const KeyBinding& b : bindings)
+    if (b.Sequence == sequence) return b.Key == key;
+  return false;
+}
+
+}  // namespace
+
+TEST(TerminalKeys, TerminfoNamesEachTerminalsOwnSequences) {
+  const std::vector<KeyBinding> linux_console = BindingsOf("linux");
+  if (linux_console.empty()) GTEST_SKIP() << "no terminfo entry for linux";
+  EXPECT_TRUE(Binds(linux_console, "\033[[A", KeyPair{0, 59}));  // F1
+  EXPECT_TRUE(Binds(linux_console, "\033[1~", KeyPair{0, 71}));  // Home
+  EXPECT_TRUE(Binds(BindingsOf("vt100"), "\033OA", KeyPair{0, 72}));
+  EXPECT_TRUE(Binds(BindingsOf("xterm-256color"), "\033[21~", KeyPair{0, 68}));
+  // vt100 has a Backspace of ^H: a single character stays a typed one.
+  for (const KeyBinding& b : BindingsOf("vt100")) EXPECT_EQ(b.Sequence[0], '\033') << b.Sequence;
 }
 
 TEST(TerminalKeys, TypedCharactersBecomeCp437Bytes) {

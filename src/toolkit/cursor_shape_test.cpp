@@ -14,10 +14,12 @@ std::uint16_t Shape(bool monochrome, std::uint16_t start, void (*operation)(Cons
   return GetCursorShape(console);
 }
 
-TEST(CursorShape, StartsAsAVisibleColourUnderline) {
+// Bit 15 marks the terminal's own shape, which show and hide keep and the
+// insert and overwrite shapes replace.
+TEST(CursorShape, StartsAsTheTerminalsOwnVisibleCursor) {
   ScriptedBackend backend;
   Console console(backend);
-  EXPECT_EQ(GetCursorShape(console), 0x0607);
+  EXPECT_EQ(GetCursorShape(console), 0x8607);
   EXPECT_FALSE(IsMonochrome(console));
 }
 

@@ -380,7 +380,9 @@ TEST(ConsoleE2e, CursorPositionAndShapes) {
   EXPECT_EQ(cursor.col, 10);
   EXPECT_EQ(cursor.row, 24);
   EXPECT_TRUE(cursor.visible);
-  EXPECT_EQ(cursor.look, CursorLook::Underline);  // the start word 0x0607
+  // The start word is the terminal's own cursor: no shape is sent for it.
+  EXPECT_EQ(cursor.look, CursorLook::Block);
+  EXPECT_EQ(s.Output().find(" q"), std::string::npos);
 
   ASSERT_TRUE(probe.Press("o", 'o', 0));
   ASSERT_TRUE(probe.Press("a", 'a', 0));  // the shape shows at the next key wait

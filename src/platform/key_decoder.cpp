@@ -1,0 +1,142 @@
+#include "platform/key_decoder.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/terminal_keys.h"
+
+namespace {
+
+constexpr std::uint8_t kEsc = 0x1B;
+
+// No key of any terminal is longer; a longer sequence is read to its end and
+// dropped, so a flood of parameter bytes costs no memory.
+constexpr std::size_t kLongestSequence = 32;
+
+// The byte classes of ECMA-48 control sequences.
+bool IsParameterOrIntermediate(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x3F; }
+bool IsParameter(std::uint8_t byte) { return byte >= 0x30 && byte <= 0x3F; }
+bool IsFinal(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
+
+}  // namespace
+
+KeyDecoder::KeyDecoder(std::vector<KeyBinding> bindings) {
+  for (KeyBinding& binding : bindings) {
+    const bool known = std::any_of(bindings_.begin(), bindings_.end(),
+                                   [&](const KeyBinding& b) { return b.Sequence == binding.Sequence; });
+    if (!known) bindings_.push_back(std::move(binding));
+  }
+}
+
+void KeyDecoder::Reset() {
+  state_ = State::Ground;
+  sequence_.clear();
+  too_long_ = false;
+  shift_state_ = std::mbstate_t{};
+}
+
+std::optional<KeyPair> KeyDecoder::Feed(std::uint8_t byte) {
+  switch (state_) {
+    case State::Ground:
+      return FeedGround(byte);
+    case State::Character:
+      return FeedCharacter(byte, false);
+    case State::AltCharacter:
+      return FeedCharacter(byte, true);
+    case State::Escape:
+      if (byte == kEsc) {
+        // ESC twice: the first one is the ESC key, the second starts anew.
+        return EscKey;
+      }
+      sequence_.push_back(static_cast<char>(byte));
+      if (byte == '[') {
+        state_ = State::Csi;
+      } else if (byte == 'O') {
+        state_ = State::Ss3;
+      } else if (byte < 0x80) {
+        return Finish();  // Alt and a character, or a terminal's two-byte key (ESC A)
+      } else {
+        sequence_.pop_back();
+        state_ = State::AltCharacter;
+        return FeedCharacter(byte, true);
+      }
+      return std::nullopt;
+    case State::Csi:
+    case State::LinuxFunction:
+    case State::Ss3:
+      return FeedSequence(byte);
+  }
+  return std::nullopt;
+}
+
+std::optional<KeyPair> KeyDecoder::FeedGround(std::uint8_t byte) {
+  if (byte == kEsc) {
+    state_ = State::Escape;
+    sequence_.assign(1, static_cast<char>(kEsc));
+    return std::nullopt;
+  }
+  if (byte < 0x80) return TypedKeyPair(byte);
+  state_ = State::Character;
+  return FeedCharacter(byte, false);
+}
+
+std::optional<KeyPair> KeyDecoder::FeedCharacter(std::uint8_t byte, bool alt) {
+  const bool first_byte = std::mbsinit(&shift_state_) != 0;
+  const char c = static_cast<char>(byte);
+  wchar_t ch = 0;
+  const std::size_t got = std::mbrtowc(&ch, &c, 1, &shift_state_);
+  if (got == static_cast<std::size_t>(-2)) return std::nullopt;  // the character goes on
+  Reset();
+  if (got == static_cast<std::size_t>(-1)) {
+    // Not a character of the locale. A broken one ends here, and the byte
+    // that broke it (an ESC, a letter) is read afresh.
+    return first_byte ? std::nullopt : Feed(byte);
+  }
+  if (alt) return std::nullopt;  // Alt and a character: no key of the PC keyboard here
+  return TypedKeyPair(static_cast<wint_t>(ch));
+}
+
+std::optional<KeyPair> KeyDecoder::FeedSequence(std::uint8_t byte) {
+  const bool continues = state_ == State::Csi   ? IsParameterOrIntermediate(byte)
+                         : state_ == State::Ss3 ? IsParameter(byte)
+                                                : false;
+  const bool linux_function = state_ == State::Csi && byte == '[' && sequence_.size() == 2;
+  if (!continues && !IsFinal(byte)) {
+    // A control character or a byte no sequence holds: the sequence was cut
+    // short (dropped) and the byte is read afresh.
+    Reset();
+    return Feed(byte);
+  }
+  if (sequence_.size() < kLongestSequence) {
+    sequence_.push_back(static_cast<char>(byte));
+  } else {
+    too_long_ = true;
+  }
+  if (linux_function) {
+    state_ = State::LinuxFunction;  // ESC [ [ A is F1 on the Linux console: one more byte
+    return std::nullopt;
+  }
+  if (continues) return std::nullopt;
+  return Finish();
+}
+
+std::optional<KeyPair> KeyDecoder::Finish() {
+  std::optional<KeyPair> key;
+  if (!too_long_) {
+    for (const KeyBinding& binding : bindings_) {
+      if (binding.Sequence == sequence_) {
+        key = binding.Key;
+        break;
+      }
+    }
+  }
+  Reset();
+  return key;
+}
+
+std::optional<KeyPair> KeyDecoder::Expire() {
+  const bool lone_escape = state_ == State::Escape;
+  if (Waiting()) Reset();
+  if (lone_escape) return EscKey;
+  return std::nullopt;
+}

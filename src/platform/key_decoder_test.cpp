@@ -1,0 +1,118 @@
+#include "platform/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+#include <vector>
+
+#include "platform/terminal_keys.h"
+
+namespace {
+
+constexpr KeyPair kUp{0, 72};
+constexpr KeyPair kF1{0, 59};
+
+// Typed characters are read in the locale's encoding: these tests type UTF-8.
+class KeyDecoderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    before_ = std::setlocale(LC_CTYPE, nullptr);
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+  }
+  void TearDown() override { std::setlocale(LC_CTYPE, before_.c_str()); }
+
+  // Every key of `bytes`, fed at once; `pause` lets the escape delay pass at
+  // the end.
+  std::vector<KeyPair> Keys(const std::string& bytes, bool pause = true) {
+    std::vector<KeyPair> keys;
+    for (char byte : bytes) {
+      if (auto key = decoder.Feed(static_cast<std::uint8_t>(byte))) keys.push_back(*key);
+    }
+    if (pause && decoder.Waiting()) {
+      if (auto key = decoder.Expire()) keys.push_back(*key);
+    }
+    return keys;
+  }
+
+  KeyDecoder decoder{CommonKeyBindings()};
+  std::string before_;
+};
+
+using KeyList = std::vector<KeyPair>;
+
+TEST_F(KeyDecoderTest, KnownSequencesAreTheirKeys) {
+  const struct {
+    const char* bytes;
+    KeyPair key;
+  } cases[] = {
+      {"\033[A", kUp},         {"\033OA", kUp},           {"\033[H", {0, 71}},    {"\033[4~", {0, 79}},
+      {"\033[21~", {0, 68}},   {"\033[24~", {0, 134}},    {"\033OP", kF1},        {"\033[[A", kF1},
+      {"\033[[E", {0, 63}},    {"\033OM", {13, 0}},       {"\033Oq", {'1', 0}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Keys(c.bytes), (KeyList{c.key})) << c.bytes + 1;
+}
+
+// Modified keys, Alt and a character, and keys the PC keyboard lacks are one
+// key each, of no pair: the next byte is read as itself.
+TEST_F(KeyDecoderTest, UnknownSequencesAreDroppedWhole) {
+  const char* cases[] = {
+      "\033[1;5C",  // Ctrl-Right
+      "\033[1;5D",  // Ctrl-Left
+      "\033[1;2A",  // Shift-Up
+      "\033[1;5H",  // Ctrl-Home
+      "\033[1;5P",  // Ctrl-F1
+      "\033[21;2~", // Shift-F10
+      "\033[Z",     // Shift-Tab
+      "\033O5P",    // Ctrl-F1 of older terminals
+      "\033[[Z",    // a Linux console function key it lacks
+      "\033x",      // Alt-x
+      "\033\r",     // Alt-Enter
+      "\033\x7f",   // Alt-Backspace
+      "\033\xc3\xa4",  // Alt-ä
+      "\033[?1;2c",    // a terminal's answer
+  };
+  for (const char* bytes : cases) EXPECT_EQ(Keys(std::string(bytes) + "s"), (KeyList{{'s', 0}})) << bytes + 1;
+  // However long: read to its end and dropped.
+  EXPECT_EQ(Keys("\033[" + std::string(1000, '1') + "~s"), (KeyList{{'s', 0}}));
+}
+
+TEST_F(KeyDecoderTest, EscapeAloneAfterTheDelay) {
+  EXPECT_TRUE(Keys("\033", false).empty());
+  EXPECT_TRUE(decoder.Waiting());
+  EXPECT_EQ(decoder.Expire(), EscKey);
+  EXPECT_FALSE(decoder.Waiting());
+  // Twice in a row: two ESC keys, the second after its own delay.
+  EXPECT_EQ(Keys("\033\033", false), (KeyList{EscKey}));
+  EXPECT_EQ(decoder.Expire(), EscKey);
+  // A sequence in pieces is one key as long as each piece comes in time.
+  EXPECT_TRUE(Keys("\033", false).empty());
+  EXPECT_TRUE(Keys("[", false).empty());
+  EXPECT_EQ(Keys("A"), (KeyList{kUp}));
+}
+
+TEST_F(KeyDecoderTest, CutShortSequences) {
+  // The delay ran out inside a sequence: it is dropped, not an ESC.
+  EXPECT_TRUE(Keys("\033[1;").empty());
+  EXPECT_TRUE(Keys("\033O").empty());
+  // A byte that no sequence holds ends it and is read afresh.
+  EXPECT_EQ(Keys("\033[1\r"), (KeyList{{13, 0}}));
+  EXPECT_EQ(Keys("\033[1\033[A"), (KeyList{kUp}));
+  EXPECT_EQ(Keys("\033O\033"), (KeyList{EscKey}));
+}
+
+TEST_F(KeyDecoderTest, TypedCharacters) {
+  EXPECT_EQ(Keys("a\xc3\xa4\xe2\x95\x90\r\x7f\x03"), ((KeyList{{'a', 0}, {132, 0}, {205, 0}, {13, 0}, {8, 0}, {3, 0}})));
+  // A character CP437 lacks is no key; a broken one gives way to what follows.
+  EXPECT_EQ(Keys("\xe2\x82\xac" "b"), (KeyList{{'b', 0}}));
+  EXPECT_EQ(Keys("\xc3" "b\xc3\xc3\xbc"), ((KeyList{{'b', 0}, {129, 0}})));
+  EXPECT_EQ(Keys("\xc3\033[A"), (KeyList{kUp}));
+}
+
+TEST_F(KeyDecoderTest, FirstBindingOfASequenceCounts) {
+  KeyDecoder terminal_first({{"\033[1~", kF1}, {"\033[1~", {0, 71}}});
+  for (char byte : std::string("\033[1")) EXPECT_FALSE(terminal_first.Feed(static_cast<std::uint8_t>(byte)));
+  EXPECT_EQ(terminal_first.Feed('~'), kF1);
+}
+
+}  // namespace
