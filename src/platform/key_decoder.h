@@ -57,7 +57,7 @@ class KeyDecoder {
 
   std::vector<KeyBinding> bindings_;
   State state_ = State::Ground;
-  std::string sequence_;  // the escape sequence so far, ESC included
+  std::string sequence_;   // the escape sequence so far, ESC included
   bool too_long_ = false;  // longer than any binding: matches none
   std::mbstate_t shift_state_{};
 };

@@ -46,9 +46,9 @@ TEST_F(KeyDecoderTest, KnownSequencesAreTheirKeys) {
     const char* bytes;
     KeyPair key;
   } cases[] = {
-      {"\033[A", kUp},         {"\033OA", kUp},           {"\033[H", {0, 71}},    {"\033[4~", {0, 79}},
-      {"\033[21~", {0, 68}},   {"\033[24~", {0, 134}},    {"\033OP", kF1},        {"\033[[A", kF1},
-      {"\033[[E", {0, 63}},    {"\033OM", {13, 0}},       {"\033Oq", {'1', 0}},
+      {"\033[A", kUp},       {"\033OA", kUp},        {"\033[H", {0, 71}},  {"\033[4~", {0, 79}},
+      {"\033[21~", {0, 68}}, {"\033[24~", {0, 134}}, {"\033OP", kF1},      {"\033[[A", kF1},
+      {"\033[[E", {0, 63}},  {"\033OM", {13, 0}},    {"\033Oq", {'1', 0}},
   };
   for (const auto& c : cases) EXPECT_EQ(Keys(c.bytes), (KeyList{c.key})) << c.bytes + 1;
 }
@@ -57,18 +57,18 @@ TEST_F(KeyDecoderTest, KnownSequencesAreTheirKeys) {
 // key each, of no pair: the next byte is read as itself.
 TEST_F(KeyDecoderTest, UnknownSequencesAreDroppedWhole) {
   const char* cases[] = {
-      "\033[1;5C",  // Ctrl-Right
-      "\033[1;5D",  // Ctrl-Left
-      "\033[1;2A",  // Shift-Up
-      "\033[1;5H",  // Ctrl-Home
-      "\033[1;5P",  // Ctrl-F1
-      "\033[21;2~", // Shift-F10
-      "\033[Z",     // Shift-Tab
-      "\033O5P",    // Ctrl-F1 of older terminals
-      "\033[[Z",    // a Linux console function key it lacks
-      "\033x",      // Alt-x
-      "\033\r",     // Alt-Enter
-      "\033\x7f",   // Alt-Backspace
+      "\033[1;5C",     // Ctrl-Right
+      "\033[1;5D",     // Ctrl-Left
+      "\033[1;2A",     // Shift-Up
+      "\033[1;5H",     // Ctrl-Home
+      "\033[1;5P",     // Ctrl-F1
+      "\033[21;2~",    // Shift-F10
+      "\033[Z",        // Shift-Tab
+      "\033O5P",       // Ctrl-F1 of older terminals
+      "\033[[Z",       // a Linux console function key it lacks
+      "\033x",         // Alt-x
+      "\033\r",        // Alt-Enter
+      "\033\x7f",      // Alt-Backspace
       "\033\xc3\xa4",  // Alt-ä
       "\033[?1;2c",    // a terminal's answer
   };
@@ -102,10 +102,15 @@ TEST_F(KeyDecoderTest, CutShortSequences) {
 }
 
 TEST_F(KeyDecoderTest, TypedCharacters) {
-  EXPECT_EQ(Keys("a\xc3\xa4\xe2\x95\x90\r\x7f\x03"), ((KeyList{{'a', 0}, {132, 0}, {205, 0}, {13, 0}, {8, 0}, {3, 0}})));
+  EXPECT_EQ(Keys("a\xc3\xa4\xe2\x95\x90\r\x7f\x03"),
+            ((KeyList{{'a', 0}, {132, 0}, {205, 0}, {13, 0}, {8, 0}, {3, 0}})));
   // A character CP437 lacks is no key; a broken one gives way to what follows.
-  EXPECT_EQ(Keys("\xe2\x82\xac" "b"), (KeyList{{'b', 0}}));
-  EXPECT_EQ(Keys("\xc3" "b\xc3\xc3\xbc"), ((KeyList{{'b', 0}, {129, 0}})));
+  EXPECT_EQ(Keys("\xe2\x82\xac"
+                 "b"),
+            (KeyList{{'b', 0}}));
+  EXPECT_EQ(Keys("\xc3"
+                 "b\xc3\xc3\xbc"),
+            ((KeyList{{'b', 0}, {129, 0}})));
   EXPECT_EQ(Keys("\xc3\033[A"), (KeyList{kUp}));
 }
 

@@ -66,12 +66,10 @@ short AnsiColour(int pc_colour) {
 constexpr int Luma(int r, int g, int b) { return (2126 * r + 7152 * g + 722 * b) / 10000; }
 constexpr int ShadeOf(int luma) { return luma < 40 ? 0 : luma < 110 ? 1 : luma < 180 ? 2 : 3; }
 constexpr std::array<int, 16> kShade{
-    ShadeOf(Luma(0, 0, 0)),      ShadeOf(Luma(0, 0, 170)),    ShadeOf(Luma(0, 170, 0)),
-    ShadeOf(Luma(0, 170, 170)),  ShadeOf(Luma(170, 0, 0)),    ShadeOf(Luma(170, 0, 170)),
-    ShadeOf(Luma(170, 85, 0)),   ShadeOf(Luma(170, 170, 170)), ShadeOf(Luma(85, 85, 85)),
-    ShadeOf(Luma(85, 85, 255)),  ShadeOf(Luma(85, 255, 85)),  ShadeOf(Luma(85, 255, 255)),
-    ShadeOf(Luma(255, 85, 85)),  ShadeOf(Luma(255, 85, 255)), ShadeOf(Luma(255, 255, 85)),
-    ShadeOf(Luma(255, 255, 255))};
+    ShadeOf(Luma(0, 0, 0)),     ShadeOf(Luma(0, 0, 170)),    ShadeOf(Luma(0, 170, 0)),    ShadeOf(Luma(0, 170, 170)),
+    ShadeOf(Luma(170, 0, 0)),   ShadeOf(Luma(170, 0, 170)),  ShadeOf(Luma(170, 85, 0)),   ShadeOf(Luma(170, 170, 170)),
+    ShadeOf(Luma(85, 85, 85)),  ShadeOf(Luma(85, 85, 255)),  ShadeOf(Luma(85, 255, 85)),  ShadeOf(Luma(85, 255, 255)),
+    ShadeOf(Luma(255, 85, 85)), ShadeOf(Luma(255, 85, 255)), ShadeOf(Luma(255, 255, 85)), ShadeOf(Luma(255, 255, 255))};
 
 bool IsUtf8Codeset(const char* codeset) {
   return codeset != nullptr && (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "utf8") == 0);
