@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen.h"
+#include "base/key_pair.h"
 
 struct KeyBinding {
   std::string Sequence;  // starts with ESC

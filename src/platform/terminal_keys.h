@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "base/key_pair.h"
 #include "platform/key_decoder.h"
-#include "platform/screen.h"
 
 // The sequences that the current terminfo entry (set up by ncurses) names for
 // the PC's extended keys.
