@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# Builds the Debian package with scripts/package into a scratch folder, unpacks
+# it with dpkg-deb -x and checks what a user gets from it: the files, the
+# dependencies, one version throughout, and the unpacked kelmo tagging a
+# message with the shipped example tagfile.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root=$PWD
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/kelmo-package-test.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+trap 'exit 130' INT TERM HUP
+
+failures=0
+fail() {
+  echo "package test: $*" >&2
+  failures=$((failures + 1))
+}
+
+if ! scripts/package --out "$work/dist" 2>"$work/package.log"; then
+  cat "$work/package.log" >&2
+  echo "package test: scripts/package failed" >&2
+  exit 1
+fi
+
+version=$(sed -n 's/^project(kelmo VERSION \([0-9][0-9.]*\)[ )].*/\1/p' CMakeLists.txt)
+deb=$work/dist/kelmo_${version}_$(dpkg --print-architecture).deb
+if [ ! -f "$deb" ]; then
+  ls -l "$work/dist" >&2
+  echo "package test: no $(basename "$deb")" >&2
+  exit 1
+fi
+pkg=$work/root
+dpkg-deb -x "$deb" "$pkg"
+kelmo=$pkg/usr/bin/kelmo
+doc=$pkg/usr/share/doc/kelmo
+
+# ---------------------------------------------------------------- the files
+
+# Exactly these, so that a file dropped from the package or one that comes
+# along unasked (an install rule, a build leftover) both show.
+expected="usr/bin/kelmo
+usr/share/doc/kelmo/README.md.gz
+usr/share/doc/kelmo/changelog.gz
+usr/share/doc/kelmo/copyright
+usr/share/doc/kelmo/examples/kelmo.cfg
+usr/share/doc/kelmo/examples/tagfile.txt
+usr/share/man/man1/kelmo.1.gz"
+actual=$(cd "$pkg" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort)
+if [ "$actual" != "$expected" ]; then
+  fail "the package's files differ from the expected list (< expected, > packaged):"
+  diff <(echo "$expected") <(echo "$actual") >&2 || true
+fi
+[ -x "$kelmo" ] || fail "usr/bin/kelmo is not executable"
+
+# ---------------------------------------------------------------- dependencies
+
+# Every shared library kelmo loads comes from a package that Depends names.
+depends=$(dpkg-deb -f "$deb" Depends)
+while read -r lib path; do
+  owner=$(dpkg-query -S "$path" 2>/dev/null || dpkg-query -S "$(realpath "$path")" 2>/dev/null) ||
+    { fail "no installed package holds $path ($lib)"; continue; }
+  owner=${owner%%: *}
+  owner=${owner%%:*}
+  grep -Eq "(^|, )$owner( |,|$)" <<<"$depends" || fail "Depends ($depends) lacks $owner, which holds $lib"
+done < <(ldd "$kelmo" | awk '$2 == "=>" && $3 ~ /^\// { print $1, $3 }')
+
+# ---------------------------------------------------------------- one version
+
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "control Version is not $version"
+first=$(zcat "$doc/changelog.gz" | head -n 1)
+[ "$first" = "kelmo ($version) unstable; urgency=medium" ] || fail "changelog starts with '$first'"
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' "$doc/copyright" ||
+  fail "copyright is not in the machine-readable format"
+grep -q '^License: Expat$' "$doc/copyright" || fail "copyright does not name the MIT (Expat) licence"
+
+# ---------------------------------------------------------------- a silent pick
+
+# The unpacked kelmo picks from the shipped tagfile as a shuffle file and tags
+# a message; the tagline line must be one of that file's lines.
+pick=$work/pick
+mkdir "$pick"
+cp "$doc/examples/tagfile.txt" "$pick/tagfile.txt"
+cp "$doc/examples/tagfile.txt" "$pick/sayings.tag"
+printf 'Shuffle = yes\r\nShuffleFiles = *.tag\r\n' >"$pick/kelmo.cfg"
+printf 'Hello,\r\nsee you on Friday.\r\n' >"$work/message"
+cp "$work/message" "$pick/MSG.TMP"
+status=0
+(cd "$pick" && timeout 10 "$kelmo" MSG.TMP </dev/null >"$work/pick.out" 2>&1) || status=$?
+if [ $status -ne 0 ]; then
+  fail "the silent pick exited with $status: $(cat "$work/pick.out")"
+else
+  size=$(stat -c %s "$work/message")
+  cmp -s -n "$size" "$work/message" "$pick/MSG.TMP" || fail "the silent pick changed the message's text"
+  last=$(tail -c +$((size + 1)) "$pick/MSG.TMP")
+  tagline=${last#'... *'}
+  tagline=${tagline%'*'}
+  if [[ $last != '... *'*'*' ]] || ! grep -qxF "$tagline"$'\r' "$pick/sayings.tag"; then
+    fail "the silent pick appended '$last', not a tagline line of the example tagfile"
+  fi
+fi
+
+if [ $failures -ne 0 ]; then
+  echo "package test: $failures check(s) failed" >&2
+  exit 1
+fi
+echo "package test: $(basename "$deb") passed"
