@@ -21,4 +21,5 @@ struct Run {
   std::int16_t NestingDepth = 0;  // active tagging levels
   long StackBase = 0;             // free stack room before the first tagging level
   StackMark Stack;                // where that room was measured
+  bool TagAnyName = false;        // --tag and --edit: the message's name is not tested
 };

@@ -80,12 +80,14 @@ class KelmoProcess : public testing::Test {
  protected:
   void SetUp() override {
     if (std::getenv("KELMO_BINARY") == nullptr) GTEST_SKIP() << "KELMO_BINARY is not set (CTest sets it)";
+    // The user's own ~/.config/kelmo/kelmo.cfg stays out of every run.
+    setenv("XDG_CONFIG_HOME", xdg_config.c_str(), 1);
   }
   ScratchFolder folder;
+  std::string xdg_config = (folder.path() / "config").string();
 };
 
-const std::string kLastBannerLine =
-    "Use from Quenderlin shell only. Read doc file for further information.\n";
+const std::string kLastBannerLine = "Use from a mail or news reader: see kelmo --help and man kelmo.\n";
 
 void ExpectBanner(const std::string& out) {
   EXPECT_TRUE(out.starts_with("\nkelmo 1.0")) << out;
@@ -124,7 +126,8 @@ TEST_F(KelmoProcess, BannerCases) {
 
 TEST_F(KelmoProcess, MissingConfigurationEndsEveryRunWithError2) {
   WriteBytes("MSG.TMP", "Hello\r\n... *tag*\r\n");
-  const std::string report = "Runtime error 2 at ReadConfigFile (kelmo.cfg)\n";
+  const std::string report = "kelmo: no kelmo.cfg; looked for ./kelmo.cfg and " + xdg_config +
+                             "/kelmo/kelmo.cfg\nRuntime error 2 at ReadConfigFile (kelmo.cfg)\n";
 
   Finished banner = RunKelmo({});
   EXPECT_EQ(banner.exit_code, 2);
@@ -187,6 +190,35 @@ TEST_F(KelmoProcess, AMessageThatIsAPipeOrDeviceIsRefused) {
   Finished run = RunKelmo({"ZERO.TMP"});
   EXPECT_EQ(run.exit_code, 5);
   EXPECT_EQ(run.err, "Runtime error 5 at IsMessageTagged (ZERO.TMP)\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(KelmoProcess, HelpVersionAndMisuseReadNoConfig) {
+  // No kelmo.cfg anywhere: none of these reads one.
+  Finished help = RunKelmo({"--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_TRUE(help.out.starts_with("Usage: kelmo [OPTION]... MESSAGE\n")) << help.out;
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(RunKelmo({"-h", "MSG.TMP"}).out, help.out);
+
+  Finished version = RunKelmo({"-V"});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_TRUE(version.out.starts_with("kelmo " KELMO_VERSION "\n")) << version.out;
+  EXPECT_EQ(std::count(version.out.begin(), version.out.end(), '\n'), 2) << version.out;
+  EXPECT_EQ(RunKelmo({"--version"}).out, version.out);
+
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--tag"}, {"--config"}, {"-e"}, {"--tag", "a", "b"}, {"--editor", "vi"}}) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    Finished misuse = RunKelmo(args);
+    EXPECT_EQ(misuse.exit_code, 64);
+    EXPECT_EQ(misuse.out, "");
+    EXPECT_TRUE(misuse.err.starts_with("kelmo: ")) << misuse.err;
+    EXPECT_TRUE(misuse.err.ends_with(help.out)) << misuse.err;
+  }
 }
 
 }  // namespace

@@ -13,10 +13,11 @@ int main(int argc, char** argv) {
   Run run(backend);
 
   std::vector<std::string_view> args;
-  for (int i = 1; i < argc; ++i) args.push_back(std::string_view(argv[i]).substr(0, 255));
+  for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
 
+  int status = 0;
   try {
-    RunProgram(run, args, BrowseTagfile);
+    status = RunProgram(run, args, BrowseTagfile);
   } catch (const RunError& error) {
     // The terminal comes back first, so the report lands on the user's own
     // screen and not on the alternate one that is about to vanish.
@@ -37,5 +38,5 @@ int main(int argc, char** argv) {
     return 1;
   }
   backend.Restore();
-  return 0;
+  return status;
 }

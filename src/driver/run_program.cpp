@@ -1,33 +1,78 @@
 #include "driver/run_program.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 #include "config/config_file.h"
 #include "config/settings.h"
+#include "driver/command_line.h"
+#include "driver/config_search.h"
+#include "driver/run_editor.h"
+#include "platform/run_error.h"
 #include "toolkit/console.h"
 
 namespace {
 
 void ShowUsage(Console& console) {
   WriteLine(console, "");
-  WriteLine(console, "kelmo 1.0 - a tagline picker for mail messages");
-  WriteLine(console, "Released 2026-12-22. Free software: use, copy and share it as you like.");
-  WriteLine(console, "Use from Quenderlin shell only. Read doc file for further information.");
+  WriteLine(console, "kelmo " + std::string(KelmoVersion()) + " - a tagline picker for mail and news");
+  WriteLine(console, "Released 2026-12-22. " + std::string(LicenceLine()));
+  WriteLine(console, "Use from a mail or news reader: see kelmo --help and man kelmo.");
+}
+
+void Print(std::FILE* stream, const std::string& text) { std::fwrite(text.data(), 1, text.size(), stream); }
+
+// The config file to read. Without --config, a config that is nowhere ends
+// the run with error 2 as a missing kelmo.cfg always has, after one line
+// that says where it was looked for.
+std::string ConfigToRead(const CommandLine& line) {
+  if (line.ConfigFile) return *line.ConfigFile;
+  const std::vector<std::string> places =
+      ConfigPlaces(line.Mode == RunMode::ReaderShell, std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  std::string found = FirstPresentPlace(places);
+  if (!found.empty()) return found;
+  Print(stderr, NoConfigLine(places) + "\n");
+  ThrowFileError(ENOENT, FileStep::Open, "ReadConfigFile", places.empty() ? "kelmo.cfg" : places.front());
 }
 
 }  // namespace
 
-void RunProgram(Run& run, const std::vector<std::string_view>& shell_args, const BrowseStep& browse) {
-  // A mail reader's command line has no empty arguments: blanks only
-  // separate them. An empty one from a Linux shell is therefore no argument.
-  std::vector<std::string_view> args;
-  for (std::string_view arg : shell_args)
-    if (!arg.empty()) args.push_back(arg);
+int RunProgram(Run& run, const std::vector<std::string_view>& args, const BrowseStep& browse) {
+  const CommandLine line = ParseCommandLine(args);
+  switch (line.Mode) {
+    case RunMode::Help:
+      Print(stdout, UsageText());
+      return 0;
+    case RunMode::Version:
+      Print(stdout, VersionText());
+      return 0;
+    case RunMode::Misuse:
+      Print(stderr, "kelmo: " + line.Problem + "\n" + UsageText());
+      return kUsageExitStatus;
+    case RunMode::ReaderShell:
+    case RunMode::Tag:
+    case RunMode::Edit:
+      break;
+  }
+  const bool reader_shell = line.Mode == RunMode::ReaderShell;
 
-  // The banner does not end the run: kelmo.cfg is still required and the
+  // The banner does not end the run: the config is still required and the
   // first argument is still tagged.
-  if (args.size() != 1 || args[0] == "/?") ShowUsage(run.Console);
+  if (reader_shell && (line.ShellArgs.size() != 1 || line.ShellArgs[0] == "/?")) ShowUsage(run.Console);
 
   RegisterBuiltInSettings(run.Config);
-  ReadConfigFile(run.Config, "kelmo.cfg");
+  ReadConfigFile(run.Config, std::string_view(ConfigToRead(line)));
+
+  // After the config, so that a broken one ends the run before any editing.
+  if (line.Mode == RunMode::Edit) {
+    std::vector<std::string> editor_args = line.EditorArgs;
+    editor_args.push_back(line.File);
+    const std::string editor =
+        ChooseEditor(line.Editor, std::getenv("VISUAL"), std::getenv("EDITOR"), std::getenv(kEditingVariable));
+    if (std::optional<int> failed = RunEditor(editor, editor_args)) return *failed;
+  }
 
   // Measured here, just before the first level, so that the nesting limit
   // counts only the room the tagging levels take.
@@ -35,8 +80,15 @@ void RunProgram(Run& run, const std::vector<std::string_view>& shell_args, const
   run.NestingDepth = 0;
   run.Stack = MarkStack();
   run.StackBase = FreeStackRoom(run.Stack);
+  // A reader names its files its own way; only its shell's names end in ".TMP".
+  run.TagAnyName = !reader_shell;
 
   ShortString<255> tagfile_name = GetSetting(run.Config, kTaglines);
-  ShortString<255> message_path = args.empty() ? std::string_view() : args[0];
+  ShortString<255> message_path;
+  if (!reader_shell)
+    message_path = std::string_view(line.File);
+  else if (!line.ShellArgs.empty())
+    message_path = std::string_view(line.ShellArgs[0]);
   TagMessage(run, tagfile_name, message_path, browse);
+  return 0;
 }

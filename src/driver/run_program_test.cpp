@@ -22,19 +22,27 @@ struct SeenByBrowser {
 
 class RunProgramTest : public testing::Test {
  protected:
+  void SetUp() override {
+    // The user's own ~/.config/kelmo/kelmo.cfg and editor stay out of every run.
+    setenv("XDG_CONFIG_HOME", xdg_config.c_str(), 1);
+    for (const char* name : {"VISUAL", "EDITOR", "KELMO_EDITING"}) unsetenv(name);
+  }
+
   // Runs the program with `args`; the stand-in browser records what it saw
   // and answers `tagline`.
   void RunWith(std::vector<std::string_view> args, std::string tagline = "") {
-    RunProgram(run, args, [this, tagline](::Run& r, BrowserState& state, const NestedLevel&) {
+    status = RunProgram(run, args, [this, tagline](::Run& r, BrowserState& state, const NestedLevel&) {
       seen.push_back({state.TagfileName.str(), state.MessagePath.str(), r.NestingDepth, r.DoneFlag, r.StackBase});
       return ShortString<80>(tagline);
     });
   }
 
   ScratchFolder folder;
+  std::string xdg_config = (folder.path() / "config").string();
   ScriptedBackend backend;
   ::Run run{backend};
   std::vector<SeenByBrowser> seen;
+  int status = -1;
 };
 
 void ExpectBanner(const std::vector<std::string>& lines) {
@@ -42,7 +50,7 @@ void ExpectBanner(const std::vector<std::string>& lines) {
   EXPECT_EQ(lines[0], "");
   EXPECT_TRUE(lines[1].starts_with("kelmo 1.0")) << lines[1];
   EXPECT_FALSE(lines[2].empty());
-  EXPECT_EQ(lines[3], "Use from Quenderlin shell only. Read doc file for further information.");
+  EXPECT_EQ(lines[3], "Use from a mail or news reader: see kelmo --help and man kelmo.");
 }
 
 TEST_F(RunProgramTest, BannerOnlyForAnythingButOneArgumentOrForExactlySlashQuestion) {
@@ -108,6 +116,119 @@ TEST_F(RunProgramTest, WithoutAMessageTheDefaultsStillLoadAndNothingIsBrowsed) {
   EXPECT_EQ(GetSetting(run.Config, kTaglines).view(), "TAGFILE.TXT");
   EXPECT_EQ(run.NestingDepth, 0);
   EXPECT_FALSE(run.DoneFlag);
+}
+
+}  // namespace
+
+namespace {
+
+// Each place holds a config of its own mark; the current folder's also names
+// a file that must never go out with a mail.
+void WriteConfigs(const std::string& xdg_config, bool current_folder, bool xdg) {
+  WriteBytes("secret.txt", "SECRET\r\n");
+  if (current_folder) WriteBytes("kelmo.cfg", "m = C\r\nSignature = secret.txt\r\n");
+  if (xdg) {
+    std::filesystem::create_directories(xdg_config + "/kelmo");
+    WriteBytes(xdg_config + "/kelmo/kelmo.cfg", "m = X\r\n");
+  }
+  WriteBytes("other.cfg", "m = O\r\n");
+}
+
+TEST_F(RunProgramTest, ConfigFromTheOptionElseTheCurrentFolderForTheShellLineElseXdg) {
+  const struct {
+    std::vector<std::string_view> args;
+    bool current_folder, xdg;
+    std::string message;
+    std::string after;  // "" when the run ends with error 2 and the message stays
+    std::string error_location = "";
+  } cases[] = {
+      {{"MSG.TMP"}, true, true, "MSG.TMP", "Hi\r\nSECRET\r\n... CtC"},
+      {{"MSG.TMP"}, false, true, "MSG.TMP", "Hi\r\n... XtX"},
+      {{"-c", "other.cfg", "MSG.TMP"}, true, true, "MSG.TMP", "Hi\r\n... OtO"},
+      {{"--tag", "reply"}, true, true, "reply", "Hi\r\n... XtX"},
+      {{"-c", "other.cfg", "-t", "reply"}, true, true, "reply", "Hi\r\n... OtO"},
+      // A reader's folder may hold anyone's kelmo.cfg: --tag never reads it.
+      {{"--tag", "reply"}, true, false, "reply", "", "/config/kelmo/kelmo.cfg)"},
+      // The config named is the only one.
+      {{"-c", "missing.cfg", "MSG.TMP"}, true, true, "MSG.TMP", "", " (missing.cfg)"},
+      {{"MSG.TMP"}, false, false, "MSG.TMP", "", " (kelmo.cfg)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    ScratchFolder fresh;
+    const std::string xdg = (fresh.path() / "config").string();
+    setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
+    WriteConfigs(xdg, c.current_folder, c.xdg);
+    WriteBytes(c.message, "Hi\r\n");
+    ScriptedBackend quiet;
+    ::Run one_run(quiet);
+    std::string location;
+    testing::internal::CaptureStderr();
+    const int code = ErrorCodeOf(
+        [&] {
+          RunProgram(one_run, c.args, [](::Run&, BrowserState&, const NestedLevel&) { return ShortString<80>("t"); });
+        },
+        &location);
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (c.after.empty()) {
+      EXPECT_EQ(code, 2);
+      EXPECT_TRUE(location.ends_with(c.error_location)) << location;
+      EXPECT_EQ(ReadBytes(c.message), "Hi\r\n");
+      if (!c.args[0].starts_with("-c")) {
+        EXPECT_TRUE(err.starts_with("kelmo: no kelmo.cfg; looked for ")) << err;
+      }
+    } else {
+      EXPECT_EQ(code, 0);
+      EXPECT_EQ(ReadBytes(c.message), c.after);
+      EXPECT_EQ(err, "");
+    }
+  }
+}
+
+TEST_F(RunProgramTest, TagTagsAnyNameAtEveryLevel) {
+  WriteConfigs(xdg_config, false, true);
+  WriteBytes(".article", "Hi\r\n");
+  std::vector<std::string> messages;
+  status = RunProgram(run, {"--tag", ".article"}, [&](::Run& r, BrowserState& state, const NestedLevel& nested) {
+    messages.push_back(state.MessagePath.str());
+    if (r.NestingDepth == 1) nested(r, "inner.txt", state.MessagePath);
+    return ShortString<80>(r.NestingDepth == 2 ? "inner" : "outer");
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(messages, (std::vector<std::string>{".article", ".article"}));
+  EXPECT_EQ(ReadBytes(".article"), "Hi\r\n... XinnerX");
+  EXPECT_TRUE(backend.plain_lines().empty());  // no banner outside the reader's shell
+}
+
+TEST_F(RunProgramTest, EditRunsTheEditorAfterTheConfigThenTags) {
+  WriteConfigs(xdg_config, false, true);
+  const struct {
+    std::vector<std::string_view> args;
+    int status;
+    std::string after;
+  } cases[] = {
+      {{"--editor", "printf 'body\\r\\n' >>", "--edit", "reply"}, 0, "Hi\r\nbody\r\n... XtX"},
+      // The ARGs come first, FILE last, as readers pass "+line file".
+      {{"--editor", "f() { printf '%s\\r\\n' \"$1\" >>\"$2\"; }; f", "-e", "+12", "reply"}, 0, "Hi\r\n+12\r\n... XtX"},
+      // A failing editor's status is kelmo's, and the file stays as it left it.
+      {{"--editor", "printf 'half' >>\"$1\"; exit 5; :", "--edit", "reply"}, 5, "Hi\r\nhalf"},
+      {{"--editor", "kill -TERM $$; :", "--edit", "reply"}, 128 + SIGTERM, "Hi\r\n"},
+      // A config that cannot be read ends the run before the editor starts.
+      {{"-c", "missing.cfg", "--editor", "printf 'body' >>", "--edit", "reply"}, 2, "Hi\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    WriteBytes("reply", "Hi\r\n");
+    ScriptedBackend quiet;
+    ::Run one_run(quiet);
+    int returned = -1;
+    const int error = ErrorCodeOf([&] {
+      returned =
+          RunProgram(one_run, c.args, [](::Run&, BrowserState&, const NestedLevel&) { return ShortString<80>("t"); });
+    });
+    EXPECT_EQ(error != 0 ? error : returned, c.status);
+    EXPECT_EQ(ReadBytes("reply"), c.after);
+  }
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ void TagMessage(Run& run, const ShortString<80>& tagfile_name, const ShortString
   state.TagfileName = tagfile_name;
   state.MessagePath = message_path;
 
-  if (!HasTmpExtension(state.MessagePath.view())) return;
+  if (!run.TagAnyName && !HasTmpExtension(state.MessagePath.view())) return;
   if (IsMessageTagged(state.MessagePath)) return;
 
   NestedLevel nested = [&browse](Run& nested_run, const ShortString<80>& tagfile, const ShortString<80>& message) {

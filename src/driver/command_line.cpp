@@ -1,0 +1,143 @@
+#include "driver/command_line.h"
+
+#ifndef KELMO_VERSION
+#error "KELMO_VERSION comes from the build: project() in CMakeLists.txt"
+#endif
+
+namespace {
+
+struct Parser {
+  const std::vector<std::string_view>& args;
+  std::size_t next = 0;
+  CommandLine line;
+
+  bool Misuse(std::string problem) {
+    line.Mode = RunMode::Misuse;
+    line.Problem = std::move(problem);
+    return false;
+  }
+
+  // The value of an option that takes one: "--name=VALUE" or the argument
+  // after it. An empty value counts as none. False after a misuse.
+  bool TakeValue(std::string_view arg, std::string_view short_name, std::string_view long_name,
+                 std::string_view value_name, std::optional<std::string>& into) {
+    std::string_view value;
+    if (arg == short_name || arg == long_name) {
+      if (next >= args.size()) return Misuse(std::string(arg) + " needs " + std::string(value_name));
+      value = args[next++];
+    } else {
+      value = arg.substr(long_name.size() + 1);  // after "--name="
+    }
+    if (value.empty()) return Misuse(std::string(long_name) + " needs " + std::string(value_name));
+    into = std::string(value);
+    return true;
+  }
+
+  bool SetMode(RunMode mode) {
+    if (line.Mode != RunMode::ReaderShell) return Misuse("--tag and --edit go alone, once");
+    line.Mode = mode;
+    return true;
+  }
+
+  // One argument at `next`. False when the options have ended (or after a misuse).
+  bool Option() {
+    if (next >= args.size()) return false;
+    std::string_view arg = args[next];
+    auto is_long = [&arg](std::string_view name) {
+      return arg == name || (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '=');
+    };
+    // A reader's shell never passes an empty argument; one from a Linux shell is none.
+    if (arg.empty()) {
+      ++next;
+      return true;
+    }
+    if (arg == "--") {
+      ++next;
+      return false;
+    }
+    if (arg == "-h" || arg == "--help" || arg == "-V" || arg == "--version") {
+      line.Mode = (arg == "-h" || arg == "--help") ? RunMode::Help : RunMode::Version;
+      return false;
+    }
+    if (arg == "-c" || is_long("--config")) {
+      ++next;
+      return TakeValue(arg, "-c", "--config", "a FILE", line.ConfigFile);
+    }
+    if (is_long("--editor")) {
+      ++next;
+      return TakeValue(arg, "", "--editor", "a command", line.Editor);
+    }
+    if (arg == "-t" || is_long("--tag")) {
+      ++next;
+      std::optional<std::string> file;
+      if (!SetMode(RunMode::Tag) || !TakeValue(arg, "-t", "--tag", "a FILE", file)) return false;
+      line.File = *file;
+      return true;
+    }
+    if (arg == "-e" || arg == "--edit") {
+      ++next;
+      if (!SetMode(RunMode::Edit)) return false;
+      // Everything after it is the editor's, the last argument being FILE.
+      if (next >= args.size() || args.back().empty()) return Misuse(std::string(arg) + " needs a FILE");
+      line.EditorArgs.assign(args.begin() + static_cast<std::ptrdiff_t>(next), args.end() - 1);
+      line.File = args.back();
+      next = args.size();
+      return false;
+    }
+    return false;  // the first argument that is not an option
+  }
+};
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
+  Parser parser{args, 0, {}};
+  while (parser.Option()) {
+  }
+  CommandLine& line = parser.line;
+  if (line.Mode == RunMode::Help || line.Mode == RunMode::Version || line.Mode == RunMode::Misuse) return line;
+
+  std::vector<std::string> rest;
+  for (std::size_t i = parser.next; i < args.size(); ++i)
+    if (!args[i].empty()) rest.emplace_back(args[i]);
+
+  if (line.Editor && line.Mode != RunMode::Edit) {
+    parser.Misuse("--editor goes with --edit");
+  } else if (line.Mode == RunMode::Tag && !rest.empty()) {
+    parser.Misuse("--tag takes one FILE, and \"" + rest.front() + "\" follows it");
+  } else if (line.Mode == RunMode::ReaderShell) {
+    line.ShellArgs = std::move(rest);
+  }
+  return line;
+}
+
+std::string_view KelmoVersion() { return KELMO_VERSION; }
+
+std::string_view LicenceLine() { return "Free software: use, copy and share it as you like."; }
+
+std::string VersionText() { return "kelmo " + std::string(KelmoVersion()) + "\n" + std::string(LicenceLine()) + "\n"; }
+
+std::string UsageText() {
+  return "Usage: kelmo [OPTION]... MESSAGE\n"
+         "       kelmo [OPTION]... --tag FILE\n"
+         "       kelmo [OPTION]... [--editor CMD] --edit [ARG]... FILE\n"
+         "Pick a tagline and append it, after your signature, to a mail or news message.\n"
+         "\n"
+         "  -t, --tag FILE      tag FILE, whatever its name\n"
+         "  -e, --edit [ARG]... FILE\n"
+         "                      run the editor on FILE (ARGs go to it as well), then tag FILE;\n"
+         "                      every argument after --edit is the editor's\n"
+         "      --editor CMD    the editor for --edit; else $VISUAL, else $EDITOR, else vi\n"
+         "  -c, --config FILE   read the settings from FILE\n"
+         "  -h, --help          print this help and exit\n"
+         "  -V, --version       print the version and exit\n"
+         "      --              end of the options\n"
+         "\n"
+         "A MESSAGE is tagged only when its file name has the extension .TMP (upper case),\n"
+         "as a reader's shell names it; any other is left alone.\n"
+         "\n"
+         "Settings come from --config FILE; else, for a MESSAGE only, from kelmo.cfg in the\n"
+         "current folder; else from $XDG_CONFIG_HOME/kelmo/kelmo.cfg (~/.config/kelmo/kelmo.cfg).\n"
+         "\n"
+         "Settings, keys, files and exit status: man kelmo\n";
+}

@@ -1,0 +1,108 @@
+#include "driver/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+struct Case {
+  std::vector<std::string_view> args;
+  RunMode mode;
+  std::string file = "";
+  Strings editor_args = {};
+  Strings shell_args = {};
+  std::string config = "";  // "" when none
+  std::string editor = "";
+};
+
+TEST(ParseCommandLine, OptionsInFrontOfTheReaderShellLine) {
+  const Case cases[] = {
+      // The reader-shell line as it always was: nothing there is an option.
+      {{}, RunMode::ReaderShell},
+      {{"MSG.TMP"}, RunMode::ReaderShell, "", {}, {"MSG.TMP"}},
+      {{"/?"}, RunMode::ReaderShell, "", {}, {"/?"}},
+      {{"-?"}, RunMode::ReaderShell, "", {}, {"-?"}},
+      {{"-x", "--tag", "F"}, RunMode::ReaderShell, "", {}, {"-x", "--tag", "F"}},
+      {{"-tFILE"}, RunMode::ReaderShell, "", {}, {"-tFILE"}},
+      {{"--help=1"}, RunMode::ReaderShell, "", {}, {"--help=1"}},
+      {{"", "MSG.TMP", ""}, RunMode::ReaderShell, "", {}, {"MSG.TMP"}},
+      // Options end at the first other argument, or at "--"; no reordering.
+      {{"MSG.TMP", "--help"}, RunMode::ReaderShell, "", {}, {"MSG.TMP", "--help"}},
+      {{"--", "--help"}, RunMode::ReaderShell, "", {}, {"--help"}},
+      {{"-c", "my.cfg", "MSG.TMP"}, RunMode::ReaderShell, "", {}, {"MSG.TMP"}, "my.cfg"},
+      {{"--config=my.cfg"}, RunMode::ReaderShell, "", {}, {}, "my.cfg"},
+      {{"--config", "a.cfg", "--config", "b.cfg", "/?"}, RunMode::ReaderShell, "", {}, {"/?"}, "b.cfg"},
+      // Help and version win where they stand.
+      {{"-h"}, RunMode::Help},
+      {{"--help", "MSG.TMP"}, RunMode::Help},
+      {{"-c", "x", "--version"}, RunMode::Version, "", {}, {}, "x"},
+      {{"-V"}, RunMode::Version},
+      {{"--tag", "--help"}, RunMode::Tag, "--help"},  // a value is taken as it stands
+      // Tagging any file.
+      {{"-t", "msg.txt"}, RunMode::Tag, "msg.txt"},
+      {{"--tag=/tmp/neomutt-x"}, RunMode::Tag, "/tmp/neomutt-x"},
+      {{"--tag", "a", "--config", "c"}, RunMode::Tag, "a", {}, {}, "c"},
+      // Everything after --edit is the editor's; the last is FILE.
+      {{"-e", "f"}, RunMode::Edit, "f"},
+      {{"--edit", "+12", "--", "-c", "x", "~/.article"}, RunMode::Edit, "~/.article", {"+12", "--", "-c", "x"}},
+      {{"--editor", "vim -u NONE", "-c", "k.cfg", "--edit", "+3", "f"},
+       RunMode::Edit,
+       "f",
+       {"+3"},
+       {},
+       "k.cfg",
+       "vim -u NONE"},
+      {{"--editor=nano", "-e", "", "f"}, RunMode::Edit, "f", {""}, {}, "", "nano"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    CommandLine line = ParseCommandLine(c.args);
+    EXPECT_EQ(line.Mode, c.mode) << line.Problem;
+    EXPECT_EQ(line.File, c.file);
+    EXPECT_EQ(line.EditorArgs, c.editor_args);
+    EXPECT_EQ(line.ShellArgs, c.shell_args);
+    EXPECT_EQ(line.ConfigFile.value_or(""), c.config);
+    EXPECT_EQ(line.Editor.value_or(""), c.editor);
+  }
+}
+
+TEST(ParseCommandLine, KnownOptionsUsedWronglyAreMisuse) {
+  const struct {
+    std::vector<std::string_view> args;
+    std::string problem;
+  } cases[] = {
+      {{"-c"}, "-c needs a FILE"},
+      {{"--config"}, "--config needs a FILE"},
+      {{"--config="}, "--config needs a FILE"},
+      {{"--config", ""}, "--config needs a FILE"},
+      {{"--tag"}, "--tag needs a FILE"},
+      {{"-t", ""}, "--tag needs a FILE"},
+      {{"--edit"}, "--edit needs a FILE"},
+      {{"-e", "+1", ""}, "-e needs a FILE"},
+      {{"--editor"}, "--editor needs a command"},
+      {{"--editor", "vi", "MSG.TMP"}, "--editor goes with --edit"},
+      {{"--editor", "vi", "--tag", "f"}, "--editor goes with --edit"},
+      {{"--tag", "a", "b"}, "--tag takes one FILE, and \"b\" follows it"},
+      {{"--tag", "a", "--tag", "b"}, "--tag and --edit go alone, once"},
+      {{"--tag", "a", "--edit", "b"}, "--tag and --edit go alone, once"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    CommandLine line = ParseCommandLine(c.args);
+    EXPECT_EQ(line.Mode, RunMode::Misuse);
+    EXPECT_EQ(line.Problem, c.problem);
+  }
+}
+
+TEST(CommandLineTexts, UsageNamesEveryWayInAndWhereTheConfigIs) {
+  const std::string usage = UsageText();
+  for (const char* needed : {"--help", "--version", "--config FILE", "--tag FILE", "--edit [ARG]... FILE",
+                             "--editor CMD", ".TMP", "$XDG_CONFIG_HOME/kelmo/kelmo.cfg", "man kelmo"})
+    EXPECT_NE(usage.find(needed), std::string::npos) << needed;
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+#include "driver/config_search.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "platform/paths.h"
+
+std::vector<std::string> ConfigPlaces(bool current_folder, const char* xdg_config_home, const char* home) {
+  std::vector<std::string> places;
+  if (current_folder) places.emplace_back("kelmo.cfg");
+  std::string base;
+  if (xdg_config_home != nullptr && xdg_config_home[0] == '/') {
+    base = xdg_config_home;
+  } else if (home != nullptr && home[0] != '\0') {
+    base = home;
+    if (!base.ends_with('/')) base += '/';
+    base += ".config";
+  }
+  if (!base.empty()) {
+    if (!base.ends_with('/')) base += '/';
+    places.push_back(base + "kelmo/kelmo.cfg");
+  }
+  return places;
+}
+
+std::string FirstPresentPlace(const std::vector<std::string>& places) {
+  for (const std::string& place : places) {
+    struct stat info {};
+    // Only "no such file" moves on: a folder that may not be searched, or a
+    // config that may not be read, is the user's config and is reported.
+    if (stat(ResolvePath(place).c_str(), &info) == 0 || (errno != ENOENT && errno != ENOTDIR)) return place;
+  }
+  return {};
+}
+
+std::string NoConfigLine(const std::vector<std::string>& places) {
+  if (places.empty()) return "kelmo: no kelmo.cfg: neither XDG_CONFIG_HOME nor HOME is set, and no --config given";
+  std::string line = "kelmo: no kelmo.cfg; looked for ";
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    if (i > 0) line += i + 1 == places.size() ? " and " : ", ";
+    line += places[i] == "kelmo.cfg" ? "./kelmo.cfg" : places[i];
+  }
+  return line;
+}
