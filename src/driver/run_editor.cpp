@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,6 +85,11 @@ std::optional<int> RunEditor(const std::string& command, const std::vector<std::
   envp.push_back(editing.c_str());
   envp.push_back(nullptr);
 
+  // The shell that runs the command dies of a Ctrl-C that its editor takes
+  // for itself (an editor that leaves the terminal's signals on, as ed
+  // does), and the editor goes on. Its orphans come to kelmo, which waits for
+  // them: the reader never gets the terminal back while an editor still runs.
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
   IgnoredInterrupts ignored;
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
@@ -104,7 +110,12 @@ std::optional<int> RunEditor(const std::string& command, const std::vector<std::
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return 127;
   }
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  if (WIFSIGNALED(status)) {
+    int orphan_status = 0;
+    while (waitpid(-1, &orphan_status, 0) > 0 || errno == EINTR) {
+    }
+    return 128 + WTERMSIG(status);
+  }
   if (WIFEXITED(status) && WEXITSTATUS(status) != 0) return WEXITSTATUS(status);
   return std::nullopt;
 }

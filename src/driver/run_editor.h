@@ -23,5 +23,6 @@ std::string ChooseEditor(const std::optional<std::string>& option, const char* v
 //
 // The result is kelmo's exit status when the editor did not succeed: its own
 // non-zero status, 128 + the signal that killed it, or 127 when it could not
-// be started. Empty when it exited with 0.
+// be started. Empty when it exited with 0. When a signal ends the shell but
+// not the editor it started, kelmo waits for the editor as well.
 std::optional<int> RunEditor(const std::string& command, const std::vector<std::string>& args);
