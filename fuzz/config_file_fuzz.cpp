@@ -1,0 +1,85 @@
+// kelmo.cfg: ParseConfigLine on any line, and ReadConfigFile on any file,
+// against the line rules written out plainly.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "config/config_file.h"
+#include "config/config_table.h"
+#include "fuzz_support.h"
+#include "text_model.h"
+
+namespace {
+
+struct ModelSetting {
+  std::string key, value;
+};
+
+// Blanks around the line go; then an empty line or one starting with '#' is
+// nothing. The key runs to the first blank, the value is what follows the
+// first '=' with blanks around it removed (empty without '='); both are
+// upper-cased.
+ModelSetting ModelParse(std::string_view raw) {
+  const std::string line = ModelTrimBlanks(raw);
+  if (line.empty() || line[0] == '#') return {};
+  ModelSetting setting;
+  setting.key = ModelUpper(line.substr(0, line.find(' ')));
+  if (std::size_t equals = line.find('='); equals != std::string::npos)
+    setting.value = ModelUpper(ModelTrimBlanks(std::string_view(line).substr(equals + 1)));
+  return setting;
+}
+
+// The settings and their defaults in their fixed order, which decides what an
+// abbreviated key reaches.
+std::vector<std::pair<std::string, std::string>> ModelDefaults() {
+  return {{"TAGLINES", "TAGFILE.TXT"},   {"MARKSIGN", "*"},      {"SHUFFLE", "NO"},     {"SHUFFLEFILES", "*.TAG"},
+          {"COLORTEXT", "48"},           {"COLORFRAME", "52"},   {"COLORMARKER", "96"}, {"COLORINPUT", "30"},
+          {"COLORBACKGROUND", "112"},    {"COLORSHADOW", "112"}, {"COLORERROR", "78"},  {"SCREENLINES", "25"},
+          {"CLOSINGDOTNEEDED", ")>}]*"}, {"SIGNATURE", ""}};
+}
+
+void CheckOneLine(std::string_view raw) {
+  const ShortString<255> line(raw);
+  const ConfigLine parsed = ParseConfigLine(line);
+  const ModelSetting model = ModelParse(line.view());
+  FUZZ_CHECK(parsed.Key == model.key, "key [%s], expected [%s]", parsed.Key.str().c_str(), model.key.c_str());
+  FUZZ_CHECK(parsed.Value == model.value, "value [%s], expected [%s]", parsed.Value.str().c_str(), model.value.c_str());
+}
+
+void CheckWholeFile(std::string_view file) {
+  FuzzFolder::Enter();
+  WriteFileBytes("kelmo.cfg", file);
+
+  auto model = ModelDefaults();
+  for (const std::string& line : ModelLines(file)) {
+    const ModelSetting setting = ModelParse(line);
+    if (setting.key.empty()) continue;
+    for (auto& [name, value] : model) {
+      if (name.starts_with(setting.key)) {
+        value = setting.value;
+        break;
+      }
+    }
+  }
+
+  ConfigTable table;
+  RegisterBuiltInSettings(table);
+  ReadConfigFile(table, "kelmo.cfg");
+  for (const auto& [name, value] : model) {
+    const ShortString<255> got = GetSetting(table, ShortString<255>(name));
+    FUZZ_CHECK(got == value, "%s is [%s], expected [%s]", name.c_str(), got.str().c_str(), value.c_str());
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view whole(reinterpret_cast<const char*>(data), size);
+  CheckOneLine(whole.substr(0, whole.find('\r')));
+  FuzzBytes in(data, size);
+  CheckWholeFile(GrowText(in));
+  return 0;
+}
