@@ -9,6 +9,7 @@
 
 #include "config/config_file.h"
 #include "config/config_table.h"
+#include "config/settings.h"
 #include "fuzz_support.h"
 #include "text_model.h"
 
@@ -32,13 +33,13 @@ ModelSetting ModelParse(std::string_view raw) {
   return setting;
 }
 
-// The settings and their defaults in their fixed order, which decides what an
+// The settings upper-cased, in their fixed order, which decides what an
 // abbreviated key reaches.
 std::vector<std::pair<std::string, std::string>> ModelDefaults() {
-  return {{"TAGLINES", "TAGFILE.TXT"},   {"MARKSIGN", "*"},      {"SHUFFLE", "NO"},     {"SHUFFLEFILES", "*.TAG"},
-          {"COLORTEXT", "48"},           {"COLORFRAME", "52"},   {"COLORMARKER", "96"}, {"COLORINPUT", "30"},
-          {"COLORBACKGROUND", "112"},    {"COLORSHADOW", "112"}, {"COLORERROR", "78"},  {"SCREENLINES", "25"},
-          {"CLOSINGDOTNEEDED", ")>}]*"}, {"SIGNATURE", ""}};
+  std::vector<std::pair<std::string, std::string>> settings;
+  for (const BuiltInSetting& setting : kBuiltInSettings)
+    settings.emplace_back(ModelUpper(setting.Name), ModelUpper(setting.Default));
+  return settings;
 }
 
 void CheckOneLine(std::string_view raw) {
