@@ -113,7 +113,7 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
 
 std::string_view KelmoVersion() { return KELMO_VERSION; }
 
-std::string_view LicenceLine() { return "Free software: use, copy and share it as you like."; }
+std::string_view LicenceLine() { return "Free software under the MIT License."; }
 
 std::string VersionText() { return "kelmo " + std::string(KelmoVersion()) + "\n" + std::string(LicenceLine()) + "\n"; }
 

@@ -65,17 +65,20 @@ while read -r lib path; do
   grep -Eq "(^|, )$owner( |,|$)" <<<"$depends" || fail "Depends ($depends) lacks $owner, which holds $lib"
 done < <(ldd "$kelmo" | awk '$2 == "=>" && $3 ~ /^\// { print $1, $3 }')
 
-# ---------------------------------------------------------------- one version
+# ---------------------------------------------------------------- one version, one licence
 
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "control Version is not $version"
 first=$(zcat "$doc/changelog.gz" | head -n 1)
 [ "$first" = "kelmo ($version) unstable; urgency=medium" ] || fail "changelog starts with '$first'"
-[ "$("$kelmo" --version | head -n 1)" = "kelmo $version" ] || fail "kelmo --version does not say $version"
+version_text=$("$kelmo" --version) || fail "kelmo --version exited with $?"
+[ "$(sed -n 1p <<<"$version_text")" = "kelmo $version" ] || fail "kelmo --version does not say $version"
 zcat "$pkg/usr/share/man/man1/kelmo.1.gz" | head -n 1 | grep -qF "\"kelmo $version\"" ||
   fail "the man page's title line does not carry $version"
 grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' "$doc/copyright" ||
   fail "copyright is not in the machine-readable format"
 grep -q '^License: Expat$' "$doc/copyright" || fail "copyright does not name the MIT (Expat) licence"
+licence_line=$(sed -n 2p <<<"$version_text")
+[[ $licence_line == *"MIT License"* ]] || fail "kelmo --version's licence line '$licence_line' does not name the MIT License"
 
 # ---------------------------------------------------------------- a silent pick
 
