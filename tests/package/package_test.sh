@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package with scripts/package into a scratch folder, unpacks
 # it with dpkg-deb -x and checks what a user gets from it: the files, the
-# dependencies, one version throughout, and the unpacked kelmo tagging a
-# message with the shipped example tagfile.
+# dependencies, one version and one licence throughout, and the shipped
+# examples at work with the unpacked kelmo.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
@@ -44,6 +44,7 @@ usr/share/doc/kelmo/README.md.gz
 usr/share/doc/kelmo/changelog.gz
 usr/share/doc/kelmo/copyright
 usr/share/doc/kelmo/examples/kelmo.cfg
+usr/share/doc/kelmo/examples/readers.txt
 usr/share/doc/kelmo/examples/tagfile.txt
 usr/share/man/man1/kelmo.1.gz"
 actual=$(cd "$pkg" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort)
@@ -80,28 +81,49 @@ grep -q '^License: Expat$' "$doc/copyright" || fail "copyright does not name the
 licence_line=$(sed -n 2p <<<"$version_text")
 [[ $licence_line == *"MIT License"* ]] || fail "kelmo --version's licence line '$licence_line' does not name the MIT License"
 
-# ---------------------------------------------------------------- a silent pick
+# ---------------------------------------------------------------- the examples
 
-# The unpacked kelmo picks from the shipped tagfile as a shuffle file and tags
-# a message; the tagline line must be one of that file's lines.
-pick=$work/pick
-mkdir "$pick"
-cp "$doc/examples/tagfile.txt" "$pick/tagfile.txt"
-cp "$doc/examples/tagfile.txt" "$pick/sayings.tag"
-printf 'Shuffle = yes\r\nShuffleFiles = *.tag\r\n' >"$pick/kelmo.cfg"
+# The reader lines shipped are those of the README's table, no more, no less.
+readme_lines=$(awk '
+  /^## Using kelmo with your mail or news reader/ { on = 1; next }
+  /^## / { on = 0 }
+  on && /^\|/ {
+    split($0, cell, "|")
+    if (cell[3] ~ /`/) { line = cell[3]; sub(/^[^`]*`/, "", line); sub(/`[^`]*$/, "", line); print line }
+  }' README.md | LC_ALL=C sort)
+example_lines=$(grep -v -e '^#' -e '^$' "$doc/examples/readers.txt" | LC_ALL=C sort)
+if [ -z "$readme_lines" ]; then
+  fail "no reader lines in the README's section \"Using kelmo with your mail or news reader\""
+elif [ "$readme_lines" != "$example_lines" ]; then
+  fail "examples/readers.txt and the README's reader lines differ (< README, > example):"
+  diff <(echo "$readme_lines") <(echo "$example_lines") >&2 || true
+fi
+
+# The shipped kelmo.cfg and tagfile.txt in ~/.config/kelmo/, with Shuffle = yes
+# added and the tagfile also as a shuffle file: the unpacked kelmo --tag, run
+# in that folder, tags a reader's message silently with a line of that
+# tagfile.
+home=$work/home
+config=$home/.config/kelmo
+mkdir -p "$config" "$work/reader"
+cp "$doc/examples/kelmo.cfg" "$doc/examples/tagfile.txt" "$config/"
+cp "$doc/examples/tagfile.txt" "$config/sayings.tag"
+printf 'Shuffle = yes\r\n' >>"$config/kelmo.cfg"
 printf 'Hello,\r\nsee you on Friday.\r\n' >"$work/message"
-cp "$work/message" "$pick/MSG.TMP"
+message=$work/reader/neomutt-host-1000-1
+cp "$work/message" "$message"
 status=0
-(cd "$pick" && timeout 10 "$kelmo" MSG.TMP </dev/null >"$work/pick.out" 2>&1) || status=$?
+(cd "$config" && env -u XDG_CONFIG_HOME HOME="$home" timeout 10 "$kelmo" --tag "$message" \
+  </dev/null >"$work/pick.out" 2>&1) || status=$?
 if [ $status -ne 0 ]; then
   fail "the silent pick exited with $status: $(cat "$work/pick.out")"
 else
   size=$(stat -c %s "$work/message")
-  cmp -s -n "$size" "$work/message" "$pick/MSG.TMP" || fail "the silent pick changed the message's text"
-  last=$(tail -c +$((size + 1)) "$pick/MSG.TMP")
+  cmp -s -n "$size" "$work/message" "$message" || fail "the silent pick changed the message's text"
+  last=$(tail -c +$((size + 1)) "$message")
   tagline=${last#'... *'}
   tagline=${tagline%'*'}
-  if [[ $last != '... *'*'*' ]] || ! grep -qxF "$tagline"$'\r' "$pick/sayings.tag"; then
+  if [[ $last != '... *'*'*' ]] || ! grep -qxF "$tagline"$'\r' "$config/sayings.tag"; then
     fail "the silent pick appended '$last', not a tagline line of the example tagfile"
   fi
 fi
