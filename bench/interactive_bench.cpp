@@ -23,8 +23,8 @@
 // Output, tab-separated lines: figure, unit, kelmo, fzf ("-" without fzf),
 // kelmo's peak memory in KiB.
 #include <poll.h>
-#include <sys/syscall.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,19 +47,19 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-constexpr milliseconds kStill(150);       // no output for this long: the frame is complete
-constexpr milliseconds kTimeout(10000);   // any single wait
+constexpr milliseconds kStill(150);      // no output for this long: the frame is complete
+constexpr milliseconds kTimeout(10000);  // any single wait
 constexpr int kPgDnPresses = 3;
 
 struct Figures {
-  double first_frame_s = 0;
-  double script_s = 0;
-  double bytes = 0;
+  double FirstFrameS = 0;
+  double ScriptS = 0;
+  double Bytes = 0;
 };
 
 struct Summary {
-  Figures median;
-  long peak_kib = 0;
+  Figures Median;
+  long PeakKib = 0;
 };
 
 [[noreturn]] void Fail(const std::string& why, const PtySession* session) {
@@ -85,12 +85,12 @@ std::vector<std::string> ReadTaglines(const std::filesystem::path& file) {
 // How one program shows its list: where the rows are and how the marked one
 // looks. Items are 1-based.
 struct Program {
-  std::string name;
-  PtyOptions options;
-  std::function<bool(const PtySession&)> first_frame;
-  std::function<bool(const PtySession&, int item)> shows_marked;
-  std::vector<std::pair<std::string, int>> keys;  // key, the item marked after it
-  int exit_code = 0;                              // after ESC
+  std::string Name;
+  PtyOptions Options;
+  std::function<bool(const PtySession&)> FirstFrame;
+  std::function<bool(const PtySession&, int item)> ShowsMarked;
+  std::vector<std::pair<std::string, int>> Keys;  // key, the item marked after it
+  int ExitCode = 0;                               // after ESC
 };
 
 // The row that shows `text` among rows first..last, or 0.
@@ -101,61 +101,58 @@ int RowShowing(const PtySession& s, const std::string& text, int first, int last
   return 0;
 }
 
-Program Kelmo(const std::string& binary, const std::filesystem::path& dir,
-              const std::vector<std::string>& items) {
+Program Kelmo(const std::string& binary, const std::filesystem::path& dir, const std::vector<std::string>& items) {
   // The window of a 25-line screen: frame on rows 2 and 24, 21 list rows
   // from row 3, the list from column 6; the marked row in ColorMarker's
   // background (96: brown, 6), the others in ColorText's (48: cyan, 3).
   constexpr int kFirstRow = 3, kLastRow = 23, kListColumn = 6, kMarkerBackground = 6;
   const int visible = kLastRow - kFirstRow + 1;
   Program p;
-  p.name = "kelmo";
-  p.options.argv = {binary, "MSG.TMP"};
-  p.options.dir = dir;
-  p.first_frame = [=](const PtySession& s) {
-    return s.RowText(2).find("ESC-abord") != std::string::npos &&
-           s.RowText(24).find("\u255d") != std::string::npos &&
+  p.Name = "kelmo";
+  p.Options.Argv = {binary, "MSG.TMP"};
+  p.Options.Dir = dir;
+  p.FirstFrame = [=](const PtySession& s) {
+    return s.RowText(2).find("ESC-abord") != std::string::npos && s.RowText(24).find("\u255d") != std::string::npos &&
            RowShowing(s, items[0], kFirstRow, kFirstRow) != 0 &&
            RowShowing(s, items[visible - 1], kLastRow, kLastRow) != 0;
   };
-  p.shows_marked = [=](const PtySession& s, int item) {
+  p.ShowsMarked = [=](const PtySession& s, int item) {
     int row = RowShowing(s, items[item - 1], kFirstRow, kLastRow);
-    return row != 0 && s.Cell(kListColumn, row).bg == kMarkerBackground;
+    return row != 0 && s.Cell(kListColumn, row).Bg == kMarkerBackground;
   };
   const int count = static_cast<int>(items.size());
-  p.keys = {{"End", count}, {"Home", 1}};
-  for (int i = 1; i <= kPgDnPresses; ++i) p.keys.push_back({"PgDn", 1 + i * (visible - 1)});
-  p.exit_code = 0;
+  p.Keys = {{"End", count}, {"Home", 1}};
+  for (int i = 1; i <= kPgDnPresses; ++i) p.Keys.push_back({"PgDn", 1 + i * (visible - 1)});
+  p.ExitCode = 0;
   return p;
 }
 
-Program Fzf(const std::string& binary, const std::filesystem::path& dir,
-            const std::vector<std::string>& items) {
+Program Fzf(const std::string& binary, const std::filesystem::path& dir, const std::vector<std::string>& items) {
   // --layout=reverse: the prompt on row 1, the match count on row 2 and 23
   // list rows from row 3; the marked row starts with the pointer ">".
   constexpr int kFirstRow = 3, kLastRow = 25;
   const int visible = kLastRow - kFirstRow + 1;
   Program p;
-  p.name = "fzf";
-  p.options.argv = {binary, "--layout=reverse", "--bind=home:first,end:last"};
-  p.options.dir = dir;
-  p.options.stdin_path = (dir / "lines-lf.txt").string();
-  p.options.unset_env = {"FZF_DEFAULT_OPTS", "FZF_DEFAULT_COMMAND"};
+  p.Name = "fzf";
+  p.Options.Argv = {binary, "--layout=reverse", "--bind=home:first,end:last"};
+  p.Options.Dir = dir;
+  p.Options.StdinPath = (dir / "lines-lf.txt").string();
+  p.Options.UnsetEnv = {"FZF_DEFAULT_OPTS", "FZF_DEFAULT_COMMAND"};
   const std::string count_text = std::to_string(items.size()) + "/" + std::to_string(items.size());
-  p.first_frame = [=](const PtySession& s) {
+  p.FirstFrame = [=](const PtySession& s) {
     return s.RowText(1).starts_with(">") && s.RowText(2).find(count_text) != std::string::npos &&
            RowShowing(s, items[0], kFirstRow, kFirstRow) != 0 &&
            RowShowing(s, items[visible - 1], kLastRow, kLastRow) != 0;
   };
-  p.shows_marked = [=](const PtySession& s, int item) {
+  p.ShowsMarked = [=](const PtySession& s, int item) {
     int row = RowShowing(s, items[item - 1], kFirstRow, kLastRow);
     return row != 0 && s.RowText(row).starts_with(">");
   };
   const int count = static_cast<int>(items.size());
-  p.keys = {{"End", count}, {"Home", 1}};
+  p.Keys = {{"End", count}, {"Home", 1}};
   // fzf's page-down moves by a page less one row, as kelmo's does.
-  for (int i = 1; i <= kPgDnPresses; ++i) p.keys.push_back({"PgDn", 1 + i * (visible - 1)});
-  p.exit_code = 130;
+  for (int i = 1; i <= kPgDnPresses; ++i) p.Keys.push_back({"PgDn", 1 + i * (visible - 1)});
+  p.ExitCode = 130;
   return p;
 }
 
@@ -174,7 +171,7 @@ bool WaitForEnd(pid_t pid, milliseconds timeout) {
 Figures OneRun(const Program& p) {
   Figures f;
   const auto start = Clock::now();
-  PtySession s(p.options);
+  PtySession s(p.Options);
 
   // The frame is complete when its last row is drawn and nothing more comes.
   std::size_t seen = 0;
@@ -185,32 +182,42 @@ Figures OneRun(const Program& p) {
       last_byte = Clock::now();
     }
   };
-  if (!s.WaitUntil([&] { track(); return p.first_frame(s); }, kTimeout)) {
-    Fail(p.name + ": no first frame", &s);
+  if (!s.WaitUntil(
+          [&] {
+            track();
+            return p.FirstFrame(s);
+          },
+          kTimeout)) {
+    Fail(p.Name + ": no first frame", &s);
   }
-  if (!s.WaitUntil([&] { track(); return Clock::now() - last_byte >= kStill; }, kTimeout)) {
-    Fail(p.name + ": the first frame never came to rest", &s);
+  if (!s.WaitUntil(
+          [&] {
+            track();
+            return Clock::now() - last_byte >= kStill;
+          },
+          kTimeout)) {
+    Fail(p.Name + ": the first frame never came to rest", &s);
   }
-  f.first_frame_s = Seconds(last_byte - start);
+  f.FirstFrameS = Seconds(last_byte - start);
 
   // The wait for stillness above is the benchmark's own, not the program's:
   // the script's time counts as if the keys came right after the frame.
   const auto keys_start = Clock::now();
-  for (const auto& [key, item] : p.keys) {
+  for (const auto& [key, item] : p.Keys) {
     s.SendKey(key);
-    if (!s.WaitUntil([&] { return p.shows_marked(s, item); }, kTimeout)) {
-      Fail(p.name + ": after " + key + " tagline " + std::to_string(item) + " is not marked", &s);
+    if (!s.WaitUntil([&] { return p.ShowsMarked(s, item); }, kTimeout)) {
+      Fail(p.Name + ": after " + key + " tagline " + std::to_string(item) + " is not marked", &s);
     }
   }
   s.SendKey("Esc");
-  if (!WaitForEnd(s.pid(), kTimeout)) Fail(p.name + ": did not end after ESC", &s);
+  if (!WaitForEnd(s.Pid(), kTimeout)) Fail(p.Name + ": did not end after ESC", &s);
   const auto end = Clock::now();
   ExitStatus status = s.WaitExit(kTimeout);
-  if (!status.ExitedWith(p.exit_code)) {
-    Fail(p.name + ": ended with " + std::to_string(status.code) + " after ESC", &s);
+  if (!status.ExitedWith(p.ExitCode)) {
+    Fail(p.Name + ": ended with " + std::to_string(status.Code) + " after ESC", &s);
   }
-  f.script_s = f.first_frame_s + Seconds(end - keys_start);
-  f.bytes = static_cast<double>(s.BytesReceived());
+  f.ScriptS = f.FirstFrameS + Seconds(end - keys_start);
+  f.Bytes = static_cast<double>(s.BytesReceived());
   return f;
 }
 
@@ -234,8 +241,8 @@ Summary InChild(const std::function<Summary()>& work) {
     rusage children{};
     getrusage(RUSAGE_CHILDREN, &children);
     char text[256];
-    int n = std::snprintf(text, sizeof text, "%.9f %.9f %.0f %ld\n", summary.median.first_frame_s,
-                          summary.median.script_s, summary.median.bytes, children.ru_maxrss);
+    int n = std::snprintf(text, sizeof text, "%.9f %.9f %.0f %ld\n", summary.Median.FirstFrameS, summary.Median.ScriptS,
+                          summary.Median.Bytes, children.ru_maxrss);
     if (write(pipe_fds[1], text, static_cast<std::size_t>(n)) != n) _exit(1);
     _exit(0);
   }
@@ -250,7 +257,7 @@ Summary InChild(const std::function<Summary()>& work) {
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::exit(1);
   Summary summary;
   std::istringstream in(text);
-  in >> summary.median.first_frame_s >> summary.median.script_s >> summary.median.bytes >> summary.peak_kib;
+  in >> summary.Median.FirstFrameS >> summary.Median.ScriptS >> summary.Median.Bytes >> summary.PeakKib;
   return summary;
 }
 
@@ -260,12 +267,12 @@ Summary Measure(const Program& p, int runs) {
     std::vector<double> frame, script, bytes;
     for (int i = 0; i < runs; ++i) {
       Figures f = OneRun(p);
-      frame.push_back(f.first_frame_s);
-      script.push_back(f.script_s);
-      bytes.push_back(f.bytes);
+      frame.push_back(f.FirstFrameS);
+      script.push_back(f.ScriptS);
+      bytes.push_back(f.Bytes);
     }
     Summary summary;
-    summary.median = {Median(frame), Median(script), Median(bytes)};
+    summary.Median = {Median(frame), Median(script), Median(bytes)};
     return summary;
   });
 }
@@ -273,12 +280,12 @@ Summary Measure(const Program& p, int runs) {
 long ForkFloorKib() {
   return InChild([] {
            PtyOptions options;
-           options.argv = {"/bin/true"};
+           options.Argv = {"/bin/true"};
            PtySession s(options);
            s.WaitExit(kTimeout);
            return Summary{};
          })
-      .peak_kib;
+      .PeakKib;
 }
 
 void WriteFile(const std::filesystem::path& file, const std::string& text) {
@@ -302,10 +309,14 @@ int main(int argc, char** argv) {
   std::string kelmo, fzf;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string_view flag = argv[i];
-    if (flag == "--runs") runs = std::atoi(argv[i + 1]);
-    else if (flag == "--dir") dir = argv[i + 1];
-    else if (flag == "--kelmo") kelmo = argv[i + 1];
-    else if (flag == "--fzf") fzf = argv[i + 1];
+    if (flag == "--runs")
+      runs = std::atoi(argv[i + 1]);
+    else if (flag == "--dir")
+      dir = argv[i + 1];
+    else if (flag == "--kelmo")
+      kelmo = argv[i + 1];
+    else if (flag == "--fzf")
+      fzf = argv[i + 1];
   }
   if (runs < 1 || dir.empty() || kelmo.empty()) {
     std::fputs("usage: interactive_bench --runs N --dir DIR --kelmo PATH [--fzf PATH]\n", stderr);
@@ -332,16 +343,15 @@ int main(int argc, char** argv) {
   Summary f;
   bool have_fzf = !fzf.empty();
   if (have_fzf) f = Measure(Fzf(fzf, dir, items), runs);
-  std::fprintf(stderr, "interactive_bench: %d runs each; fork floor under ru_maxrss: %ld KiB\n", runs,
-               ForkFloorKib());
+  std::fprintf(stderr, "interactive_bench: %d runs each; fork floor under ru_maxrss: %ld KiB\n", runs, ForkFloorKib());
 
-  std::printf("first frame\ts\t%.9f\t%s\t%ld\n", k.median.first_frame_s,
-              OrDash(f.median.first_frame_s, have_fzf, "%.9f").c_str(), k.peak_kib);
-  std::printf("whole script\ts\t%.9f\t%s\t%ld\n", k.median.script_s,
-              OrDash(f.median.script_s, have_fzf, "%.9f").c_str(), k.peak_kib);
-  std::printf("bytes to the terminal\tB\t%.0f\t%s\t%ld\n", k.median.bytes,
-              OrDash(f.median.bytes, have_fzf, "%.0f").c_str(), k.peak_kib);
-  std::printf("peak memory\tKiB\t%ld\t%s\t%ld\n", k.peak_kib,
-              OrDash(static_cast<double>(f.peak_kib), have_fzf, "%.0f").c_str(), k.peak_kib);
+  std::printf("first frame\ts\t%.9f\t%s\t%ld\n", k.Median.FirstFrameS,
+              OrDash(f.Median.FirstFrameS, have_fzf, "%.9f").c_str(), k.PeakKib);
+  std::printf("whole script\ts\t%.9f\t%s\t%ld\n", k.Median.ScriptS, OrDash(f.Median.ScriptS, have_fzf, "%.9f").c_str(),
+              k.PeakKib);
+  std::printf("bytes to the terminal\tB\t%.0f\t%s\t%ld\n", k.Median.Bytes,
+              OrDash(f.Median.Bytes, have_fzf, "%.0f").c_str(), k.PeakKib);
+  std::printf("peak memory\tKiB\t%ld\t%s\t%ld\n", k.PeakKib,
+              OrDash(static_cast<double>(f.PeakKib), have_fzf, "%.0f").c_str(), k.PeakKib);
   return 0;
 }

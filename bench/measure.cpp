@@ -40,18 +40,18 @@
 namespace {
 
 struct Job {
-  std::string cwd;
-  std::string prepare;
-  std::string verify;
-  std::vector<char*> command;  // null-terminated argv
-  std::vector<double> times;
-  long peak_kib = 0;
+  std::string Cwd;
+  std::string Prepare;
+  std::string Verify;
+  std::vector<char*> Command;  // null-terminated argv
+  std::vector<double> Times;
+  long PeakKib = 0;
 };
 
 struct Outcome {
-  bool ok = false;
-  double seconds = 0;
-  long peak_kib = 0;
+  bool Ok = false;
+  double Seconds = 0;
+  long PeakKib = 0;
 };
 
 double Now() {
@@ -92,10 +92,10 @@ Outcome Spawn(char* const* argv, const std::string& cwd) {
       return outcome;
     }
   }
-  outcome.seconds = Now() - start;
-  outcome.peak_kib = usage.ru_maxrss;
-  outcome.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  if (!outcome.ok) {
+  outcome.Seconds = Now() - start;
+  outcome.PeakKib = usage.ru_maxrss;
+  outcome.Ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (!outcome.Ok) {
     if (WIFEXITED(status)) {
       std::fprintf(stderr, "bench_measure: %s exited with %d\n", argv[0], WEXITSTATUS(status));
     } else {
@@ -112,16 +112,16 @@ bool Shell(const std::string& command, const std::string& cwd, const char* what)
   std::vector<char> text(command.begin(), command.end());
   text.push_back('\0');
   char* argv[] = {sh, dash_c, text.data(), nullptr};
-  if (Spawn(argv, cwd).ok) return true;
+  if (Spawn(argv, cwd).Ok) return true;
   std::fprintf(stderr, "bench_measure: %s command failed: %s\n", what, command.c_str());
   return false;
 }
 
 bool OneRun(const Job& job, Outcome& outcome) {
-  if (!Shell(job.prepare, job.cwd, "prepare")) return false;
-  outcome = Spawn(job.command.data(), job.cwd);
-  if (!outcome.ok) return false;
-  return Shell(job.verify, job.cwd, "verify");
+  if (!Shell(job.Prepare, job.Cwd, "prepare")) return false;
+  outcome = Spawn(job.Command.data(), job.Cwd);
+  if (!outcome.Ok) return false;
+  return Shell(job.Verify, job.Cwd, "verify");
 }
 
 [[noreturn]] void Usage() {
@@ -150,18 +150,18 @@ void Parse(int argc, char** argv, int& runs, int& warmup, std::vector<Job>& jobs
       } else if (flag == "--warmup") {
         warmup = std::atoi(value);
       } else if (flag == "--cwd") {
-        job.cwd = value;
+        job.Cwd = value;
       } else if (flag == "--prepare") {
-        job.prepare = value;
+        job.Prepare = value;
       } else if (flag == "--verify") {
-        job.verify = value;
+        job.Verify = value;
       } else {
         Usage();
       }
     }
-    for (; i < argc && std::string_view(argv[i]) != "--and"; ++i) job.command.push_back(argv[i]);
-    if (job.command.empty()) Usage();
-    job.command.push_back(nullptr);
+    for (; i < argc && std::string_view(argv[i]) != "--and"; ++i) job.Command.push_back(argv[i]);
+    if (job.Command.empty()) Usage();
+    job.Command.push_back(nullptr);
     jobs.push_back(std::move(job));
     if (i < argc) ++i;  // past --and
   }
@@ -191,14 +191,14 @@ int main(int argc, char** argv) {
   for (int i = 0; i < runs; ++i) {
     for (Job& job : jobs) {
       if (!OneRun(job, outcome)) return 1;
-      job.times.push_back(outcome.seconds);
-      job.peak_kib = std::max(job.peak_kib, outcome.peak_kib);
+      job.Times.push_back(outcome.Seconds);
+      job.PeakKib = std::max(job.PeakKib, outcome.PeakKib);
     }
   }
   for (const Job& job : jobs) {
-    std::printf("median_s=%.9f min_s=%.9f max_s=%.9f peak_kib=%ld runs=%zu\n", Median(job.times),
-                *std::min_element(job.times.begin(), job.times.end()),
-                *std::max_element(job.times.begin(), job.times.end()), job.peak_kib, job.times.size());
+    std::printf("median_s=%.9f min_s=%.9f max_s=%.9f peak_kib=%ld runs=%zu\n", Median(job.Times),
+                *std::min_element(job.Times.begin(), job.Times.end()),
+                *std::max_element(job.Times.begin(), job.Times.end()), job.PeakKib, job.Times.size());
   }
   return 0;
 }

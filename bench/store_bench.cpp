@@ -68,13 +68,13 @@ class StoreReporter : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Aggregate) continue;
       double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
-      if (run.aggregate_name == "median") median = seconds;
-      if (run.aggregate_name == "min") min = seconds;
-      if (run.aggregate_name == "max") max = seconds;
+      if (run.aggregate_name == "median") Median = seconds;
+      if (run.aggregate_name == "min") Min = seconds;
+      if (run.aggregate_name == "max") Max = seconds;
     }
     ConsoleReporter::ReportRuns(runs);
   }
-  double median = -1, min = -1, max = -1;
+  double Median = -1, Min = -1, Max = -1;
 };
 
 }  // namespace
@@ -100,22 +100,23 @@ int main(int argc, char** argv) {
   const long stored_size = static_cast<long>(text.size() + kNewTagline.size() + 2);
   bool wrong_size = false;
 
-  benchmark::RegisterBenchmark("StoreTagfile/900+1", [&](benchmark::State& state) {
-    BrowserState browser;
-    browser.TagfileName = std::string_view(name);
-    browser.List = std::make_unique<TaglineList>();
-    for (auto _ : state) {
-      PutBack(name, text);
-      LoadTagfile(browser, browser.TagfileName);
-      // What the new-tagline dialog does on F10 before it stores.
-      (*browser.List)[browser.Count++] = kNewTagline;
-      auto start = std::chrono::steady_clock::now();
-      StoreTagfile(browser, browser.TagfileName);
-      auto stop = std::chrono::steady_clock::now();
-      state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
-      if (FileSize(name) != stored_size) wrong_size = true;
-    }
-  })
+  benchmark::RegisterBenchmark("StoreTagfile/900+1",
+                               [&](benchmark::State& state) {
+                                 BrowserState browser;
+                                 browser.TagfileName = std::string_view(name);
+                                 browser.List = std::make_unique<TaglineList>();
+                                 for (auto _ : state) {
+                                   PutBack(name, text);
+                                   LoadTagfile(browser, browser.TagfileName);
+                                   // What the new-tagline dialog does on F10 before it stores.
+                                   (*browser.List)[browser.Count++] = kNewTagline;
+                                   auto start = std::chrono::steady_clock::now();
+                                   StoreTagfile(browser, browser.TagfileName);
+                                   auto stop = std::chrono::steady_clock::now();
+                                   state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+                                   if (FileSize(name) != stored_size) wrong_size = true;
+                                 }
+                               })
       ->Iterations(1)
       ->Repetitions(stores)
       ->UseManualTime()
@@ -140,11 +141,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "store_bench: %.*s\n", static_cast<int>(report.size()), report.data());
     return 1;
   }
-  if (wrong_size || reporter.median < 0) {
+  if (wrong_size || reporter.Median < 0) {
     std::fputs("store_bench: a store did not write the 901 lines\n", stderr);
     return 1;
   }
-  std::printf("median_s=%.9f min_s=%.9f max_s=%.9f stores=%d\n", reporter.median, reporter.min,
-              reporter.max, stores);
+  std::printf("median_s=%.9f min_s=%.9f max_s=%.9f stores=%d\n", reporter.Median, reporter.Min, reporter.Max, stores);
   return 0;
 }

@@ -33,11 +33,11 @@ constexpr double kMaxTwoRowShare = 0.15;
 
 PtyOptions ListProbe() {
   PtyOptions options;
-  options.argv = {CONSOLE_PROBE, "list"};
+  options.Argv = {CONSOLE_PROBE, "list"};
   return options;
 }
 
-bool Marked(const PtySession& s, int row) { return s.Cell(kListLeft, row).bg == kMarkedBackground; }
+bool Marked(const PtySession& s, int row) { return s.Cell(kListLeft, row).Bg == kMarkedBackground; }
 
 bool ShowsTagline(const PtySession& s, int row, int number) {
   return s.RowText(row).find("Tagline " + std::to_string(number) + ":") != std::string::npos;

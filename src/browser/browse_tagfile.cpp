@@ -47,7 +47,7 @@ KeyAction ActionFor(const BrowserState& state) {
 // Screenlines is limited to 5..255: below 5 the window has no row for a
 // tagline, above 255 the screen has no row for the shadow.
 int ScreenLines(const Run& run) {
-  return ClampNumber(StrToNumber(GetSetting(run.Config, kScreenlines).view()), 5, 255);
+  return ClampNumber(StrToNumber(GetSetting(run.Config, kScreenlines).View()), 5, 255);
 }
 
 void SetGeometry(BrowserState& state, int screen_lines) {
@@ -99,11 +99,11 @@ ShortString<80> Result(const BrowserState& state) {
 
 ShortString<80> BrowseTagfile(Run& run, BrowserState& state, const NestedLevel& nested_level) {
   Console& console = run.Console;
-  if (!FileExists(state.TagfileName.view())) {
+  if (!FileExists(state.TagfileName.View())) {
     ShowFailureScreen(run, "KELMO: Tagfile not found");
     return {};
   }
-  if (GetSetting(run.Config, kShuffle).view() == "YES") return SilentPick(run, state);
+  if (GetSetting(run.Config, kShuffle).View() == "YES") return SilentPick(run, state);
   if (!OpenTagfile(state, state.TagfileName)) {
     ShowFailureScreen(run, "KELMO: Not enough memory");
     return {};
@@ -112,7 +112,7 @@ ShortString<80> BrowseTagfile(Run& run, BrowserState& state, const NestedLevel& 
   SetGeometry(state, screen_lines);
   state.SavedCursor = GetCursorShape(console);
   CursorHide(console);
-  state.SavedAttr = console.screen.CurrentAttr;
+  state.SavedAttr = console.Screen.CurrentAttr;
   // The model gets every row of the layout, so nothing is drawn off it even
   // when Screenlines exceeds the terminal.
   EnsureRows(console, screen_lines);
@@ -128,7 +128,7 @@ ShortString<80> BrowseTagfile(Run& run, BrowserState& state, const NestedLevel& 
 
   const ShortString<80> result = Result(state);
   state.List.reset();
-  console.screen.CurrentAttr = state.SavedAttr;
+  console.Screen.CurrentAttr = state.SavedAttr;
   SetCursorShape(console, state.SavedCursor);
   return result;
 }

@@ -10,12 +10,12 @@ namespace {
 class BrowseTagfileTest : public BrowserTest {};
 
 struct NavigationCase {
-  const char* what;
-  int taglines;
-  const char* screenlines;
-  std::vector<KeyPair> keys;
-  int current;
-  int top_index;
+  const char* What;
+  int Taglines;
+  const char* Screenlines;
+  std::vector<KeyPair> Keys;
+  int Current;
+  int TopIndex;
 };
 
 KeyPair K(std::uint8_t scan) { return KeyPair{0, scan}; }
@@ -51,23 +51,23 @@ TEST_F(BrowseTagfileTest, TheKeysMoveTheMarkerAndTheViewWithinTheList) {
        Then(Times(3, K(Scan::Down)), {KeyPair{'S', 0}, KeyPair{'x', 0}, K(Scan::F1), KeyPair{0, 0}}), 4, 1},
   };
   for (const NavigationCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    ScriptedBackend keys(c.keys);
+    SCOPED_TRACE(c.What);
+    ScriptedBackend keys(c.Keys);
     ::Run fresh(keys);
     RegisterBuiltInSettings(fresh.Config);
-    SetSettingByPrefix(fresh.Config, kScreenlines, c.screenlines);
+    SetSettingByPrefix(fresh.Config, kScreenlines, c.Screenlines);
     fresh.NestingDepth = 1;
-    WriteTagfile("t.txt", NumberedTaglines(c.taglines));
+    WriteTagfile("t.txt", NumberedTaglines(c.Taglines));
     BrowserState state;
     state.TagfileName = "t.txt";
-    EXPECT_EQ(BrowseTagfile(fresh, state, tagging.nested).str(), "");
-    EXPECT_EQ(state.Current, c.current);
-    EXPECT_EQ(state.TopIndex, c.top_index);
+    EXPECT_EQ(BrowseTagfile(fresh, state, tagging_.Nested).Str(), "");
+    EXPECT_EQ(state.Current, c.Current);
+    EXPECT_EQ(state.TopIndex, c.TopIndex);
     // The last frame, shown for the ESC that ended the browser, marks it.
-    const Screen& shown = keys.frames().back();
-    const int marked_row = 3 + c.current - c.top_index;
-    const std::string marked = "Tagline " + std::to_string(c.current);
-    const std::string first = "Tagline " + std::to_string(c.top_index);
+    const Screen& shown = keys.Frames().back();
+    const int marked_row = 3 + c.Current - c.TopIndex;
+    const std::string marked = "Tagline " + std::to_string(c.Current);
+    const std::string first = "Tagline " + std::to_string(c.TopIndex);
     EXPECT_EQ(RowPicture(shown, marked_row, 6, 5 + static_cast<int>(marked.size())), marked);
     EXPECT_EQ(shown.At(6, marked_row).Attr, 96);
     EXPECT_EQ(shown.At(75, marked_row).Attr, 96);
@@ -78,34 +78,34 @@ TEST_F(BrowseTagfileTest, TheKeysMoveTheMarkerAndTheViewWithinTheList) {
 TEST_F(BrowseTagfileTest, CrReturnsTheMarkedTagline) {
   WriteTagfile("t.txt", NumberedTaglines(30));
   PressScan(Scan::Down, 2);
-  backend.Type("\r");
+  backend_.Type("\r");
   EXPECT_EQ(TagLevel("t.txt"), "Tagline 3");
-  EXPECT_EQ(backend.keys_read(), 3);
+  EXPECT_EQ(backend_.KeysRead(), 3);
 }
 
 TEST_F(BrowseTagfileTest, EscReturnsNothingAndGivesTheAttributeAndCursorBack) {
   WriteTagfile("t.txt", NumberedTaglines(30));
-  Console& console = run.Console;
+  Console& console = run_.Console;
   EnsureFullScreen(console);
-  console.screen.CurrentAttr = 0x1F;
+  console.Screen.CurrentAttr = 0x1F;
   SetCursorShape(console, 0x0C0D);
   BrowserState state;
-  backend.Type("\x1b");
+  backend_.Type("\x1b");
   EXPECT_EQ(Browse(state, "t.txt"), "");
-  EXPECT_EQ(console.screen.CurrentAttr, 0x1F);
+  EXPECT_EQ(console.Screen.CurrentAttr, 0x1F);
   EXPECT_EQ(GetCursorShape(console), 0x0C0D);
   // Hidden while the list was shown.
-  EXPECT_NE(backend.frames().back().CursorShape & 0x2000, 0);
+  EXPECT_NE(backend_.Frames().back().CursorShape & 0x2000, 0);
   EXPECT_EQ(state.List, nullptr);
   // The window stays on the screen.
-  EXPECT_EQ(RowPicture(screen(), 3, 6, 14), "Tagline 1");
+  EXPECT_EQ(RowPicture(Shown(), 3, 6, 14), "Tagline 1");
 }
 
 TEST_F(BrowseTagfileTest, CrOnAnEmptyListEndsWithNoTagline) {
   WriteBytes("t.txt", "\r\n\r\n");
-  backend.Type("\r");
+  backend_.Type("\r");
   EXPECT_EQ(TagLevel("t.txt"), "");
-  EXPECT_EQ(backend.keys_read(), 1);
+  EXPECT_EQ(backend_.KeysRead(), 1);
 }
 
 TEST_F(BrowseTagfileTest, AMissingTagfileShowsTheFailureScreen) {
@@ -118,9 +118,9 @@ TEST_F(BrowseTagfileTest, AMissingTagfileShowsTheFailureScreen) {
     fresh.NestingDepth = 1;
     BrowserState state;
     state.TagfileName = name;
-    EXPECT_EQ(BrowseTagfile(fresh, state, tagging.nested).str(), "");
-    EXPECT_EQ(keys.keys_read(), 1);
-    const Screen& shown = keys.frames().back();
+    EXPECT_EQ(BrowseTagfile(fresh, state, tagging_.Nested).Str(), "");
+    EXPECT_EQ(keys.KeysRead(), 1);
+    const Screen& shown = keys.Frames().back();
     EXPECT_EQ(RowPicture(shown, 12), FullRow(std::string(24, ' ') + "KELMO: Tagfile not found"));
     for (int row = 1; row <= 25; ++row)
       if (row != 12) {
@@ -129,29 +129,29 @@ TEST_F(BrowseTagfileTest, AMissingTagfileShowsTheFailureScreen) {
     // Cleared and written in the attribute in force, which the browser leaves alone.
     EXPECT_EQ(shown.At(1, 1).Attr, 7);
     EXPECT_EQ(shown.At(25, 12).Attr, 7);
-    EXPECT_EQ(fresh.Console.screen.CursorShape, 0x8607);
+    EXPECT_EQ(fresh.Console.Screen.CursorShape, 0x8607);
   }
 }
 
 TEST_F(BrowseTagfileTest, WithShuffleAMissingTagfileStillShowsTheFailureScreen) {
   WriteTagfile("a.tag", {"from the shuffle file"});
   Set(kShuffle, "yes");
-  backend.Type("x");
+  backend_.Type("x");
   EXPECT_EQ(TagLevel("missing.txt"), "");
-  EXPECT_EQ(RowPicture(backend.frames().back(), 12, 25, 48), "KELMO: Tagfile not found");
+  EXPECT_EQ(RowPicture(backend_.Frames().back(), 12, 25, 48), "KELMO: Tagfile not found");
 }
 
 TEST_F(BrowseTagfileTest, WithoutMemoryForTheListTheFailureScreenIsShown) {
   WriteTagfile("t.txt", NumberedTaglines(3));
   refused_list_blocks = 1;
-  backend.Type("x\r");
+  backend_.Type("x\r");
   BrowserState state;
   EXPECT_EQ(Browse(state, "t.txt"), "");
   refused_list_blocks = 0;
-  EXPECT_EQ(backend.keys_read(), 1);
+  EXPECT_EQ(backend_.KeysRead(), 1);
   EXPECT_EQ(state.List, nullptr);
-  EXPECT_EQ(RowPicture(backend.frames().back(), 12), FullRow(std::string(24, ' ') + "KELMO: Not enough memory"));
-  EXPECT_EQ(backend.frames().back().At(25, 12).Attr, 7);
+  EXPECT_EQ(RowPicture(backend_.Frames().back(), 12), FullRow(std::string(24, ' ') + "KELMO: Not enough memory"));
+  EXPECT_EQ(backend_.Frames().back().At(25, 12).Attr, 7);
 }
 
 TEST_F(BrowseTagfileTest, RandomPickNeverMarksADotsLine) {
@@ -166,9 +166,9 @@ TEST_F(BrowseTagfileTest, RandomPickNeverMarksADotsLine) {
     fresh.NestingDepth = 1;
     BrowserState state;
     state.TagfileName = "t.txt";
-    const ShortString<80> picked = BrowseTagfile(fresh, state, tagging.nested);
-    EXPECT_TRUE(picked.view().starts_with("plain ")) << picked.str();
-    EXPECT_EQ(keys.keys_read(), 1);
+    const ShortString<80> picked = BrowseTagfile(fresh, state, tagging_.Nested);
+    EXPECT_TRUE(picked.View().starts_with("plain ")) << picked.Str();
+    EXPECT_EQ(keys.KeysRead(), 1);
   }
 }
 
@@ -182,8 +182,8 @@ TEST_F(BrowseTagfileTest, RandomPickWithNothingToChooseLeavesTheBrowserAsItWas) 
     fresh.NestingDepth = 1;
     BrowserState state;
     state.TagfileName = "t.txt";
-    EXPECT_EQ(BrowseTagfile(fresh, state, tagging.nested).str(), "");
-    EXPECT_EQ(keys.keys_read(), 4);  // the keys, then ESC
+    EXPECT_EQ(BrowseTagfile(fresh, state, tagging_.Nested).Str(), "");
+    EXPECT_EQ(keys.KeysRead(), 4);  // the keys, then ESC
     EXPECT_EQ(state.Current, lines.empty() ? 1 : 2);
   }
 }

@@ -19,10 +19,10 @@ std::uint8_t ColorSetting(const Run& run, std::string_view key) {
   // The attribute is one byte; a number outside 0..255 keeps its low byte
   // (-1 is 255, 256 is 0), so no setting can give an attribute that the
   // screen cannot hold.
-  return static_cast<std::uint8_t>(StrToNumber(GetSetting(run.Config, key).view()) & 0xFF);
+  return static_cast<std::uint8_t>(StrToNumber(GetSetting(run.Config, key).View()) & 0xFF);
 }
 
-void SetColor(Run& run, std::string_view key) { run.Console.screen.CurrentAttr = ColorSetting(run, key); }
+void SetColor(Run& run, std::string_view key) { run.Console.Screen.CurrentAttr = ColorSetting(run, key); }
 
 void ShowFailureScreen(Run& run, std::string_view message) {
   Console& console = run.Console;
@@ -36,7 +36,7 @@ void DrawShadow(Run& run, const BrowserState& state) {
   Console& console = run.Console;
   SetColor(run, kColorShadow);
   MoveCursor(console, state.WinLeft, state.WinTop + state.WinHeight + 1);
-  WriteText(console, RepeatText(std::string_view(&kHalfBlock, 1), state.WinWidth + 2).view());
+  WriteText(console, RepeatText(std::string_view(&kHalfBlock, 1), state.WinWidth + 2).View());
   for (int row = state.WinTop; row <= state.WinTop + state.WinHeight; ++row) {
     MoveCursor(console, state.WinLeft + state.WinWidth + 1, row);
     WriteText(console, std::string_view(&kFullBlock, 1));
@@ -46,7 +46,7 @@ void DrawShadow(Run& run, const BrowserState& state) {
 void DrawFrame(Run& run, const BrowserState& state) {
   SetColor(run, kColorFrame);
   DrawBox(run.Console, state.WinLeft - 1, state.WinTop - 1, state.WinWidth + 2, state.VisibleRows + 2, 2, kKeyHelp,
-          state.TagfileName.view());
+          state.TagfileName.View());
 }
 
 void DrawRows(Run& run, const BrowserState& state) {
@@ -58,7 +58,7 @@ void DrawRows(Run& run, const BrowserState& state) {
     MoveCursor(console, state.ListLeft, state.ListTop + i - state.TopIndex);
     if (i == state.Current) SetColor(run, kColorMarker);
     const std::string_view tagline =
-        (*state.List)[i - 1].view().substr(0, static_cast<std::size_t>(std::max(state.RowWidth, 0)));
+        (*state.List)[i - 1].View().substr(0, static_cast<std::size_t>(std::max(state.RowWidth, 0)));
     // Glyph for glyph: a lone LF, a BEL or a backspace in a tagline is shown,
     // never acted on, so every row covers exactly RowWidth cells.
     WriteGlyphs(console, tagline);
@@ -72,9 +72,9 @@ void ShowError(Run& run, const BrowserState& state, const ShortString<80>& messa
   SetColor(run, kColorError);
   MoveCursor(console, state.ListLeft, state.ListTop + state.Current - state.TopIndex);
   ShortString<255> text(">>> ");
-  text.Append(message.view());
+  text.Append(message.View());
   text.Append(" <<<");
-  WriteGlyphs(console, CenterText(text.view(), state.RowWidth).view());
+  WriteGlyphs(console, CenterText(text.View(), state.RowWidth).View());
   WaitKey(console);
   DrawRows(run, state);
 }

@@ -17,8 +17,8 @@ class BrowserScreenTest : public BrowserTest {
   // F frame, T rows, M the marked row, E the error line, ? anything else.
   std::string AttrPicture(int row) const {
     std::string picture;
-    for (int col = 1; col <= Screen::Columns; ++col) {
-      switch (screen().At(col, row).Attr) {
+    for (int col = 1; col <= Screen::kColumns; ++col) {
+      switch (Shown().At(col, row).Attr) {
         case 112:
           picture += 'B';
           break;
@@ -56,15 +56,14 @@ TEST_F(BrowserScreenTest, TheWindowOnAScreenOf80By25) {
   BrowserState state;
   Browse(state, "tagfile.txt");
 
-  ASSERT_EQ(screen().Rows, 25);
-  EXPECT_EQ(RowPicture(screen(), 1), std::string(80, ' '));
-  EXPECT_EQ(RowPicture(screen(), 2),
-            "    #======== CR-accept  F10-new  r/R-random  s-search  ESC-abord =========#    ");
+  ASSERT_EQ(Shown().Rows, 25);
+  EXPECT_EQ(RowPicture(Shown(), 1), std::string(80, ' '));
+  EXPECT_EQ(RowPicture(Shown(), 2), "    #======== CR-accept  F10-new  r/R-random  s-search  ESC-abord =========#    ");
   for (int row = 3; row <= 23; ++row)
-    EXPECT_EQ(RowPicture(screen(), row), ListRow("Tagline " + std::to_string(row - 2))) << "row " << row;
-  EXPECT_EQ(RowPicture(screen(), 24),
+    EXPECT_EQ(RowPicture(Shown(), row), ListRow("Tagline " + std::to_string(row - 2))) << "row " << row;
+  EXPECT_EQ(RowPicture(Shown(), 24),
             "    #============================ tagfile.txt =============================#@   ");
-  EXPECT_EQ(RowPicture(screen(), 25),
+  EXPECT_EQ(RowPicture(Shown(), 25),
             "     ^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^   ");
 
   EXPECT_EQ(AttrPicture(1), std::string(80, 'B'));
@@ -76,14 +75,14 @@ TEST_F(BrowserScreenTest, TheWindowOnAScreenOf80By25) {
   EXPECT_EQ(AttrPicture(24), "BBBBFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFSBBB");
   EXPECT_EQ(AttrPicture(25), "BBBBBSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSBBB");
   // The exact glyphs behind the look-alikes.
-  EXPECT_EQ(screen().At(5, 2).Char, 201);
-  EXPECT_EQ(screen().At(6, 2).Char, 205);
-  EXPECT_EQ(screen().At(76, 2).Char, 187);
-  EXPECT_EQ(screen().At(5, 3).Char, 186);
-  EXPECT_EQ(screen().At(5, 24).Char, 200);
-  EXPECT_EQ(screen().At(76, 24).Char, 188);
-  EXPECT_EQ(screen().At(77, 3).Char, 219);
-  EXPECT_EQ(screen().At(6, 25).Char, 223);
+  EXPECT_EQ(Shown().At(5, 2).Char, 201);
+  EXPECT_EQ(Shown().At(6, 2).Char, 205);
+  EXPECT_EQ(Shown().At(76, 2).Char, 187);
+  EXPECT_EQ(Shown().At(5, 3).Char, 186);
+  EXPECT_EQ(Shown().At(5, 24).Char, 200);
+  EXPECT_EQ(Shown().At(76, 24).Char, 188);
+  EXPECT_EQ(Shown().At(77, 3).Char, 219);
+  EXPECT_EQ(Shown().At(6, 25).Char, 223);
 }
 
 TEST_F(BrowserScreenTest, AShortListHasAShortFrameAndTheFullShadow) {
@@ -91,16 +90,15 @@ TEST_F(BrowserScreenTest, AShortListHasAShortFrameAndTheFullShadow) {
   BrowserState state;
   Browse(state, "tagfile.txt");
 
-  EXPECT_EQ(RowPicture(screen(), 2, 5, 6), "#=");
+  EXPECT_EQ(RowPicture(Shown(), 2, 5, 6), "#=");
   for (int row = 3; row <= 7; ++row)
-    EXPECT_EQ(RowPicture(screen(), row), ListRow("Tagline " + std::to_string(row - 2))) << "row " << row;
-  EXPECT_EQ(RowPicture(screen(), 8),
-            "    #============================ tagfile.txt =============================#@   ");
+    EXPECT_EQ(RowPicture(Shown(), row), ListRow("Tagline " + std::to_string(row - 2))) << "row " << row;
+  EXPECT_EQ(RowPicture(Shown(), 8), "    #============================ tagfile.txt =============================#@   ");
   for (int row = 9; row <= 24; ++row) {
-    EXPECT_EQ(RowPicture(screen(), row), std::string(76, ' ') + "@   ") << "row " << row;
+    EXPECT_EQ(RowPicture(Shown(), row), std::string(76, ' ') + "@   ") << "row " << row;
     EXPECT_EQ(AttrPicture(row), std::string(76, 'B') + "SBBB") << "row " << row;
   }
-  EXPECT_EQ(RowPicture(screen(), 25, 6, 77), std::string(72, '^'));
+  EXPECT_EQ(RowPicture(Shown(), 25, 6, 77), std::string(72, '^'));
 }
 
 TEST_F(BrowserScreenTest, AnEmptyListIsAFrameOfTwoBorders) {
@@ -108,10 +106,9 @@ TEST_F(BrowserScreenTest, AnEmptyListIsAFrameOfTwoBorders) {
   BrowserState state;
   EXPECT_EQ(Browse(state, "tagfile.txt"), "");
   EXPECT_EQ(state.Count, 0);
-  EXPECT_EQ(RowPicture(screen(), 2, 5, 6), "#=");
-  EXPECT_EQ(RowPicture(screen(), 3),
-            "    #============================ tagfile.txt =============================#@   ");
-  EXPECT_EQ(RowPicture(screen(), 4), std::string(76, ' ') + "@   ");
+  EXPECT_EQ(RowPicture(Shown(), 2, 5, 6), "#=");
+  EXPECT_EQ(RowPicture(Shown(), 3), "    #============================ tagfile.txt =============================#@   ");
+  EXPECT_EQ(RowPicture(Shown(), 4), std::string(76, ' ') + "@   ");
 }
 
 // Control bytes of a tagline are glyphs: they neither move the cursor nor
@@ -126,12 +123,12 @@ TEST_F(BrowserScreenTest, ControlBytesOfATaglineAreShownAsGlyphs) {
   PressScan(Scan::Down);
   Browse(state, "tagfile.txt");
 
-  EXPECT_EQ(RowPicture(screen(), 3), ListRow("?[31mred"));
-  EXPECT_EQ(RowPicture(screen(), 4), ListRow("a?[2Jb?c?d?e"));
+  EXPECT_EQ(RowPicture(Shown(), 3), ListRow("?[31mred"));
+  EXPECT_EQ(RowPicture(Shown(), 4), ListRow("a?[2Jb?c?d?e"));
   for (std::size_t i = 0; i < tricky.size(); ++i)
-    EXPECT_EQ(screen().At(6 + static_cast<int>(i), 4).Char, static_cast<std::uint8_t>(tricky[i])) << i;
+    EXPECT_EQ(Shown().At(6 + static_cast<int>(i), 4).Char, static_cast<std::uint8_t>(tricky[i])) << i;
   EXPECT_EQ(AttrPicture(4), "BBBBFMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMFSBBB");
-  EXPECT_EQ(RowPicture(screen(), 5, 5, 6), "#=");
+  EXPECT_EQ(RowPicture(Shown(), 5, 5, 6), "#=");
 }
 
 TEST_F(BrowserScreenTest, ATaglineOf70FillsItsRowExactly) {
@@ -139,8 +136,8 @@ TEST_F(BrowserScreenTest, ATaglineOf70FillsItsRowExactly) {
   WriteTagfile("tagfile.txt", {full, "short"});
   BrowserState state;
   Browse(state, "tagfile.txt");
-  EXPECT_EQ(RowPicture(screen(), 3), ListRow(full));
-  EXPECT_EQ(RowPicture(screen(), 4), ListRow("short"));
+  EXPECT_EQ(RowPicture(Shown(), 3), ListRow(full));
+  EXPECT_EQ(RowPicture(Shown(), 4), ListRow("short"));
 }
 
 TEST_F(BrowserScreenTest, ShowErrorCentresTheMessageOnTheMarkedRowAndPutsTheRowsBack) {
@@ -150,25 +147,25 @@ TEST_F(BrowserScreenTest, ShowErrorCentresTheMessageOnTheMarkedRowAndPutsTheRows
   state.VisibleRows = 10;
   state.Current = 4;
   state.TopIndex = 2;
-  DrawRows(run, state);
-  backend.Type("x");
+  DrawRows(run_, state);
+  backend_.Type("x");
 
-  ShowError(run, state, "Can't find this tagfile");
+  ShowError(run_, state, "Can't find this tagfile");
 
-  ASSERT_EQ(backend.frames().size(), 1u);
-  const Screen& shown = backend.frames().back();
+  ASSERT_EQ(backend_.Frames().size(), 1u);
+  const Screen& shown = backend_.Frames().back();
   EXPECT_EQ(RowPicture(shown, 5, 6, 75),
             std::string(19, ' ') + ">>> Can't find this tagfile <<<" + std::string(20, ' '));
   for (int col = 6; col <= 75; ++col) EXPECT_EQ(shown.At(col, 5).Attr, 78) << col;
   EXPECT_EQ(RowPicture(shown, 4, 6, 14), "Tagline 3");
 
-  EXPECT_EQ(RowPicture(screen(), 5, 6, 14), "Tagline 4");
-  EXPECT_EQ(screen().At(6, 5).Attr, 96);
-  EXPECT_EQ(screen().CurrentAttr, 48);
+  EXPECT_EQ(RowPicture(Shown(), 5, 6, 14), "Tagline 4");
+  EXPECT_EQ(Shown().At(6, 5).Attr, 96);
+  EXPECT_EQ(Shown().CurrentAttr, 48);
 
-  backend.Type("x");
-  ShowError(run, state, "Too many nested tagfiles");
-  EXPECT_EQ(RowPicture(backend.frames().back(), 5, 6, 75),
+  backend_.Type("x");
+  ShowError(run_, state, "Too many nested tagfiles");
+  EXPECT_EQ(RowPicture(backend_.Frames().back(), 5, 6, 75),
             std::string(19, ' ') + ">>> Too many nested tagfiles <<<" + std::string(19, ' '));
 }
 
@@ -179,9 +176,9 @@ TEST_F(BrowserScreenTest, AColourNumberKeepsItsLowByte) {
   for (const auto& [text, attr] : cases) {
     SCOPED_TRACE(text);
     Set(kColorError, text);
-    EXPECT_EQ(ColorSetting(run, kColorError), attr);
-    SetColor(run, kColorError);
-    EXPECT_EQ(screen().CurrentAttr, attr);
+    EXPECT_EQ(ColorSetting(run_, kColorError), attr);
+    SetColor(run_, kColorError);
+    EXPECT_EQ(Shown().CurrentAttr, attr);
   }
 }
 
@@ -192,19 +189,19 @@ TEST_F(BrowserScreenTest, ColoursAreReadFromTheSettingsAtEveryDraw) {
   WriteTagfile("tagfile.txt", NumberedTaglines(3));
   BrowserState state;
   Browse(state, "tagfile.txt");
-  EXPECT_EQ(screen().At(6, 3).Attr, 255);
-  EXPECT_EQ(screen().At(6, 4).Attr, 30);
-  EXPECT_EQ(screen().At(5, 2).Attr, 0);
+  EXPECT_EQ(Shown().At(6, 3).Attr, 255);
+  EXPECT_EQ(Shown().At(6, 4).Attr, 30);
+  EXPECT_EQ(Shown().At(5, 2).Attr, 0);
 }
 
 // Screenlines is limited to 5..255, and the model gets every row that the
 // window needs, so nothing is ever drawn off it.
 TEST_F(BrowserScreenTest, ScreenlinesOutsideFiveTo255IsLimitedToThatRange) {
   struct Case {
-    const char* screenlines;
-    int rows_of_model;
-    int frame_bottom;
-    int shadow_row;
+    const char* Screenlines;
+    int RowsOfModel;
+    int FrameBottom;
+    int ShadowRow;
   };
   const Case cases[] = {
       {"0", 25, 4, 5},     // 5: one visible row
@@ -215,24 +212,24 @@ TEST_F(BrowserScreenTest, ScreenlinesOutsideFiveTo255IsLimitedToThatRange) {
   };
   WriteTagfile("tagfile.txt", NumberedTaglines(920));
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.screenlines);
+    SCOPED_TRACE(c.Screenlines);
     ScriptedBackend fresh_backend;
     ::Run fresh(fresh_backend);
     RegisterBuiltInSettings(fresh.Config);
-    SetSettingByPrefix(fresh.Config, kScreenlines, c.screenlines);
+    SetSettingByPrefix(fresh.Config, kScreenlines, c.Screenlines);
     fresh.NestingDepth = 1;
     BrowserState state;
     state.TagfileName = "tagfile.txt";
     fresh_backend.PressScan(Scan::End);
-    BrowseTagfile(fresh, state, tagging.nested);
-    const Screen& shown = fresh.Console.screen;
-    ASSERT_EQ(shown.Rows, c.rows_of_model);
-    EXPECT_EQ(state.VisibleRows, c.frame_bottom - 3);
-    EXPECT_EQ(shown.At(5, c.frame_bottom).Char, 200);
-    EXPECT_EQ(shown.At(77, c.shadow_row - 1).Char, 219);
-    EXPECT_EQ(RowPicture(shown, c.shadow_row, 6, 77), std::string(72, '^'));
+    BrowseTagfile(fresh, state, tagging_.Nested);
+    const Screen& shown = fresh.Console.Screen;
+    ASSERT_EQ(shown.Rows, c.RowsOfModel);
+    EXPECT_EQ(state.VisibleRows, c.FrameBottom - 3);
+    EXPECT_EQ(shown.At(5, c.FrameBottom).Char, 200);
+    EXPECT_EQ(shown.At(77, c.ShadowRow - 1).Char, 219);
+    EXPECT_EQ(RowPicture(shown, c.ShadowRow, 6, 77), std::string(72, '^'));
     // End marks the last tagline on the last visible row.
-    EXPECT_EQ(RowPicture(shown, c.frame_bottom - 1, 6, 16), "Tagline 920");
+    EXPECT_EQ(RowPicture(shown, c.FrameBottom - 1, 6, 16), "Tagline 920");
   }
 }
 

@@ -45,59 +45,59 @@ class StandInTagging {
  public:
   void Level(Run& run, const ShortString<80>& tagfile, const ShortString<80>& message) {
     ++run.NestingDepth;
-    deepest = std::max<int>(deepest, run.NestingDepth);
+    Deepest = std::max<int>(Deepest, run.NestingDepth);
     BrowserState state;
     state.TagfileName = tagfile;
     state.MessagePath = message;
-    const ShortString<80> tagline = BrowseTagfile(run, state, nested);
+    const ShortString<80> tagline = BrowseTagfile(run, state, Nested);
     if (!run.DoneFlag && !tagline.empty()) {
-      written.push_back(tagline.str());
+      Written.push_back(tagline.Str());
       run.DoneFlag = true;
     }
     --run.NestingDepth;
   }
 
-  NestedLevel nested = [this](Run& run, const ShortString<80>& tagfile, const ShortString<80>& message) {
+  NestedLevel Nested = [this](Run& run, const ShortString<80>& tagfile, const ShortString<80>& message) {
     Level(run, tagfile, message);
   };
-  std::vector<std::string> written;  // the tagline each writing level got
-  int deepest = 0;
+  std::vector<std::string> Written;  // the tagline each writing level got
+  int Deepest = 0;
 };
 
 class BrowserTest : public ::testing::Test {
  protected:
-  BrowserTest() : run(backend) { RegisterBuiltInSettings(run.Config); }
+  BrowserTest() : run_(backend_) { RegisterBuiltInSettings(run_.Config); }
 
-  void Set(std::string_view key, std::string_view value) { SetSettingByPrefix(run.Config, key, value); }
+  void Set(std::string_view key, std::string_view value) { SetSettingByPrefix(run_.Config, key, value); }
   void PressScan(std::uint8_t scan, int times = 1) {
-    for (int i = 0; i < times; ++i) backend.PressScan(scan);
+    for (int i = 0; i < times; ++i) backend_.PressScan(scan);
   }
 
   // The first tagging level for `tagfile`, with the stack budget starting
   // here as the program's entry starts it; the tagline it got, or empty.
   std::string TagLevel(std::string_view tagfile) {
-    run.Stack = MarkStack();
-    run.StackBase = FreeStackRoom(run.Stack);
-    tagging.Level(run, tagfile, "MSG.TMP");
-    return tagging.written.empty() ? std::string() : tagging.written.back();
+    run_.Stack = MarkStack();
+    run_.StackBase = FreeStackRoom(run_.Stack);
+    tagging_.Level(run_, tagfile, "MSG.TMP");
+    return tagging_.Written.empty() ? std::string() : tagging_.Written.back();
   }
 
   // BrowseTagfile on `state` at the first level, for tests that look at the
   // state afterwards.
   std::string Browse(BrowserState& state, std::string_view tagfile) {
-    run.Stack = MarkStack();
-    run.StackBase = FreeStackRoom(run.Stack);
+    run_.Stack = MarkStack();
+    run_.StackBase = FreeStackRoom(run_.Stack);
     state.TagfileName = tagfile;
-    run.NestingDepth = 1;
-    const std::string result = BrowseTagfile(run, state, tagging.nested).str();
-    run.NestingDepth = 0;
+    run_.NestingDepth = 1;
+    const std::string result = BrowseTagfile(run_, state, tagging_.Nested).Str();
+    run_.NestingDepth = 0;
     return result;
   }
 
-  const Screen& screen() const { return run.Console.screen; }
+  const ::Screen& Shown() const { return run_.Console.Screen; }
 
-  ScratchFolder folder;
-  ScriptedBackend backend;
-  ::Run run;
-  StandInTagging tagging;
+  ScratchFolder folder_;
+  ScriptedBackend backend_;
+  ::Run run_;
+  StandInTagging tagging_;
 };

@@ -20,13 +20,13 @@
 
 namespace {
 
-constexpr std::uint8_t InputAttr = 30;  // ColorInput's default: yellow on blue
-constexpr std::uint8_t FrameAttr = 52;  // ColorFrame's default
-constexpr KeyPair Cr{13, 0};
+constexpr std::uint8_t kInputAttr = 30;  // ColorInput's default: yellow on blue
+constexpr std::uint8_t kFrameAttr = 52;  // ColorFrame's default
+constexpr KeyPair kCr{13, 0};
 constexpr KeyPair F10{0, Scan::F10};
 
-const std::string SearchHelp = "CR-accept  ESC-abord";
-const std::string NewLineHelp = "CR-accept  F10-accept/store  ESC-abord";
+const std::string kSearchHelp = "CR-accept  ESC-abord";
+const std::string kNewLineHelp = "CR-accept  F10-accept/store  ESC-abord";
 
 // A single-line border of the input box, 72 columns, with `text` centred.
 std::string BoxBorder(char corner, const std::string& text) {
@@ -68,7 +68,7 @@ class DialogsTest : public ::testing::Test {
 
   // The whole window as the first browser level shows it.
   void DrawWindow() {
-    run_.Console.screen.CurrentAttr = ColorSetting(run_, kColorBackground);
+    run_.Console.Screen.CurrentAttr = ColorSetting(run_, kColorBackground);
     ClearScreen(run_.Console);
     DrawShadow(run_, state_);
     DrawFrame(run_, state_);
@@ -77,12 +77,12 @@ class DialogsTest : public ::testing::Test {
 
   void Search(std::string_view typed) {
     backend_.Type(typed);
-    backend_.Press(Cr);
+    backend_.Press(kCr);
     SearchDialog(run_, state_);
   }
 
   int MarkedRow() const { return state_.ListTop + state_.Current - state_.TopIndex; }
-  const Screen& Shown(std::size_t key_index) const { return backend_.frames().at(key_index); }
+  const Screen& Shown(std::size_t key_index) const { return backend_.Frames().at(key_index); }
 
   ScratchFolder folder_;
   ScriptedBackend backend_;
@@ -90,7 +90,7 @@ class DialogsTest : public ::testing::Test {
   BrowserState state_;
 };
 
-const std::vector<std::string> SearchList = {
+const std::vector<std::string> kSearchList = {
     "Nothing to see here",     // 1
     "All you need is LOVE",    // 2
     "plain words",             // 3
@@ -104,8 +104,8 @@ const std::vector<std::string> SearchList = {
 
 TEST_F(DialogsTest, SearchFindsEveryHitRegardlessOfCaseAndRightLeftWalkThem) {
   struct Case {
-    std::string typed;
-    std::vector<int> hits;  // in list order
+    std::string Typed;
+    std::vector<int> Hits;  // in list order
   };
   const Case cases[] = {
       {"love", {2, 4, 5}}, {"LOVE", {2, 4, 5}},
@@ -119,21 +119,21 @@ TEST_F(DialogsTest, SearchFindsEveryHitRegardlessOfCaseAndRightLeftWalkThem) {
       {"xyz", {}},         {"", {}},          // the empty text occurs in no tagline
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("search for \"" + c.typed + "\"");
-    Load(SearchList);
+    SCOPED_TRACE("search for \"" + c.Typed + "\"");
+    Load(kSearchList);
     state_.SearchInput.Clear();  // each case as a fresh level
     state_.Current = 3;
-    Search(c.typed);
-    EXPECT_EQ(state_.SearchInput.view(), c.typed);
+    Search(c.Typed);
+    EXPECT_EQ(state_.SearchInput.View(), c.Typed);
     const int past_end = state_.Count + 1;
-    EXPECT_EQ(state_.Current, c.hits.empty() ? past_end : c.hits.front());
-    for (std::size_t i = 1; i <= c.hits.size(); ++i) {
+    EXPECT_EQ(state_.Current, c.Hits.empty() ? past_end : c.Hits.front());
+    for (std::size_t i = 1; i <= c.Hits.size(); ++i) {
       SearchStep(state_, +1);
-      EXPECT_EQ(state_.Current, i < c.hits.size() ? c.hits[i] : past_end);
+      EXPECT_EQ(state_.Current, i < c.Hits.size() ? c.Hits[i] : past_end);
     }
     // Walking back from the last tagline, as the browser's clamp leaves it.
     state_.Current = state_.Count;
-    for (auto hit = c.hits.rbegin(); hit != c.hits.rend(); ++hit) {
+    for (auto hit = c.Hits.rbegin(); hit != c.Hits.rend(); ++hit) {
       if (*hit == state_.Count) continue;
       SearchStep(state_, -1);
       EXPECT_EQ(state_.Current, *hit);
@@ -144,7 +144,7 @@ TEST_F(DialogsTest, SearchFindsEveryHitRegardlessOfCaseAndRightLeftWalkThem) {
 }
 
 TEST_F(DialogsTest, StepsBeforeAnySearchFindNothing) {
-  Load(SearchList);
+  Load(kSearchList);
   state_.Current = 4;
   SearchStep(state_, +1);
   EXPECT_EQ(state_.Current, 9);
@@ -161,45 +161,45 @@ TEST_F(DialogsTest, SearchOnEmptyListEndsPastTheEnd) {
 }
 
 TEST_F(DialogsTest, EscKeepsMarkAndSearchTextAndTheNextSearchOffersTheTypedText) {
-  Load(SearchList);
+  Load(kSearchList);
   Search("love");
   SearchStep(state_, +1);
   ASSERT_EQ(state_.Current, 4);
-  const std::size_t first_key_of_second_dialog = backend_.frames().size() + 4;
+  const std::size_t first_key_of_second_dialog = backend_.Frames().size() + 4;
 
   backend_.Type("xyz");  // typed before the old text: the editor starts at its first character
-  backend_.Press(EscKey);
+  backend_.Press(kEscKey);
   SearchDialog(run_, state_);
   EXPECT_EQ(state_.Current, 4);
-  EXPECT_EQ(state_.SearchText.view(), "LOVE");
-  EXPECT_EQ(state_.SearchInput.view(), "xyzlove");
+  EXPECT_EQ(state_.SearchText.View(), "LOVE");
+  EXPECT_EQ(state_.SearchInput.View(), "xyzlove");
 
-  backend_.Press(EscKey);
+  backend_.Press(kEscKey);
   SearchDialog(run_, state_);
   const Screen& shown = Shown(first_key_of_second_dialog);
   const int row = MarkedRow();
   EXPECT_EQ(RowPicture(shown, row, 6, 75), FullRow("xyzlove").substr(0, 70));
-  for (int col = 6; col <= 75; ++col) EXPECT_EQ(shown.At(col, row).Attr, InputAttr) << col;
+  for (int col = 6; col <= 75; ++col) EXPECT_EQ(shown.At(col, row).Attr, kInputAttr) << col;
 
   SearchStep(state_, +1);  // still the confirmed text
   EXPECT_EQ(state_.Current, 5);
 }
 
 TEST_F(DialogsTest, NewTaglineEscKeepsEverythingAndTheNextDialogOffersTheTypedText) {
-  Load(SearchList);
+  Load(kSearchList);
   WriteBytes("tagfile.txt", "untouched\r\n");
   state_.Current = 2;
   backend_.Type("my new line");
-  backend_.Press(EscKey);
+  backend_.Press(kEscKey);
   NewTaglineDialog(run_, state_, state_.TagfileName);
-  EXPECT_EQ(state_.NewLine.view(), "my new line");
+  EXPECT_EQ(state_.NewLine.View(), "my new line");
   EXPECT_FALSE(state_.TakeTyped);
   EXPECT_FALSE(state_.Accepted);
   EXPECT_EQ(state_.Count, 8);
   EXPECT_EQ(state_.Current, 2);
 
-  const std::size_t first_key = backend_.frames().size();
-  backend_.Press(EscKey);
+  const std::size_t first_key = backend_.Frames().size();
+  backend_.Press(kEscKey);
   NewTaglineDialog(run_, state_, state_.TagfileName);
   EXPECT_EQ(RowPicture(Shown(first_key), MarkedRow(), 6, 75), FullRow("my new line").substr(0, 70));
   EXPECT_EQ(ReadBytes("tagfile.txt"), "untouched\r\n");
@@ -207,78 +207,78 @@ TEST_F(DialogsTest, NewTaglineEscKeepsEverythingAndTheNextDialogOffersTheTypedTe
 
 // The tagfile on disk holds an empty line and a line of 100 characters; the
 // list holds what a load made of it, so a store shows both gone.
-const std::string LongLine = std::string(60, 'a') + std::string(40, 'b');
-const std::vector<std::string> LoadedList = {"first", LongLine.substr(0, 70), "last"};
-const std::string OnDisk = "first\r\n\r\n" + LongLine + "\r\nlast";
-const std::string Rewritten = "first\r\n" + LongLine.substr(0, 70) + "\r\nlast\r\n";
+const std::string kLongLine = std::string(60, 'a') + std::string(40, 'b');
+const std::vector<std::string> kLoadedList = {"first", kLongLine.substr(0, 70), "last"};
+const std::string kOnDisk = "first\r\n\r\n" + kLongLine + "\r\nlast";
+const std::string kRewritten = "first\r\n" + kLongLine.substr(0, 70) + "\r\nlast\r\n";
 
 TEST_F(DialogsTest, F10StoresTheNewLineAsTheLastLineOfTheRewrittenTagfile) {
   struct Case {
-    std::string name;
-    std::vector<std::string> list;
-    std::string typed, file_after;
+    std::string Name;
+    std::vector<std::string> List;
+    std::string Typed, FileAfter;
   };
   const Case cases[] = {
-      {"text", LoadedList, "a new one", Rewritten + "a new one\r\n"},
-      {"empty field", LoadedList, "", Rewritten + "\r\n"},
-      {"umlauts", LoadedList,
+      {"text", kLoadedList, "a new one", kRewritten + "a new one\r\n"},
+      {"empty field", kLoadedList, "", kRewritten + "\r\n"},
+      {"umlauts", kLoadedList,
        "Gr\x81\xe1"
        "e",
-       Rewritten + "Gr\x81\xe1"
-                   "e\r\n"},
+       kRewritten + "Gr\x81\xe1"
+                    "e\r\n"},
       {"first tagline of an empty list", {}, "only", "only\r\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Load(c.list);
-    WriteBytes("tagfile.txt", c.list.empty() ? "" : OnDisk);
+    SCOPED_TRACE(c.Name);
+    Load(c.List);
+    WriteBytes("tagfile.txt", c.List.empty() ? "" : kOnDisk);
     state_.NewLine.Clear();
     state_.Accepted = state_.TakeTyped = false;
-    backend_.Type(c.typed);
+    backend_.Type(c.Typed);
     backend_.Press(F10);
     NewTaglineDialog(run_, state_, state_.TagfileName);
-    EXPECT_EQ(ReadBytes("tagfile.txt"), c.file_after);
-    EXPECT_EQ(state_.Count, static_cast<int>(c.list.size()) + 1);
+    EXPECT_EQ(ReadBytes("tagfile.txt"), c.FileAfter);
+    EXPECT_EQ(state_.Count, static_cast<int>(c.List.size()) + 1);
     EXPECT_EQ(state_.Current, state_.Count);
-    EXPECT_EQ((*state_.List)[state_.Count - 1].view(), c.typed);
+    EXPECT_EQ((*state_.List)[state_.Count - 1].View(), c.Typed);
     EXPECT_TRUE(state_.Accepted);
     EXPECT_FALSE(state_.TakeTyped);
   }
 }
 
 TEST_F(DialogsTest, CrTakesTheTypedTextWithoutStoringIt) {
-  Load(LoadedList);
-  WriteBytes("tagfile.txt", OnDisk);
+  Load(kLoadedList);
+  WriteBytes("tagfile.txt", kOnDisk);
   backend_.Type("just once");
-  backend_.Press(Cr);
+  backend_.Press(kCr);
   NewTaglineDialog(run_, state_, state_.TagfileName);
   EXPECT_TRUE(state_.TakeTyped);
   EXPECT_FALSE(state_.Accepted);
-  EXPECT_EQ(state_.NewLine.view(), "just once");
+  EXPECT_EQ(state_.NewLine.View(), "just once");
   EXPECT_EQ(state_.Count, 3);
   EXPECT_EQ(state_.Current, 1);
-  EXPECT_EQ(ReadBytes("tagfile.txt"), OnDisk);
+  EXPECT_EQ(ReadBytes("tagfile.txt"), kOnDisk);
 }
 
 TEST_F(DialogsTest, F10OnAFullListStoresNothing) {
-  Load(std::vector<std::string>(MaxTaglines, "tagline"));
+  Load(std::vector<std::string>(kMaxTaglines, "tagline"));
   state_.Current = 500;
   state_.TopIndex = 490;
   WriteBytes("tagfile.txt", "not the list\r\n");
   backend_.Type("no room");
   backend_.Press(F10);
   NewTaglineDialog(run_, state_, state_.TagfileName);
-  EXPECT_EQ(state_.Count, MaxTaglines);
+  EXPECT_EQ(state_.Count, kMaxTaglines);
   EXPECT_EQ(state_.Current, 500);
   EXPECT_FALSE(state_.Accepted);
   EXPECT_FALSE(state_.TakeTyped);
-  EXPECT_EQ(state_.NewLine.view(), "no room");
+  EXPECT_EQ(state_.NewLine.View(), "no room");
   EXPECT_EQ(ReadBytes("tagfile.txt"), "not the list\r\n");
 }
 
 TEST_F(DialogsTest, InputBoxCoversOnlyTheRowsAroundTheMarkAndTheFrameIsRepairedAfter) {
   struct Case {
-    int count, top_index, current;
+    int Count, TopIndex, Current;
   };
   const Case cases[] = {
       {25, 1, 1},                           // first visible row: the box's top border on the frame's top border
@@ -286,29 +286,29 @@ TEST_F(DialogsTest, InputBoxCoversOnlyTheRowsAroundTheMarkAndTheFrameIsRepairedA
       {25, 5, 25}, {25, 5, 12}, {5, 1, 5},  // a short frame
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("count " + std::to_string(c.count) + " top " + std::to_string(c.top_index) + " current " +
-                 std::to_string(c.current));
+    SCOPED_TRACE("count " + std::to_string(c.Count) + " top " + std::to_string(c.TopIndex) + " current " +
+                 std::to_string(c.Current));
     std::vector<std::string> list;
-    for (int i = 1; i <= c.count; ++i) list.push_back("tagline " + std::to_string(i));
+    for (int i = 1; i <= c.Count; ++i) list.push_back("tagline " + std::to_string(i));
     Load(list);
-    state_.TopIndex = c.top_index;
-    state_.Current = c.current;
+    state_.TopIndex = c.TopIndex;
+    state_.Current = c.Current;
     DrawWindow();
-    const Screen before = run_.Console.screen;
-    const std::size_t key = backend_.frames().size();
-    backend_.Press(EscKey);
+    const Screen before = run_.Console.Screen;
+    const std::size_t key = backend_.Frames().size();
+    backend_.Press(kEscKey);
     SearchDialog(run_, state_);
 
     const Screen& shown = Shown(key);
     const int row = MarkedRow();
-    EXPECT_EQ(RowPicture(shown, row - 1, 5, 76), BoxBorder('+', SearchHelp));
+    EXPECT_EQ(RowPicture(shown, row - 1, 5, 76), BoxBorder('+', kSearchHelp));
     EXPECT_EQ(RowPicture(shown, row, 5, 76), "|" + std::string(70, ' ') + "|");
     EXPECT_EQ(RowPicture(shown, row + 1, 5, 76), BoxBorder('+', ""));
     for (int r = 1; r <= shown.Rows; ++r) {
-      for (int col = 1; col <= Screen::Columns; ++col) {
+      for (int col = 1; col <= Screen::kColumns; ++col) {
         const bool in_box = r >= row - 1 && r <= row + 1 && col >= 5 && col <= 76;
         if (in_box) {
-          EXPECT_EQ(shown.At(col, r).Attr, InputAttr) << col << "," << r;
+          EXPECT_EQ(shown.At(col, r).Attr, kInputAttr) << col << "," << r;
         } else {
           EXPECT_EQ(shown.At(col, r).Char, before.At(col, r).Char) << col << "," << r;
           EXPECT_EQ(shown.At(col, r).Attr, before.At(col, r).Attr) << col << "," << r;
@@ -317,8 +317,8 @@ TEST_F(DialogsTest, InputBoxCoversOnlyTheRowsAroundTheMarkAndTheFrameIsRepairedA
     }
 
     // DrawFrame has put the frame back; the covered rows wait for DrawRows.
-    const Screen& after = run_.Console.screen;
-    EXPECT_EQ(after.CurrentAttr, FrameAttr);
+    const Screen& after = run_.Console.Screen;
+    EXPECT_EQ(after.CurrentAttr, kFrameAttr);
     const int frame_top = 2, frame_bottom = 3 + state_.VisibleRows;
     for (int r = frame_top; r <= frame_bottom; ++r) {
       const bool border_row = r == frame_top || r == frame_bottom;
@@ -329,57 +329,57 @@ TEST_F(DialogsTest, InputBoxCoversOnlyTheRowsAroundTheMarkAndTheFrameIsRepairedA
       }
     }
     DrawRows(run_, state_);
-    EXPECT_TRUE(SameCells(run_.Console.screen, before));
+    EXPECT_TRUE(SameCells(run_.Console.Screen, before));
   }
 }
 
 TEST_F(DialogsTest, TypedControlCharactersShowTheirGlyphsInTheirCells) {
-  Load(SearchList);
+  Load(kSearchList);
   state_.Current = 4;
   DrawWindow();
   backend_.Type(
       "a\tb\x07"
       "c");
-  backend_.Press(EscKey);
+  backend_.Press(kEscKey);
   NewTaglineDialog(run_, state_, state_.TagfileName);
-  EXPECT_EQ(state_.NewLine.view(),
+  EXPECT_EQ(state_.NewLine.View(),
             "a\tb\x07"
             "c");
   const Screen& shown = Shown(5);  // as the ESC was awaited
   const int row = MarkedRow();
-  EXPECT_EQ(RowPicture(shown, row - 1, 5, 76), BoxBorder('+', NewLineHelp));
+  EXPECT_EQ(RowPicture(shown, row - 1, 5, 76), BoxBorder('+', kNewLineHelp));
   const std::string expected =
       "a\tb\x07"
       "c";
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(shown.At(6 + i, row).Char, static_cast<std::uint8_t>(expected[i])) << i;
-    EXPECT_EQ(shown.At(6 + i, row).Attr, InputAttr) << i;
+    EXPECT_EQ(shown.At(6 + i, row).Attr, kInputAttr) << i;
   }
   EXPECT_EQ(RowPicture(shown, row, 11, 76), std::string(65, ' ') + "|");
   EXPECT_EQ(RowPicture(shown, row, 5, 5), "|");
 }
 
 TEST_F(DialogsTest, APastedLongTextStaysInTheFieldAndMakesATaglineOf70) {
-  Load(LoadedList);
-  WriteBytes("tagfile.txt", OnDisk);
+  Load(kLoadedList);
+  WriteBytes("tagfile.txt", kOnDisk);
   DrawWindow();
   std::string pasted;
   for (int i = 0; i < 400; ++i) pasted.push_back(static_cast<char>('a' + i % 26));
-  const Screen before = run_.Console.screen;
+  const Screen before = run_.Console.Screen;
   backend_.Type(pasted);
   backend_.Press(F10);
   NewTaglineDialog(run_, state_, state_.TagfileName);
 
   ASSERT_EQ(state_.NewLine.size(), 70u);
-  EXPECT_EQ(state_.NewLine.view().substr(0, 69), pasted.substr(0, 69));
+  EXPECT_EQ(state_.NewLine.View().substr(0, 69), pasted.substr(0, 69));
   EXPECT_EQ((*state_.List)[3].size(), 70u);
-  EXPECT_EQ(ReadBytes("tagfile.txt"), Rewritten + state_.NewLine.str() + "\r\n");
+  EXPECT_EQ(ReadBytes("tagfile.txt"), kRewritten + state_.NewLine.Str() + "\r\n");
 
   const int row = 3;  // the box stood over tagline 1
-  ASSERT_EQ(backend_.frames().size(), pasted.size() + 1);
-  for (const Screen& shown : backend_.frames()) {
+  ASSERT_EQ(backend_.Frames().size(), pasted.size() + 1);
+  for (const Screen& shown : backend_.Frames()) {
     for (int r = 1; r <= shown.Rows; ++r) {
-      for (int col = 1; col <= Screen::Columns; ++col) {
+      for (int col = 1; col <= Screen::kColumns; ++col) {
         if (r >= row - 1 && r <= row + 1 && col >= 5 && col <= 76) continue;
         ASSERT_EQ(shown.At(col, r).Char, before.At(col, r).Char) << col << "," << r;
       }
@@ -390,10 +390,10 @@ TEST_F(DialogsTest, APastedLongTextStaysInTheFieldAndMakesATaglineOf70) {
 }
 
 TEST_F(DialogsTest, APastedLongSearchIsCutTo70) {
-  Load(SearchList);
+  Load(kSearchList);
   Search(std::string(300, 'x'));
   EXPECT_EQ(state_.SearchInput.size(), 70u);
-  EXPECT_EQ(state_.SearchText.view(), std::string(70, 'X'));
+  EXPECT_EQ(state_.SearchText.View(), std::string(70, 'X'));
   EXPECT_EQ(state_.Current, 9);
 }
 
@@ -401,13 +401,13 @@ TEST_F(DialogsTest, APastedLongSearchIsCutTo70) {
 // store runs in a child that has given root up.
 TEST_F(DialogsTest, StoringToAReadOnlyTagfileIsRunError5AndKeepsTheOldFile) {
   struct Case {
-    mode_t folder_mode;
+    mode_t FolderMode;
   };
   const Case cases[] = {{0777}, {0755}};  // a temporary file beside it can be made, or not
   for (const Case& c : cases) {
-    SCOPED_TRACE("folder mode " + std::to_string(c.folder_mode));
-    Load(LoadedList);
-    WriteBytes("tagfile.txt", OnDisk);
+    SCOPED_TRACE("folder mode " + std::to_string(c.FolderMode));
+    Load(kLoadedList);
+    WriteBytes("tagfile.txt", kOnDisk);
     ASSERT_EQ(chmod("tagfile.txt", 0444), 0);
 
     const int status = RunUnprivileged(
@@ -416,12 +416,12 @@ TEST_F(DialogsTest, StoringToAReadOnlyTagfileIsRunError5AndKeepsTheOldFile) {
           backend_.Press(F10);
           return ErrorCodeOf([this] { NewTaglineDialog(run_, state_, state_.TagfileName); });
         },
-        c.folder_mode);
+        c.FolderMode);
     SKIP_WHEN_RESTRICTED(status);
     EXPECT_EQ(status, 5);
-    EXPECT_EQ(ReadBytes("tagfile.txt"), OnDisk);
+    EXPECT_EQ(ReadBytes("tagfile.txt"), kOnDisk);
     std::vector<std::string> left;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_.path()))
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.Path()))
       left.push_back(entry.path().filename().string());
     EXPECT_EQ(left, std::vector<std::string>{"tagfile.txt"});
 

@@ -31,7 +31,7 @@ ShortString<80> NestedTagfileName(std::string_view line) {
 }
 
 void NestingBranch(Run& run, BrowserState& state, const NestedLevel& nested_level) {
-  state.NestedName = NestedTagfileName((*state.List)[state.Current - 1].view());
+  state.NestedName = NestedTagfileName((*state.List)[state.Current - 1].View());
   if (state.NestedName.empty()) {
     ShowError(run, state, "Can't find this tagfile");
   } else if (!RoomForAnotherLevel(run)) {

@@ -15,7 +15,7 @@ class NestedTagfileTest : public BrowserTest {
   // The frames in which a row shows `text` from column 6 on.
   int FramesShowing(int row, std::string_view text) const {
     int n = 0;
-    for (const Screen& shown : backend.frames())
+    for (const Screen& shown : backend_.Frames())
       if (RowPicture(shown, row, 6, 5 + static_cast<int>(text.size())) == text) ++n;
     return n;
   }
@@ -33,20 +33,20 @@ TEST_F(NestedTagfileTest, TheNameIsTheTextInTheFirstBracketsWhenTheFileExists) {
       {"...[]", ""},
       {"...[.]", ""},
   };
-  for (const auto& [line, name] : cases) EXPECT_EQ(NestedTagfileName(line).str(), name) << line;
+  for (const auto& [line, name] : cases) EXPECT_EQ(NestedTagfileName(line).Str(), name) << line;
 }
 
 TEST_F(NestedTagfileTest, EscInTheNestedListGoesBackToTheOuterListWithTheSameMark) {
   PressScan(Scan::Down);
-  backend.Type("\r");  // opens inner.txt
+  backend_.Type("\r");  // opens inner.txt
   PressScan(Scan::Down);
-  backend.Type("\x1b");  // back to outer.txt
+  backend_.Type("\x1b");  // back to outer.txt
   BrowserState state;
   EXPECT_EQ(Browse(state, "outer.txt"), "");
-  ASSERT_EQ(backend.keys_read(), 5);
+  ASSERT_EQ(backend_.KeysRead(), 5);
 
   // The nested window over the outer one: same place, no clearing, no shadow of its own.
-  const Screen& nested = backend.frames()[3];
+  const Screen& nested = backend_.Frames()[3];
   EXPECT_EQ(RowPicture(nested, 3, 6, 12), "inner 1");
   EXPECT_EQ(RowPicture(nested, 4, 6, 12), "inner 2");
   EXPECT_EQ(nested.At(6, 4).Attr, 96);
@@ -56,25 +56,25 @@ TEST_F(NestedTagfileTest, EscInTheNestedListGoesBackToTheOuterListWithTheSameMar
   EXPECT_EQ(nested.At(77, 10).Char, 219);
 
   // Back: the outer frame and rows, the mark on the nested line.
-  const Screen& back = backend.frames()[4];
+  const Screen& back = backend_.Frames()[4];
   EXPECT_EQ(RowPicture(back, 4, 6, 19), "...[inner.txt]");
   EXPECT_EQ(back.At(6, 4).Attr, 96);
   EXPECT_EQ(RowPicture(back, 6, 35, 45), " outer.txt ");
   EXPECT_EQ(state.Current, 2);
-  EXPECT_EQ(tagging.deepest, 2);
-  EXPECT_EQ(run.NestingDepth, 0);
+  EXPECT_EQ(tagging_.Deepest, 2);
+  EXPECT_EQ(run_.NestingDepth, 0);
 }
 
 TEST_F(NestedTagfileTest, ATaglineChosenInTheNestedListEndsEveryLevel) {
   PressScan(Scan::Down);
-  backend.Type("\r");
+  backend_.Type("\r");
   PressScan(Scan::Down);
-  backend.Type("\r");
+  backend_.Type("\r");
   EXPECT_EQ(TagLevel("outer.txt"), "inner 2");
-  EXPECT_EQ(tagging.written, std::vector<std::string>{"inner 2"});
+  EXPECT_EQ(tagging_.Written, std::vector<std::string>{"inner 2"});
   // The outer level ends without another key.
-  EXPECT_EQ(backend.keys_read(), 4);
-  EXPECT_TRUE(run.DoneFlag);
+  EXPECT_EQ(backend_.KeysRead(), 4);
+  EXPECT_TRUE(run_.DoneFlag);
 }
 
 TEST_F(NestedTagfileTest, AfterTheNestedLevelTheListIsReadAgainFromTheFile) {
@@ -83,16 +83,16 @@ TEST_F(NestedTagfileTest, AfterTheNestedLevelTheListIsReadAgainFromTheFile) {
     WriteTagfile("outer.txt", {"new 1", "...[inner.txt]", "new 3", "new 4"});
   };
   PressScan(Scan::Down);
-  backend.Type("\r");
+  backend_.Type("\r");
   BrowserState state;
   state.TagfileName = "outer.txt";
-  run.NestingDepth = 1;
-  run.Stack = MarkStack();
-  run.StackBase = FreeStackRoom(run.Stack);
-  EXPECT_EQ(BrowseTagfile(run, state, rewriting).str(), "");
+  run_.NestingDepth = 1;
+  run_.Stack = MarkStack();
+  run_.StackBase = FreeStackRoom(run_.Stack);
+  EXPECT_EQ(BrowseTagfile(run_, state, rewriting).Str(), "");
   EXPECT_EQ(state.Count, 4);
   EXPECT_EQ(state.Current, 2);
-  const Screen& back = backend.frames().back();
+  const Screen& back = backend_.Frames().back();
   EXPECT_EQ(RowPicture(back, 3, 6, 10), "new 1");
   EXPECT_EQ(RowPicture(back, 5, 6, 10), "new 3");
 }
@@ -100,32 +100,32 @@ TEST_F(NestedTagfileTest, AfterTheNestedLevelTheListIsReadAgainFromTheFile) {
 TEST_F(NestedTagfileTest, ANameThatCannotBeFoundIsShownOnTheMarkedRow) {
   WriteTagfile("outer.txt", {"outer 1", "...[missing.txt]", "... no brackets"});
   PressScan(Scan::Down);
-  backend.Type("\rx");
+  backend_.Type("\rx");
   PressScan(Scan::Down);
-  backend.Type("\rx");
+  backend_.Type("\rx");
   BrowserState state;
   EXPECT_EQ(Browse(state, "outer.txt"), "");
-  ASSERT_EQ(backend.keys_read(), 7);
+  ASSERT_EQ(backend_.KeysRead(), 7);
   const std::string message = std::string(19, ' ') + ">>> Can't find this tagfile <<<" + std::string(20, ' ');
-  EXPECT_EQ(RowPicture(backend.frames()[2], 4, 6, 75), message);
-  EXPECT_EQ(backend.frames()[2].At(6, 4).Attr, 78);
-  EXPECT_EQ(RowPicture(backend.frames()[3], 4, 6, 21), "...[missing.txt]");
-  EXPECT_EQ(RowPicture(backend.frames()[5], 5, 6, 75), message);
-  EXPECT_EQ(tagging.deepest, 0);
+  EXPECT_EQ(RowPicture(backend_.Frames()[2], 4, 6, 75), message);
+  EXPECT_EQ(backend_.Frames()[2].At(6, 4).Attr, 78);
+  EXPECT_EQ(RowPicture(backend_.Frames()[3], 4, 6, 21), "...[missing.txt]");
+  EXPECT_EQ(RowPicture(backend_.Frames()[5], 5, 6, 75), message);
+  EXPECT_EQ(tagging_.Deepest, 0);
 }
 
 // Each CR on the line opens the same file one level deeper, until the stack
 // budget refuses: the chain ends with a message, never with the stack.
 TEST_F(NestedTagfileTest, ATagfileThatNamesItselfStopsAtTheStackBudget) {
   WriteTagfile("self.txt", {"...[self.txt] myself again", "plain"});
-  backend.Type(std::string(300, '\r'));
+  backend_.Type(std::string(300, '\r'));
   EXPECT_EQ(TagLevel("self.txt"), "");
   const std::string message = std::string(19, ' ') + ">>> Too many nested tagfiles <<<" + std::string(19, ' ');
   EXPECT_GT(FramesShowing(3, message), 0);
-  EXPECT_GT(tagging.deepest, 2);
-  EXPECT_LT(tagging.deepest, 300);
-  EXPECT_TRUE(tagging.written.empty());
-  EXPECT_EQ(run.NestingDepth, 0);
+  EXPECT_GT(tagging_.Deepest, 2);
+  EXPECT_LT(tagging_.Deepest, 300);
+  EXPECT_TRUE(tagging_.Written.empty());
+  EXPECT_EQ(run_.NestingDepth, 0);
 }
 
 }  // namespace

@@ -25,10 +25,10 @@ ShortString<80> PickAmong(Run& run, std::string_view pattern, const DirectoryMat
 // with it cut to 80. Empty, and nothing seeded, when nothing matches.
 ShortString<80> ShuffleFileForKey(Run& run) {
   const ShortString<255> pattern = GetSetting(run.Config, kShuffleFiles);
-  const DirectoryMatches matches = SearchDirectory(pattern.view());
+  const DirectoryMatches matches = SearchDirectory(pattern.View());
   if (matches.empty()) return {};
   // Only a pattern longer than 80 needs a scan of its own for the pick.
-  if (pattern.size() <= ShortString<80>::Capacity()) return PickAmong(run, pattern.view(), matches);
+  if (pattern.size() <= ShortString<80>::Capacity()) return PickAmong(run, pattern.View(), matches);
   return PickShuffleFile(run, pattern);
 }
 
@@ -49,7 +49,7 @@ bool RandomTagline(Run& run, BrowserState& state) {
 }
 
 ShortString<80> PickShuffleFile(Run& run, const ShortString<80>& pattern) {
-  return PickAmong(run, pattern.view(), SearchDirectory(pattern.view()));
+  return PickAmong(run, pattern.View(), SearchDirectory(pattern.View()));
 }
 
 ShortString<80> SilentPick(Run& run, BrowserState& state) {

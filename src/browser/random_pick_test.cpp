@@ -28,7 +28,7 @@ class RandomPickTest : public BrowserTest {
     RegisterBuiltInSettings(fresh.Config);
     StandInTagging fresh_tagging;
     fresh_tagging.Level(fresh, tagfile, "MSG.TMP");
-    return fresh_tagging.written.empty() ? std::string() : fresh_tagging.written.back();
+    return fresh_tagging.Written.empty() ? std::string() : fresh_tagging.Written.back();
   }
 };
 
@@ -37,8 +37,8 @@ TEST_F(RandomPickTest, RandomTaglineNeverMarksADotsLineAndReachesEveryOther) {
   LoadDotsThenPlain(state);
   std::set<int> marked;
   for (unsigned seed = 0; seed < 500; ++seed) {
-    run.Random.state.seed(seed);
-    ASSERT_TRUE(RandomTagline(run, state));
+    run_.Random.State.seed(seed);
+    ASSERT_TRUE(RandomTagline(run_, state));
     ASSERT_GE(state.Current, 11) << "seed " << seed;
     ASSERT_LE(state.Current, 15) << "seed " << seed;
     marked.insert(state.Current);
@@ -52,7 +52,7 @@ TEST_F(RandomPickTest, RandomTaglineEndsWhenThereIsNothingToChoose) {
     BrowserState state;
     ASSERT_TRUE(OpenTagfile(state, "t.txt"));
     state.Current = 2;
-    EXPECT_FALSE(RandomTagline(run, state));
+    EXPECT_FALSE(RandomTagline(run_, state));
     EXPECT_EQ(state.Current, 2);
   }
 }
@@ -67,26 +67,26 @@ TEST_F(RandomPickTest, PickShuffleFileChoosesAmongTheMatchingFilesOnly) {
   std::set<std::string> picked;
   // Each pick seeds the generator from the clock; a hundredth apart they differ.
   for (int i = 0; i < 40; ++i) {
-    picked.insert(PickShuffleFile(run, "*.TAG").str());
+    picked.insert(PickShuffleFile(run_, "*.TAG").Str());
     std::this_thread::sleep_for(std::chrono::milliseconds(11));
   }
   EXPECT_EQ(picked, (std::set<std::string>{"a.tag", "B.TAG", "c.tag"}));
-  EXPECT_EQ(PickShuffleFile(run, "*.none").str(), "");
+  EXPECT_EQ(PickShuffleFile(run_, "*.none").Str(), "");
 }
 
 TEST_F(RandomPickTest, PickShuffleFileKeepsTheDirectoryOfTheSetting) {
   std::filesystem::create_directory("shuffle");
   WriteTagfile("shuffle/only.tag", {"from the folder"});
   // Settings come back upper-cased; the folder is found all the same.
-  Set(kShuffleFiles, (folder.path() / "shuffle" / "*.tag").string());
-  const std::string pattern = GetSetting(run.Config, kShuffleFiles).str();
+  Set(kShuffleFiles, (folder_.Path() / "shuffle" / "*.tag").string());
+  const std::string pattern = GetSetting(run_.Config, kShuffleFiles).Str();
   const std::string directory = pattern.substr(0, pattern.size() - 5);
-  EXPECT_EQ(PickShuffleFile(run, ShortString<80>(pattern)).str(), directory + "only.tag");
+  EXPECT_EQ(PickShuffleFile(run_, ShortString<80>(pattern)).Str(), directory + "only.tag");
 
   Set(kShuffleFiles, "shuffle/*.tag");
-  EXPECT_EQ(PickShuffleFile(run, GetSetting(run.Config, kShuffleFiles)).str(), "SHUFFLE/only.tag");
+  EXPECT_EQ(PickShuffleFile(run_, GetSetting(run_.Config, kShuffleFiles)).Str(), "SHUFFLE/only.tag");
   Set(kShuffleFiles, "shuffle\\*.tag");
-  EXPECT_EQ(PickShuffleFile(run, GetSetting(run.Config, kShuffleFiles)).str(), "SHUFFLE\\only.tag");
+  EXPECT_EQ(PickShuffleFile(run_, GetSetting(run_.Config, kShuffleFiles)).Str(), "SHUFFLE\\only.tag");
 }
 
 TEST_F(RandomPickTest, SilentPickTagsWithoutTheFullScreen) {
@@ -97,11 +97,11 @@ TEST_F(RandomPickTest, SilentPickTagsWithoutTheFullScreen) {
   BrowserState state;
   const std::string picked = Browse(state, "t.txt");
   EXPECT_TRUE(picked == "alpha" || picked == "beta") << picked;
-  EXPECT_FALSE(backend.full_screen_started());
-  EXPECT_EQ(backend.keys_read(), 0);
-  EXPECT_TRUE(backend.plain_lines().empty());
-  EXPECT_EQ(screen().CurrentAttr, 7);
-  EXPECT_EQ(screen().CursorShape, 0x8607);
+  EXPECT_FALSE(backend_.FullScreenStarted());
+  EXPECT_EQ(backend_.KeysRead(), 0);
+  EXPECT_TRUE(backend_.PlainLines().empty());
+  EXPECT_EQ(Shown().CurrentAttr, 7);
+  EXPECT_EQ(Shown().CursorShape, 0x8607);
   EXPECT_EQ(state.List, nullptr);
 }
 
@@ -109,7 +109,7 @@ TEST_F(RandomPickTest, SilentPickWithoutAShuffleFileUsesTheTagfile) {
   WriteTagfile("t.txt", {"...[t.txt]", "own"});
   Set(kShuffle, "YES");
   EXPECT_EQ(TagLevel("t.txt"), "own");
-  EXPECT_FALSE(backend.full_screen_started());
+  EXPECT_FALSE(backend_.FullScreenStarted());
 }
 
 TEST_F(RandomPickTest, SilentPickWithNothingToChooseGivesNoTagline) {
@@ -117,17 +117,17 @@ TEST_F(RandomPickTest, SilentPickWithNothingToChooseGivesNoTagline) {
   WriteTagfile("a.tag", {"...", "...[t.txt]"});
   Set(kShuffle, "YES");
   EXPECT_EQ(TagLevel("t.txt"), "");
-  EXPECT_FALSE(backend.full_screen_started());
+  EXPECT_FALSE(backend_.FullScreenStarted());
 }
 
 TEST_F(RandomPickTest, SilentPickWithoutMemoryShowsTheFailureScreen) {
   WriteTagfile("t.txt", {"own"});
   Set(kShuffle, "YES");
   refused_list_blocks = 1;
-  backend.Type("x");
+  backend_.Type("x");
   EXPECT_EQ(TagLevel("t.txt"), "");
   refused_list_blocks = 0;
-  EXPECT_EQ(RowPicture(backend.frames().back(), 12, 25, 48), "KELMO: Not enough memory");
+  EXPECT_EQ(RowPicture(backend_.Frames().back(), 12, 25, 48), "KELMO: Not enough memory");
 }
 
 TEST_F(RandomPickTest, SilentPickAmongTenThousandShuffleFiles) {
@@ -142,17 +142,17 @@ TEST_F(RandomPickTest, SilentPickAmongTenThousandShuffleFiles) {
   Set(kShuffleFiles, "many/*.tag");
   const std::string picked = TagLevel("t.txt");
   EXPECT_TRUE(picked.starts_with("tagline of f")) << picked;
-  const ShortString<80> file = PickShuffleFile(run, GetSetting(run.Config, kShuffleFiles));
-  EXPECT_TRUE(file.view().starts_with("MANY/f")) << file.str();
-  EXPECT_TRUE(std::filesystem::exists(file.str().replace(0, 4, "many")));
+  const ShortString<80> file = PickShuffleFile(run_, GetSetting(run_.Config, kShuffleFiles));
+  EXPECT_TRUE(file.View().starts_with("MANY/f")) << file.Str();
+  EXPECT_TRUE(std::filesystem::exists(file.Str().replace(0, 4, "many")));
 }
 
 TEST_F(RandomPickTest, ShufflePickTakesATaglineOfAShuffleFile) {
   WriteTagfile("t.txt", NumberedTaglines(5, "own "));
   WriteTagfile("s.tag", {"...[t.txt]", "shuffled"});
-  backend.Type("R");
+  backend_.Type("R");
   EXPECT_EQ(TagLevel("t.txt"), "shuffled");
-  EXPECT_EQ(backend.keys_read(), 1);
+  EXPECT_EQ(backend_.KeysRead(), 1);
 }
 
 // The list shown always belongs to the level's tagfile, so that a later store
@@ -162,12 +162,12 @@ TEST_F(RandomPickTest, ShufflePickWithNothingToChooseThereBringsTheOwnListBack) 
   WriteTagfile("s.tag", {"...", "...[t.txt]", "... more"});
   BrowserState state;
   PressScan(Scan::Down);
-  backend.Type("R\r");
+  backend_.Type("R\r");
   EXPECT_EQ(Browse(state, "t.txt"), "own 2");
-  EXPECT_EQ(backend.keys_read(), 3);
+  EXPECT_EQ(backend_.KeysRead(), 3);
   EXPECT_EQ(state.Count, 5);
   // The frame shown after R: the own rows, the marker where it was.
-  const Screen& after_r = backend.frames()[2];
+  const Screen& after_r = backend_.Frames()[2];
   EXPECT_EQ(RowPicture(after_r, 3, 6, 10), "own 1");
   EXPECT_EQ(RowPicture(after_r, 7, 6, 10), "own 5");
   EXPECT_EQ(after_r.At(6, 4).Attr, 96);

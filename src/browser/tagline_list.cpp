@@ -18,10 +18,10 @@ bool OpenTagfile(BrowserState& state, const ShortString<80>& name) {
 void TakeListBlock(BrowserState& state) { state.List.reset(new TaglineList); }
 
 void LoadTagfile(BrowserState& state, const ShortString<80>& name) {
-  TextFileReader file(name.view(), "LoadTagfile");
+  TextFileReader file(name.View(), "LoadTagfile");
   TaglineList& list = *state.List;
   state.Count = 0;
-  while (state.Count < MaxTaglines && !file.AtEnd()) {
+  while (state.Count < kMaxTaglines && !file.AtEnd()) {
     const ShortString<255> line = file.ReadLine();
     if (!line.empty()) list[state.Count++] = line;  // the slot keeps the first 70 characters
   }
@@ -31,14 +31,14 @@ void StoreTagfile(const BrowserState& state, const ShortString<80>& name) {
   std::string content;
   content.reserve(static_cast<std::size_t>(state.Count) * 72);
   for (int i = 0; i < state.Count; ++i) {
-    content.append((*state.List)[i].view());
+    content.append((*state.List)[i].View());
     content.append("\r\n");
   }
   // Replaced as a whole, so a failure part-way leaves the old tagfile intact.
-  ReplaceFile(name.view(), content, "StoreTagfile");
+  ReplaceFile(name.View(), content, "StoreTagfile");
 }
 
 bool StartsWithDots(const BrowserState& state, int i) {
   if (i < 1 || i > state.Count) return false;  // no slot outside 1..Count is ever read
-  return (*state.List)[i - 1].view().starts_with("...");
+  return (*state.List)[i - 1].View().starts_with("...");
 }

@@ -5,8 +5,8 @@
 
 #include "base/short_string.h"
 
-inline constexpr int MaxTaglines = 920;
-using TaglineList = std::array<ShortString<70>, MaxTaglines>;
+inline constexpr int kMaxTaglines = 920;
+using TaglineList = std::array<ShortString<70>, kMaxTaglines>;
 static_assert(sizeof(TaglineList) == 65320, "a TaglineList is one block of 920 slots of 71 bytes");
 
 struct BrowserState;

@@ -30,7 +30,7 @@ namespace {
 
 std::vector<std::string> Taglines(const BrowserState& state) {
   std::vector<std::string> lines;
-  for (int i = 0; i < state.Count; ++i) lines.push_back((*state.List)[i].str());
+  for (int i = 0; i < state.Count; ++i) lines.push_back((*state.List)[i].Str());
   return lines;
 }
 
@@ -43,9 +43,9 @@ std::string ManyLines(int n) {
 }
 
 struct LoadCase {
-  const char* what;
-  std::string bytes;
-  std::vector<std::string> taglines;
+  const char* What;
+  std::string Bytes;
+  std::vector<std::string> Taglines;
 };
 
 std::vector<LoadCase> LoadCases() {
@@ -63,13 +63,17 @@ std::vector<LoadCase> LoadCases() {
       {"the last line needs no line end", "a\r\nb", {"a", "b"}},
       {"CR alone ends a line", "a\rb\r", {"a", "b"}},
       {"a lone LF is a character", "a\nb\r\n", {"a\nb"}},
-      {"LF-only lines read as one line of 70", Repeat('x', 3) + "\n" + Repeat('y', 200) + "\n",
+      {"LF-only lines read as one line of 70",
+       Repeat('x', 3) + "\n" + Repeat('y', 200) + "\n",
        {"xxx\n" + Repeat('y', 66)}},
       {"a line of blanks is a tagline", "   \r\n", {"   "}},
       {"a line of 100 keeps its first 70", Repeat('q', 100) + "\r\n", {Repeat('q', 70)}},
       {"lines of 10,000 bytes: the rest of each is dropped", long_lines, long_heads},
       {"NUL bytes are characters", "a\0b\r\n\0\r\n"s, {"a\0b"s, "\0"s}},
-      {"byte 26 in the middle ends the text", "a\r\nb\x1a" "c\r\nd\r\n", {"a", "b"}},
+      {"byte 26 in the middle ends the text",
+       "a\r\nb\x1a"
+       "c\r\nd\r\n",
+       {"a", "b"}},
       {"an empty file", "", {}},
       {"only empty lines", "\r\n\r\n\r\n", {}},
       {"a lone LF among empty lines is a tagline", "\r\n\r\n\n\r\r\n", {"\n"}},
@@ -82,12 +86,12 @@ class TaglineListTest : public BrowserTest {};
 
 TEST_F(TaglineListTest, LoadFollowsTheTagfileRules) {
   for (const LoadCase& c : LoadCases()) {
-    SCOPED_TRACE(c.what);
-    WriteBytes("t.txt", c.bytes);
+    SCOPED_TRACE(c.What);
+    WriteBytes("t.txt", c.Bytes);
     BrowserState state;
     ASSERT_TRUE(OpenTagfile(state, "t.txt"));
-    EXPECT_EQ(state.Count, static_cast<int>(c.taglines.size()));
-    EXPECT_EQ(Taglines(state), c.taglines);
+    EXPECT_EQ(state.Count, static_cast<int>(c.Taglines.size()));
+    EXPECT_EQ(Taglines(state), c.Taglines);
   }
 }
 
@@ -101,26 +105,28 @@ TEST_F(TaglineListTest, LoadFindsTheFileWhateverTheCaseOfItsName) {
 TEST_F(TaglineListTest, StoreWritesExactlyTheList) {
   using namespace std::string_literals;
   struct StoreCase {
-    const char* what;
-    std::string before;
-    std::string after;
+    const char* What;
+    std::string Before;
+    std::string After;
   };
   const StoreCase cases[] = {
       {"empty lines are gone", "a\r\n\r\nb", "a\r\nb\r\n"},
       {"only the first 70 characters stay", Repeat('q', 100), Repeat('q', 70) + "\r\n"},
-      {"text after byte 26 is gone, no 26 is written", "a\r\n\x1a" "b\r\n", "a\r\n"},
+      {"text after byte 26 is gone, no 26 is written",
+       "a\r\n\x1a"
+       "b\r\n",
+       "a\r\n"},
       {"a lone LF and a NUL are kept", "a\nb\0c\r\n"s, "a\nb\0c\r\n"s},
       {"an empty list leaves an empty file", "\r\n\r\n", ""},
-      {"a shorter list leaves nothing of the longer file", ManyLines(1000),
-       ManyLines(920)},
+      {"a shorter list leaves nothing of the longer file", ManyLines(1000), ManyLines(920)},
   };
   for (const StoreCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    WriteBytes("t.txt", c.before);
+    SCOPED_TRACE(c.What);
+    WriteBytes("t.txt", c.Before);
     BrowserState state;
     ASSERT_TRUE(OpenTagfile(state, "t.txt"));
     StoreTagfile(state, "t.txt");
-    EXPECT_EQ(ReadBytes("t.txt"), c.after);
+    EXPECT_EQ(ReadBytes("t.txt"), c.After);
   }
 }
 

@@ -11,7 +11,7 @@ ConfigLine ParseConfigLine(const ShortString<255>& line) {
 
   // The key ends at the first blank, so "Taglines=fun.txt" is one long key
   // that matches nothing: the format needs a blank before the '='.
-  std::string_view whole = text.view();
+  std::string_view whole = text.View();
   result.Key = whole.substr(0, whole.find(' '));
   if (std::size_t equals = whole.find('='); equals != std::string_view::npos) {
     result.Value = whole.substr(equals + 1);
@@ -23,7 +23,7 @@ ConfigLine ParseConfigLine(const ShortString<255>& line) {
 }
 
 void ReadConfigFile(ConfigTable& table, const ShortString<255>& name) {
-  TextFileReader file(name.view(), "ReadConfigFile");
+  TextFileReader file(name.View(), "ReadConfigFile");
   while (!file.AtEnd()) {
     ConfigLine setting = ParseConfigLine(file.ReadLine());
     if (!setting.Key.empty()) SetSettingByPrefix(table, setting.Key, setting.Value);

@@ -11,9 +11,9 @@
 namespace {
 
 struct ParsedLine {
-  const char* line;
-  const char* key;
-  const char* value;
+  const char* Line;
+  const char* Key;
+  const char* Value;
 };
 
 TEST(ConfigFile, ParseConfigLineSplitsKeyAndValue) {
@@ -43,40 +43,40 @@ TEST(ConfigFile, ParseConfigLineSplitsKeyAndValue) {
       {"     ", "", ""},
   };
   for (const ParsedLine& c : cases) {
-    ConfigLine parsed = ParseConfigLine(c.line);
-    EXPECT_EQ(parsed.Key.view(), c.key) << "line '" << c.line << "'";
-    EXPECT_EQ(parsed.Value.view(), c.value) << "line '" << c.line << "'";
+    ConfigLine parsed = ParseConfigLine(c.Line);
+    EXPECT_EQ(parsed.Key.View(), c.Key) << "line '" << c.Line << "'";
+    EXPECT_EQ(parsed.Value.View(), c.Value) << "line '" << c.Line << "'";
   }
 }
 
 // kelmo.cfg read from a real file; each test starts from the built-ins.
 class ConfigFileRead : public testing::Test {
  protected:
-  ConfigFileRead() { RegisterBuiltInSettings(table); }
+  ConfigFileRead() { RegisterBuiltInSettings(table_); }
   void Read(std::string_view content) {
     WriteBytes("kelmo.cfg", content);
-    ReadConfigFile(table, "kelmo.cfg");
+    ReadConfigFile(table_, "kelmo.cfg");
   }
-  std::string Setting(const char* key) { return GetSetting(table, key).str(); }
+  std::string Setting(const char* key) { return GetSetting(table_, key).Str(); }
   // Every setting except `except` still has its default.
   void ExpectDefaultsExcept(const char* except) {
     ConfigTable defaults;
     RegisterBuiltInSettings(defaults);
     for (int i = 0; i < defaults.Count; ++i) {
-      if (defaults.Entries[i].Key.view() == except) continue;
-      EXPECT_EQ(table.Entries[i].Value, defaults.Entries[i].Value) << defaults.Entries[i].Key.view();
+      if (defaults.Entries[i].Key.View() == except) continue;
+      EXPECT_EQ(table_.Entries[i].Value, defaults.Entries[i].Value) << defaults.Entries[i].Key.View();
     }
   }
 
-  ScratchFolder folder;
-  ConfigTable table;
+  ScratchFolder folder_;
+  ConfigTable table_;
 };
 
 TEST_F(ConfigFileRead, EachLineHasItsEffect) {
   struct Effect {
-    const char* line;
-    const char* setting;  // empty: no setting changes
-    const char* value;
+    const char* Line;
+    const char* Setting;  // empty: no setting changes
+    const char* Value;
   } cases[] = {
       {"Taglines = d:\\tags\\fun.txt", "TAGLINES", "D:\\TAGS\\FUN.TXT"},
       {"   # my settings", "", ""},
@@ -97,13 +97,13 @@ TEST_F(ConfigFileRead, EachLineHasItsEffect) {
       {"\t# Taglines = fun.txt", "", ""},
   };
   for (const Effect& c : cases) {
-    SCOPED_TRACE(c.line);
-    RegisterBuiltInSettings(table);
-    Read(std::string(c.line) + "\r\n");
-    if (*c.setting != '\0') {
-      EXPECT_EQ(Setting(c.setting), c.value);
+    SCOPED_TRACE(c.Line);
+    RegisterBuiltInSettings(table_);
+    Read(std::string(c.Line) + "\r\n");
+    if (*c.Setting != '\0') {
+      EXPECT_EQ(Setting(c.Setting), c.Value);
     }
-    ExpectDefaultsExcept(c.setting);
+    ExpectDefaultsExcept(c.Setting);
   }
 }
 
@@ -160,7 +160,7 @@ TEST_F(ConfigFileRead, BinaryJunkIsReadWithoutHarm) {
 
 TEST_F(ConfigFileRead, MissingFileIsError2) {
   std::string location;
-  EXPECT_EQ(ErrorCodeOf([this] { ReadConfigFile(table, "kelmo.cfg"); }, &location), 2);
+  EXPECT_EQ(ErrorCodeOf([this] { ReadConfigFile(table_, "kelmo.cfg"); }, &location), 2);
   EXPECT_EQ(location, "ReadConfigFile (kelmo.cfg)");
   ExpectDefaultsExcept("");
 }

@@ -36,7 +36,7 @@ void SetSettingByPrefix(ConfigTable& table, const ShortString<255>& key, const S
   // file abbreviate keys.
   for (std::int16_t i = 0; i < table.Count; ++i) {
     ConfigEntry& entry = table.Entries[static_cast<std::size_t>(i)];
-    if (entry.Key.view().starts_with(prefix.view())) {
+    if (entry.Key.View().starts_with(prefix.View())) {
       entry.Value = new_value;
       return;
     }

@@ -18,15 +18,15 @@ ConfigTable BuiltIns() {
 TEST(ConfigTable, GetSettingIgnoresAsciiCaseOnly) {
   ConfigTable table = BuiltIns();
   for (const char* key : {"taglines", "TAGLINES", "Taglines", "tAgLiNeS"})
-    EXPECT_EQ(GetSetting(table, key).view(), "TAGFILE.TXT") << key;
-  EXPECT_EQ(GetSetting(table, "ColorBackGround").view(), "112");
-  EXPECT_EQ(GetSetting(table, "Signature").view(), "");
-  EXPECT_EQ(GetSetting(table, "ClosingDotNeeded").view(), ")>}]*");
+    EXPECT_EQ(GetSetting(table, key).View(), "TAGFILE.TXT") << key;
+  EXPECT_EQ(GetSetting(table, "ColorBackGround").View(), "112");
+  EXPECT_EQ(GetSetting(table, "Signature").View(), "");
+  EXPECT_EQ(GetSetting(table, "ClosingDotNeeded").View(), ")>}]*");
   // No prefix matching for lookups, and nothing in an empty table.
-  EXPECT_EQ(GetSetting(table, "Tagline").view(), "");
-  EXPECT_EQ(GetSetting(table, "Unknown").view(), "");
-  EXPECT_EQ(GetSetting(table, "").view(), "");
-  EXPECT_EQ(GetSetting(ConfigTable{}, "Taglines").view(), "");
+  EXPECT_EQ(GetSetting(table, "Tagline").View(), "");
+  EXPECT_EQ(GetSetting(table, "Unknown").View(), "");
+  EXPECT_EQ(GetSetting(table, "").View(), "");
+  EXPECT_EQ(GetSetting(ConfigTable{}, "Taglines").View(), "");
 }
 
 int ChangedEntry(const ConfigTable& before, const ConfigTable& after) {
@@ -41,8 +41,8 @@ int ChangedEntry(const ConfigTable& before, const ConfigTable& after) {
 
 TEST(ConfigTable, PrefixReachesTheFirstSettingInTableOrder) {
   struct Case {
-    const char* key;
-    const char* setting;  // empty: nothing changes
+    const char* Key;
+    const char* Setting;  // empty: nothing changes
   } cases[] = {
       {"shuffle", "SHUFFLE"},
       {"SHUFFLE", "SHUFFLE"},
@@ -59,13 +59,13 @@ TEST(ConfigTable, PrefixReachesTheFirstSettingInTableOrder) {
   const ConfigTable defaults = BuiltIns();
   for (const Case& c : cases) {
     ConfigTable table = defaults;
-    SetSettingByPrefix(table, c.key, "x");
+    SetSettingByPrefix(table, c.Key, "x");
     int changed = ChangedEntry(defaults, table);
-    if (*c.setting == '\0') {
-      EXPECT_EQ(changed, -1) << "key '" << c.key << "' should change nothing";
+    if (*c.Setting == '\0') {
+      EXPECT_EQ(changed, -1) << "key '" << c.Key << "' should change nothing";
     } else {
-      ASSERT_NE(changed, -1) << c.key;
-      EXPECT_EQ(table.Entries[changed].Key.view(), c.setting) << c.key;
+      ASSERT_NE(changed, -1) << c.Key;
+      EXPECT_EQ(table.Entries[changed].Key.View(), c.Setting) << c.Key;
     }
   }
 }
@@ -75,13 +75,13 @@ TEST(ConfigTable, ValuesAreUpperCasedWithAsciiLettersOnly) {
   // a-z change; the CP437 umlauts, '`', '{' and digits around them do not.
   SetSettingByPrefix(table, "shuffle", "yes");
   SetSettingByPrefix(table, "markSign", "az`{\x84\x94\x81 9");
-  EXPECT_EQ(GetSetting(table, "Shuffle").view(), "YES");
-  EXPECT_EQ(GetSetting(table, "MarkSign").view(), "AZ`{\x84\x94\x81 9");
+  EXPECT_EQ(GetSetting(table, "Shuffle").View(), "YES");
+  EXPECT_EQ(GetSetting(table, "MarkSign").View(), "AZ`{\x84\x94\x81 9");
 
   ConfigTable added;
   AddSetting(added, "k\x84y", "v\x94l");
-  EXPECT_EQ(added.Entries[0].Key.view(), "K\x84Y");
-  EXPECT_EQ(added.Entries[0].Value.view(), "V\x94L");
+  EXPECT_EQ(added.Entries[0].Key.View(), "K\x84Y");
+  EXPECT_EQ(added.Entries[0].Value.View(), "V\x94L");
 }
 
 TEST(ConfigTable, DuplicateKeysKeepBothEntriesAndTheFirstWins) {
@@ -89,10 +89,10 @@ TEST(ConfigTable, DuplicateKeysKeepBothEntriesAndTheFirstWins) {
   AddSetting(table, "Name", "first");
   AddSetting(table, "NAME", "second");
   ASSERT_EQ(table.Count, 2);
-  EXPECT_EQ(GetSetting(table, "name").view(), "FIRST");
+  EXPECT_EQ(GetSetting(table, "name").View(), "FIRST");
   SetSettingByPrefix(table, "na", "changed");
-  EXPECT_EQ(table.Entries[0].Value.view(), "CHANGED");
-  EXPECT_EQ(table.Entries[1].Value.view(), "SECOND");
+  EXPECT_EQ(table.Entries[0].Value.View(), "CHANGED");
+  EXPECT_EQ(table.Entries[1].Value.View(), "SECOND");
 }
 
 TEST(ConfigTable, The101stSettingIsARangeCheckError) {
@@ -103,13 +103,13 @@ TEST(ConfigTable, The101stSettingIsARangeCheckError) {
     AddSetting(table, key, "v");
   }
   EXPECT_EQ(table.Count, 100);
-  EXPECT_EQ(GetSetting(table, "k100").view(), "V");
+  EXPECT_EQ(GetSetting(table, "k100").View(), "V");
   std::string location;
   EXPECT_EQ(ErrorCodeOf([&table] { AddSetting(table, "K101", "v"); }, &location), 201);
   EXPECT_EQ(location, "AddSetting");
   ClearSettings(table);
   EXPECT_EQ(table.Count, 0);
-  EXPECT_EQ(GetSetting(table, "k1").view(), "");
+  EXPECT_EQ(GetSetting(table, "k1").View(), "");
 }
 
 }  // namespace

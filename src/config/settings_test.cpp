@@ -35,11 +35,11 @@ TEST(Settings, RegisteredInTableOrderUpperCased) {
   RegisterBuiltInSettings(table);
   ASSERT_EQ(table.Count, static_cast<int>(std::size(kBuiltInSettings)));
   for (std::size_t i = 0; i < std::size(kBuiltInSettings); ++i) {
-    EXPECT_EQ(table.Entries[i].Key.view(), Upper(kBuiltInSettings[i].Name));
-    EXPECT_EQ(table.Entries[i].Value.view(), Upper(kBuiltInSettings[i].Default));
+    EXPECT_EQ(table.Entries[i].Key.View(), Upper(kBuiltInSettings[i].Name));
+    EXPECT_EQ(table.Entries[i].Value.View(), Upper(kBuiltInSettings[i].Default));
   }
-  EXPECT_EQ(GetSetting(table, kTaglines).view(), "TAGFILE.TXT");
-  EXPECT_EQ(GetSetting(table, kSignature).view(), "");
+  EXPECT_EQ(GetSetting(table, kTaglines).View(), "TAGFILE.TXT");
+  EXPECT_EQ(GetSetting(table, kSignature).View(), "");
   // The key the window background is read with upper-cases to this one.
   EXPECT_EQ(GetSetting(table, "ColorBackGround"), GetSetting(table, kColorBackground));
 }

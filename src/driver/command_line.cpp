@@ -7,13 +7,13 @@
 namespace {
 
 struct Parser {
-  const std::vector<std::string_view>& args;
-  std::size_t next = 0;
-  CommandLine line;
+  const std::vector<std::string_view>& Args;
+  std::size_t Next = 0;
+  CommandLine Line;
 
   bool Misuse(std::string problem) {
-    line.Mode = RunMode::Misuse;
-    line.Problem = std::move(problem);
+    Line.Mode = RunMode::Misuse;
+    Line.Problem = std::move(problem);
     return false;
   }
 
@@ -23,8 +23,8 @@ struct Parser {
                  std::string_view value_name, std::optional<std::string>& into) {
     std::string_view value;
     if (arg == short_name || arg == long_name) {
-      if (next >= args.size()) return Misuse(std::string(arg) + " needs " + std::string(value_name));
-      value = args[next++];
+      if (Next >= Args.size()) return Misuse(std::string(arg) + " needs " + std::string(value_name));
+      value = Args[Next++];
     } else {
       value = arg.substr(long_name.size() + 1);  // after "--name="
     }
@@ -34,54 +34,54 @@ struct Parser {
   }
 
   bool SetMode(RunMode mode) {
-    if (line.Mode != RunMode::ReaderShell) return Misuse("--tag and --edit go alone, once");
-    line.Mode = mode;
+    if (Line.Mode != RunMode::ReaderShell) return Misuse("--tag and --edit go alone, once");
+    Line.Mode = mode;
     return true;
   }
 
   // One argument at `next`. False when the options have ended (or after a misuse).
   bool Option() {
-    if (next >= args.size()) return false;
-    std::string_view arg = args[next];
+    if (Next >= Args.size()) return false;
+    std::string_view arg = Args[Next];
     auto is_long = [&arg](std::string_view name) {
       return arg == name || (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '=');
     };
     // A reader's shell never passes an empty argument; one from a Linux shell is none.
     if (arg.empty()) {
-      ++next;
+      ++Next;
       return true;
     }
     if (arg == "--") {
-      ++next;
+      ++Next;
       return false;
     }
     if (arg == "-h" || arg == "--help" || arg == "-V" || arg == "--version") {
-      line.Mode = (arg == "-h" || arg == "--help") ? RunMode::Help : RunMode::Version;
+      Line.Mode = (arg == "-h" || arg == "--help") ? RunMode::Help : RunMode::Version;
       return false;
     }
     if (arg == "-c" || is_long("--config")) {
-      ++next;
-      return TakeValue(arg, "-c", "--config", "a FILE", line.ConfigFile);
+      ++Next;
+      return TakeValue(arg, "-c", "--config", "a FILE", Line.ConfigFile);
     }
     if (is_long("--editor")) {
-      ++next;
-      return TakeValue(arg, "", "--editor", "a command", line.Editor);
+      ++Next;
+      return TakeValue(arg, "", "--editor", "a command", Line.Editor);
     }
     if (arg == "-t" || is_long("--tag")) {
-      ++next;
+      ++Next;
       std::optional<std::string> file;
       if (!SetMode(RunMode::Tag) || !TakeValue(arg, "-t", "--tag", "a FILE", file)) return false;
-      line.File = *file;
+      Line.File = *file;
       return true;
     }
     if (arg == "-e" || arg == "--edit") {
-      ++next;
+      ++Next;
       if (!SetMode(RunMode::Edit)) return false;
       // Everything after it is the editor's, the last argument being FILE.
-      if (next >= args.size() || args.back().empty()) return Misuse(std::string(arg) + " needs a FILE");
-      line.EditorArgs.assign(args.begin() + static_cast<std::ptrdiff_t>(next), args.end() - 1);
-      line.File = args.back();
-      next = args.size();
+      if (Next >= Args.size() || Args.back().empty()) return Misuse(std::string(arg) + " needs a FILE");
+      Line.EditorArgs.assign(Args.begin() + static_cast<std::ptrdiff_t>(Next), Args.end() - 1);
+      Line.File = Args.back();
+      Next = Args.size();
       return false;
     }
     return false;  // the first argument that is not an option
@@ -94,11 +94,11 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
   Parser parser{args, 0, {}};
   while (parser.Option()) {
   }
-  CommandLine& line = parser.line;
+  CommandLine& line = parser.Line;
   if (line.Mode == RunMode::Help || line.Mode == RunMode::Version || line.Mode == RunMode::Misuse) return line;
 
   std::vector<std::string> rest;
-  for (std::size_t i = parser.next; i < args.size(); ++i)
+  for (std::size_t i = parser.Next; i < args.size(); ++i)
     if (!args[i].empty()) rest.emplace_back(args[i]);
 
   if (line.Editor && line.Mode != RunMode::Edit) {

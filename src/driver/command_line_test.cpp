@@ -10,13 +10,13 @@ namespace {
 using Strings = std::vector<std::string>;
 
 struct Case {
-  std::vector<std::string_view> args;
-  RunMode mode;
-  std::string file = "";
-  Strings editor_args = {};
-  Strings shell_args = {};
-  std::string config = "";  // "" when none
-  std::string editor = "";
+  std::vector<std::string_view> Args;
+  RunMode Mode;
+  std::string File = "";
+  Strings EditorArgs = {};
+  Strings ShellArgs = {};
+  std::string Config = "";  // "" when none
+  std::string Editor = "";
 };
 
 TEST(ParseCommandLine, OptionsInFrontOfTheReaderShellLine) {
@@ -59,21 +59,21 @@ TEST(ParseCommandLine, OptionsInFrontOfTheReaderShellLine) {
       {{"--editor=nano", "-e", "", "f"}, RunMode::Edit, "f", {""}, {}, "", "nano"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.args));
-    CommandLine line = ParseCommandLine(c.args);
-    EXPECT_EQ(line.Mode, c.mode) << line.Problem;
-    EXPECT_EQ(line.File, c.file);
-    EXPECT_EQ(line.EditorArgs, c.editor_args);
-    EXPECT_EQ(line.ShellArgs, c.shell_args);
-    EXPECT_EQ(line.ConfigFile.value_or(""), c.config);
-    EXPECT_EQ(line.Editor.value_or(""), c.editor);
+    SCOPED_TRACE(testing::PrintToString(c.Args));
+    CommandLine line = ParseCommandLine(c.Args);
+    EXPECT_EQ(line.Mode, c.Mode) << line.Problem;
+    EXPECT_EQ(line.File, c.File);
+    EXPECT_EQ(line.EditorArgs, c.EditorArgs);
+    EXPECT_EQ(line.ShellArgs, c.ShellArgs);
+    EXPECT_EQ(line.ConfigFile.value_or(""), c.Config);
+    EXPECT_EQ(line.Editor.value_or(""), c.Editor);
   }
 }
 
 TEST(ParseCommandLine, KnownOptionsUsedWronglyAreMisuse) {
   const struct {
-    std::vector<std::string_view> args;
-    std::string problem;
+    std::vector<std::string_view> Args;
+    std::string Problem;
   } cases[] = {
       {{"-c"}, "-c needs a FILE"},
       {{"--config"}, "--config needs a FILE"},
@@ -91,10 +91,10 @@ TEST(ParseCommandLine, KnownOptionsUsedWronglyAreMisuse) {
       {{"--tag", "a", "--edit", "b"}, "--tag and --edit go alone, once"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.args));
-    CommandLine line = ParseCommandLine(c.args);
+    SCOPED_TRACE(testing::PrintToString(c.Args));
+    CommandLine line = ParseCommandLine(c.Args);
     EXPECT_EQ(line.Mode, RunMode::Misuse);
-    EXPECT_EQ(line.Problem, c.problem);
+    EXPECT_EQ(line.Problem, c.Problem);
   }
 }
 

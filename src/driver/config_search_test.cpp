@@ -14,10 +14,10 @@ using Places = std::vector<std::string>;
 
 TEST(ConfigPlaces, CurrentFolderOnlyForTheReaderShellThenTheXdgFolder) {
   const struct {
-    bool current_folder;
-    const char* xdg;
-    const char* home;
-    Places places;
+    bool CurrentFolder;
+    const char* Xdg;
+    const char* Home;
+    ::Places Places;
   } cases[] = {
       {true, "/x/conf", "/home/me", {"kelmo.cfg", "/x/conf/kelmo/kelmo.cfg"}},
       {false, "/x/conf/", "/home/me", {"/x/conf/kelmo/kelmo.cfg"}},
@@ -29,16 +29,16 @@ TEST(ConfigPlaces, CurrentFolderOnlyForTheReaderShellThenTheXdgFolder) {
       {false, "/", nullptr, {"/kelmo/kelmo.cfg"}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.current_folder << " " << (c.xdg ? c.xdg : "(unset)") << " "
-                                    << (c.home ? c.home : "(unset)"));
-    EXPECT_EQ(ConfigPlaces(c.current_folder, c.xdg, c.home), c.places);
+    SCOPED_TRACE(testing::Message() << c.CurrentFolder << " " << (c.Xdg ? c.Xdg : "(unset)") << " "
+                                    << (c.Home ? c.Home : "(unset)"));
+    EXPECT_EQ(ConfigPlaces(c.CurrentFolder, c.Xdg, c.Home), c.Places);
   }
 }
 
 TEST(FirstPresentPlace, MissingMovesOnAndAnythingElseIsTheConfig) {
   ScratchFolder folder;
-  const std::string xdg = (folder.path() / "xdg/kelmo/kelmo.cfg").string();
-  std::filesystem::create_directories(folder.path() / "xdg/kelmo");
+  const std::string xdg = (folder.Path() / "xdg/kelmo/kelmo.cfg").string();
+  std::filesystem::create_directories(folder.Path() / "xdg/kelmo");
   WriteBytes(xdg, "");
   EXPECT_EQ(FirstPresentPlace({"kelmo.cfg", xdg}), xdg);
   EXPECT_EQ(FirstPresentPlace({"kelmo.cfg", "nothing/here.cfg"}), "");
@@ -56,7 +56,7 @@ TEST(FirstPresentPlace, MissingMovesOnAndAnythingElseIsTheConfig) {
   // lacking one: reading it is what reports the trouble.
   std::filesystem::create_directories("locked/kelmo");
   WriteBytes("locked/kelmo/kelmo.cfg", "");
-  const std::string locked = (folder.path() / "locked/kelmo/kelmo.cfg").string();
+  const std::string locked = (folder.Path() / "locked/kelmo/kelmo.cfg").string();
   ASSERT_EQ(chmod("locked", 0), 0);
   int status = RunUnprivileged([&] { return FirstPresentPlace({locked, xdg}) == locked ? 0 : 1; });
   chmod("locked", 0755);

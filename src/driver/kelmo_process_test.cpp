@@ -18,9 +18,9 @@
 namespace {
 
 struct Finished {
-  int exit_code = -1;  // -1: killed, or did not end in time
-  std::string out;
-  std::string err;
+  int ExitCode = -1;  // -1: killed, or did not end in time
+  std::string Out;
+  std::string Err;
 };
 
 Finished RunKelmo(const std::vector<std::string>& args) {
@@ -49,7 +49,7 @@ Finished RunKelmo(const std::vector<std::string>& args) {
 
   // Both pipes are drained together, so neither can fill up and stall kelmo.
   pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
-  std::string* into[2] = {&result.out, &result.err};
+  std::string* into[2] = {&result.Out, &result.Err};
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   int open_pipes = 2;
   while (open_pipes > 0 && std::chrono::steady_clock::now() < deadline) {
@@ -72,7 +72,7 @@ Finished RunKelmo(const std::vector<std::string>& args) {
     if (fd.fd >= 0) close(fd.fd);
   int status = 0;
   waitpid(pid, &status, 0);
-  if (open_pipes == 0 && WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+  if (open_pipes == 0 && WIFEXITED(status)) result.ExitCode = WEXITSTATUS(status);
   return result;
 }
 
@@ -81,10 +81,10 @@ class KelmoProcess : public testing::Test {
   void SetUp() override {
     if (std::getenv("KELMO_BINARY") == nullptr) GTEST_SKIP() << "KELMO_BINARY is not set (CTest sets it)";
     // The user's own ~/.config/kelmo/kelmo.cfg stays out of every run.
-    setenv("XDG_CONFIG_HOME", xdg_config.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", xdg_config_.c_str(), 1);
   }
-  ScratchFolder folder;
-  std::string xdg_config = (folder.path() / "config").string();
+  ScratchFolder folder_;
+  std::string xdg_config_ = (folder_.Path() / "config").string();
 };
 
 const std::string kLastBannerLine = "Use from a mail or news reader: see kelmo --help and man kelmo.\n";
@@ -99,64 +99,64 @@ TEST_F(KelmoProcess, BannerCases) {
   WriteBytes("kelmo.cfg", "Taglines = fun.txt\r\n");
   WriteBytes("MSG.TMP", "Hello\r\n... *tag*\r\n");
   struct Case {
-    std::vector<std::string> args;
-    bool banner;
+    std::vector<std::string> Args;
+    bool Banner;
   } cases[] = {
       {{}, true}, {{"/?"}, true}, {{"-?"}, false}, {{"/?x"}, false}, {{"MSG.TXT"}, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.args));
-    Finished run = RunKelmo(c.args);
-    EXPECT_EQ(run.exit_code, 0);
-    if (c.banner)
-      ExpectBanner(run.out);
+    SCOPED_TRACE(testing::PrintToString(c.Args));
+    Finished run = RunKelmo(c.Args);
+    EXPECT_EQ(run.ExitCode, 0);
+    if (c.Banner)
+      ExpectBanner(run.Out);
     else
-      EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "");
+      EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err, "");
   }
   EXPECT_EQ(ReadBytes("MSG.TMP"), "Hello\r\n... *tag*\r\n");
 
   // Two arguments: the banner, then the first one is handled as in a normal run.
   Finished two = RunKelmo({"MSG.TMP", "OTHER.TMP"});
-  EXPECT_EQ(two.exit_code, 0);
-  ExpectBanner(two.out);
-  EXPECT_EQ(two.err, "");
+  EXPECT_EQ(two.ExitCode, 0);
+  ExpectBanner(two.Out);
+  EXPECT_EQ(two.Err, "");
   EXPECT_EQ(ReadBytes("MSG.TMP"), "Hello\r\n... *tag*");
 }
 
 TEST_F(KelmoProcess, MissingConfigurationEndsEveryRunWithError2) {
   WriteBytes("MSG.TMP", "Hello\r\n... *tag*\r\n");
-  const std::string report = "kelmo: no kelmo.cfg; looked for ./kelmo.cfg and " + xdg_config +
+  const std::string report = "kelmo: no kelmo.cfg; looked for ./kelmo.cfg and " + xdg_config_ +
                              "/kelmo/kelmo.cfg\nRuntime error 2 at ReadConfigFile (kelmo.cfg)\n";
 
   Finished banner = RunKelmo({});
-  EXPECT_EQ(banner.exit_code, 2);
-  ExpectBanner(banner.out);
-  EXPECT_EQ(banner.err, report);
+  EXPECT_EQ(banner.ExitCode, 2);
+  ExpectBanner(banner.Out);
+  EXPECT_EQ(banner.Err, report);
 
   Finished message = RunKelmo({"MSG.TMP"});
-  EXPECT_EQ(message.exit_code, 2);
-  EXPECT_EQ(message.out, "");
-  EXPECT_EQ(message.err, report);
+  EXPECT_EQ(message.ExitCode, 2);
+  EXPECT_EQ(message.Out, "");
+  EXPECT_EQ(message.Err, report);
   EXPECT_EQ(ReadBytes("MSG.TMP"), "Hello\r\n... *tag*\r\n");  // checked only after kelmo.cfg
 }
 
 TEST_F(KelmoProcess, MessagesThatNeedNoTaglineEndQuietly) {
   WriteBytes("kelmo.cfg", "");
   const struct {
-    const char* message;
-    const char* after;
+    const char* Message;
+    const char* After;
   } cases[] = {
       {"MSG.TXT", "Hello\r\n... *tag*\r\n"},  // not a message to tag: left alone
       {"MSG.TMP", "Hello\r\n... *tag*"},      // tagged already: only the last CR LF goes
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.message);
-    WriteBytes(c.message, "Hello\r\n... *tag*\r\n");
-    Finished run = RunKelmo({c.message});
-    EXPECT_EQ(run.exit_code, 0);
-    EXPECT_EQ(run.out + run.err, "");
-    EXPECT_EQ(ReadBytes(c.message), c.after);
+    SCOPED_TRACE(c.Message);
+    WriteBytes(c.Message, "Hello\r\n... *tag*\r\n");
+    Finished run = RunKelmo({c.Message});
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Out + run.Err, "");
+    EXPECT_EQ(ReadBytes(c.Message), c.After);
   }
 }
 
@@ -167,29 +167,29 @@ TEST_F(KelmoProcess, UntaggedMessageWithoutAChosenTaglineStaysAsItWas) {
   WriteBytes("tagfile.txt", "One\r\nTwo\r\n");
   WriteBytes("MSG.TMP", "Hello\r\n");
   Finished run = RunKelmo({"MSG.TMP"});
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.err.find("Runtime error"), std::string::npos) << run.err;
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.Err.find("Runtime error"), std::string::npos) << run.Err;
   EXPECT_EQ(ReadBytes("MSG.TMP"), "Hello\r\n");
 }
 
 TEST_F(KelmoProcess, MissingMessageIsError2) {
   WriteBytes("kelmo.cfg", "");
   Finished run = RunKelmo({"MISSING.TMP"});
-  EXPECT_EQ(run.exit_code, 2);
-  EXPECT_EQ(run.err, "Runtime error 2 at IsMessageTagged (MISSING.TMP)\n");
+  EXPECT_EQ(run.ExitCode, 2);
+  EXPECT_EQ(run.Err, "Runtime error 2 at IsMessageTagged (MISSING.TMP)\n");
 
   // A name that holds control bytes is reported, but none of them reaches the terminal.
   run = RunKelmo({"\033[2J\aMISSING.TMP"});
-  EXPECT_EQ(run.exit_code, 2);
-  EXPECT_EQ(run.err, "Runtime error 2 at IsMessageTagged (?[2J?MISSING.TMP)\n");
+  EXPECT_EQ(run.ExitCode, 2);
+  EXPECT_EQ(run.Err, "Runtime error 2 at IsMessageTagged (?[2J?MISSING.TMP)\n");
 }
 
 TEST_F(KelmoProcess, AMessageThatIsAPipeOrDeviceIsRefused) {
   WriteBytes("kelmo.cfg", "");
   ASSERT_EQ(symlink("/dev/zero", "ZERO.TMP"), 0);
   Finished run = RunKelmo({"ZERO.TMP"});
-  EXPECT_EQ(run.exit_code, 5);
-  EXPECT_EQ(run.err, "Runtime error 5 at IsMessageTagged (ZERO.TMP)\n");
+  EXPECT_EQ(run.ExitCode, 5);
+  EXPECT_EQ(run.Err, "Runtime error 5 at IsMessageTagged (ZERO.TMP)\n");
 }
 
 }  // namespace
@@ -199,25 +199,25 @@ namespace {
 TEST_F(KelmoProcess, HelpVersionAndMisuseReadNoConfig) {
   // No kelmo.cfg anywhere: none of these reads one.
   Finished help = RunKelmo({"--help"});
-  EXPECT_EQ(help.exit_code, 0);
-  EXPECT_TRUE(help.out.starts_with("Usage: kelmo [OPTION]... MESSAGE\n")) << help.out;
-  EXPECT_EQ(help.err, "");
-  EXPECT_EQ(RunKelmo({"-h", "MSG.TMP"}).out, help.out);
+  EXPECT_EQ(help.ExitCode, 0);
+  EXPECT_TRUE(help.Out.starts_with("Usage: kelmo [OPTION]... MESSAGE\n")) << help.Out;
+  EXPECT_EQ(help.Err, "");
+  EXPECT_EQ(RunKelmo({"-h", "MSG.TMP"}).Out, help.Out);
 
   Finished version = RunKelmo({"-V"});
-  EXPECT_EQ(version.exit_code, 0);
-  EXPECT_TRUE(version.out.starts_with("kelmo " KELMO_VERSION "\n")) << version.out;
-  EXPECT_EQ(std::count(version.out.begin(), version.out.end(), '\n'), 2) << version.out;
-  EXPECT_EQ(RunKelmo({"--version"}).out, version.out);
+  EXPECT_EQ(version.ExitCode, 0);
+  EXPECT_TRUE(version.Out.starts_with("kelmo " KELMO_VERSION "\n")) << version.Out;
+  EXPECT_EQ(std::count(version.Out.begin(), version.Out.end(), '\n'), 2) << version.Out;
+  EXPECT_EQ(RunKelmo({"--version"}).Out, version.Out);
 
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {"--tag"}, {"--config"}, {"-e"}, {"--tag", "a", "b"}, {"--editor", "vi"}}) {
     SCOPED_TRACE(testing::PrintToString(args));
     Finished misuse = RunKelmo(args);
-    EXPECT_EQ(misuse.exit_code, 64);
-    EXPECT_EQ(misuse.out, "");
-    EXPECT_TRUE(misuse.err.starts_with("kelmo: ")) << misuse.err;
-    EXPECT_TRUE(misuse.err.ends_with(help.out)) << misuse.err;
+    EXPECT_EQ(misuse.ExitCode, 64);
+    EXPECT_EQ(misuse.Out, "");
+    EXPECT_TRUE(misuse.Err.starts_with("kelmo: ")) << misuse.Err;
+    EXPECT_TRUE(misuse.Err.ends_with(help.Out)) << misuse.Err;
   }
 }
 

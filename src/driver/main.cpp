@@ -27,10 +27,10 @@ int main(int argc, char** argv) {
     // a name like "Grüße.tag".
     ShortString<255> report = RunErrorReport(error);
     for (std::size_t i = 0; i < report.size(); ++i)
-      if (report.byte(i) < 32 || report.byte(i) == 127) report[i] = '?';
+      if (report.Byte(i) < 32 || report.Byte(i) == 127) report[i] = '?';
     std::fwrite(report.data(), 1, report.size(), stderr);
     std::fputc('\n', stderr);
-    return error.code;
+    return error.Code;
   } catch (const std::exception& failure) {
     // Nothing but memory running out gets here; the terminal is not left raw.
     backend.Restore();

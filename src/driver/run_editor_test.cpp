@@ -12,11 +12,11 @@ namespace {
 TEST(ChooseEditor, OptionThenVisualThenEditorThenVi) {
   const std::optional<std::string> none;
   const struct {
-    std::optional<std::string> option;
-    const char* visual;
-    const char* editor;
-    const char* editing;
-    std::string chosen;
+    std::optional<std::string> Option;
+    const char* Visual;
+    const char* Editor;
+    const char* Editing;
+    std::string Chosen;
   } cases[] = {
       {"nano -w", "vim", "ed", nullptr, "nano -w"},
       {none, "vim", "ed", nullptr, "vim"},
@@ -30,14 +30,14 @@ TEST(ChooseEditor, OptionThenVisualThenEditorThenVi) {
       {"nano", "kelmo --edit", nullptr, "1", "nano"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.option.value_or("(none)") << " / " << (c.visual ? c.visual : "(unset)"));
-    EXPECT_EQ(ChooseEditor(c.option, c.visual, c.editor, c.editing), c.chosen);
+    SCOPED_TRACE(testing::Message() << c.Option.value_or("(none)") << " / " << (c.Visual ? c.Visual : "(unset)"));
+    EXPECT_EQ(ChooseEditor(c.Option, c.Visual, c.Editor, c.Editing), c.Chosen);
   }
 }
 
 class RunEditorTest : public testing::Test {
  protected:
-  ScratchFolder folder;
+  ScratchFolder folder_;
 };
 
 TEST_F(RunEditorTest, ArgumentsReachTheEditorAsTheyAre) {
@@ -52,8 +52,8 @@ TEST_F(RunEditorTest, ArgumentsReachTheEditorAsTheyAre) {
 
 TEST_F(RunEditorTest, ExitStatusOfAnEditorThatFails) {
   const struct {
-    const char* command;
-    std::optional<int> status;
+    const char* Command;
+    std::optional<int> Status;
   } cases[] = {
       {"true", std::nullopt},
       {"exit 3; :", 3},
@@ -62,8 +62,8 @@ TEST_F(RunEditorTest, ExitStatusOfAnEditorThatFails) {
       {"kill -INT $$; :", 128 + SIGINT},  // the editor gets the signal kelmo ignores
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.command);
-    EXPECT_EQ(RunEditor(c.command, {"file"}), c.status);
+    SCOPED_TRACE(c.Command);
+    EXPECT_EQ(RunEditor(c.Command, {"file"}), c.Status);
   }
 }
 

@@ -13,36 +13,36 @@
 namespace {
 
 struct SeenByBrowser {
-  std::string tagfile;
-  std::string message;
-  int depth = -1;
-  bool done = true;
-  long stack_base = 0;
+  std::string Tagfile;
+  std::string Message;
+  int Depth = -1;
+  bool Done = true;
+  long StackBase = 0;
 };
 
 class RunProgramTest : public testing::Test {
  protected:
   void SetUp() override {
     // The user's own ~/.config/kelmo/kelmo.cfg and editor stay out of every run.
-    setenv("XDG_CONFIG_HOME", xdg_config.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", xdg_config_.c_str(), 1);
     for (const char* name : {"VISUAL", "EDITOR", "KELMO_EDITING"}) unsetenv(name);
   }
 
   // Runs the program with `args`; the stand-in browser records what it saw
   // and answers `tagline`.
   void RunWith(std::vector<std::string_view> args, std::string tagline = "") {
-    status = RunProgram(run, args, [this, tagline](::Run& r, BrowserState& state, const NestedLevel&) {
-      seen.push_back({state.TagfileName.str(), state.MessagePath.str(), r.NestingDepth, r.DoneFlag, r.StackBase});
+    status_ = RunProgram(run_, args, [this, tagline](::Run& r, BrowserState& state, const NestedLevel&) {
+      seen_.push_back({state.TagfileName.Str(), state.MessagePath.Str(), r.NestingDepth, r.DoneFlag, r.StackBase});
       return ShortString<80>(tagline);
     });
   }
 
-  ScratchFolder folder;
-  std::string xdg_config = (folder.path() / "config").string();
-  ScriptedBackend backend;
-  ::Run run{backend};
-  std::vector<SeenByBrowser> seen;
-  int status = -1;
+  ScratchFolder folder_;
+  std::string xdg_config_ = (folder_.Path() / "config").string();
+  ScriptedBackend backend_;
+  ::Run run_{backend_};
+  std::vector<SeenByBrowser> seen_;
+  int status_ = -1;
 };
 
 void ExpectBanner(const std::vector<std::string>& lines) {
@@ -56,8 +56,8 @@ void ExpectBanner(const std::vector<std::string>& lines) {
 TEST_F(RunProgramTest, BannerOnlyForAnythingButOneArgumentOrForExactlySlashQuestion) {
   WriteBytes("kelmo.cfg", "");
   struct Case {
-    std::vector<std::string_view> args;
-    bool banner;
+    std::vector<std::string_view> Args;
+    bool Banner;
   } cases[] = {
       {{}, true},      {{"/?"}, true},           {{"MSG.TXT"}, false},
       {{"-?"}, false}, {{"/?x"}, false},         {{"/"}, false},
@@ -65,15 +65,15 @@ TEST_F(RunProgramTest, BannerOnlyForAnythingButOneArgumentOrForExactlySlashQuest
       {{""}, true},    {{"", "MSG.TXT"}, false}, {{"/?", ""}, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.args));
+    SCOPED_TRACE(testing::PrintToString(c.Args));
     ScriptedBackend fresh;
     ::Run one_run(fresh);
-    RunProgram(one_run, c.args, [](::Run&, BrowserState&, const NestedLevel&) { return ShortString<80>(); });
-    if (c.banner)
-      ExpectBanner(fresh.plain_lines());
+    RunProgram(one_run, c.Args, [](::Run&, BrowserState&, const NestedLevel&) { return ShortString<80>(); });
+    if (c.Banner)
+      ExpectBanner(fresh.PlainLines());
     else
-      EXPECT_TRUE(fresh.plain_lines().empty());
-    EXPECT_FALSE(fresh.full_screen_started());
+      EXPECT_TRUE(fresh.PlainLines().empty());
+    EXPECT_FALSE(fresh.FullScreenStarted());
   }
 }
 
@@ -82,8 +82,8 @@ TEST_F(RunProgramTest, MissingConfigurationIsError2AfterTheBannerAndBeforeTheMes
   std::string location;
   EXPECT_EQ(ErrorCodeOf([this] { RunWith({"MSG.TMP", "second"}); }, &location), 2);
   EXPECT_EQ(location, "ReadConfigFile (kelmo.cfg)");
-  ExpectBanner(backend.plain_lines());
-  EXPECT_TRUE(seen.empty());
+  ExpectBanner(backend_.PlainLines());
+  EXPECT_TRUE(seen_.empty());
   EXPECT_EQ(ReadBytes("MSG.TMP"), "Hello\r\n... *old*\r\n");  // not even the CR LF cut
 }
 
@@ -91,31 +91,31 @@ TEST_F(RunProgramTest, TagsTheFirstArgumentWithTheConfiguredTagfile) {
   WriteBytes("kelmo.cfg", "# mine\r\nt = fun.txt\r\nm = +\r\n");
   WriteBytes("MSG.TMP", "Hello\r\n");
   // Left over from an earlier scenario: the run starts its globals afresh.
-  run.DoneFlag = true;
-  run.NestingDepth = 7;
+  run_.DoneFlag = true;
+  run_.NestingDepth = 7;
   RunWith({"MSG.TMP", "ignored.TMP"}, "Picked");
 
-  ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen[0].tagfile, "FUN.TXT");
-  EXPECT_EQ(seen[0].message, "MSG.TMP");
-  EXPECT_EQ(seen[0].depth, 1);
-  EXPECT_FALSE(seen[0].done);
-  EXPECT_GT(seen[0].stack_base, 0);
-  EXPECT_LE(seen[0].stack_base, StackBudget);
+  ASSERT_EQ(seen_.size(), 1u);
+  EXPECT_EQ(seen_[0].Tagfile, "FUN.TXT");
+  EXPECT_EQ(seen_[0].Message, "MSG.TMP");
+  EXPECT_EQ(seen_[0].Depth, 1);
+  EXPECT_FALSE(seen_[0].Done);
+  EXPECT_GT(seen_[0].StackBase, 0);
+  EXPECT_LE(seen_[0].StackBase, kStackBudget);
   EXPECT_EQ(ReadBytes("MSG.TMP"), "Hello\r\n... +Picked+");
-  EXPECT_TRUE(run.DoneFlag);
-  EXPECT_EQ(run.NestingDepth, 0);
-  ExpectBanner(backend.plain_lines());
+  EXPECT_TRUE(run_.DoneFlag);
+  EXPECT_EQ(run_.NestingDepth, 0);
+  ExpectBanner(backend_.PlainLines());
 }
 
 TEST_F(RunProgramTest, WithoutAMessageTheDefaultsStillLoadAndNothingIsBrowsed) {
   WriteBytes("kelmo.cfg", "Shuffle = yes\r\n");
   RunWith({});
-  EXPECT_TRUE(seen.empty());
-  EXPECT_EQ(GetSetting(run.Config, kShuffle).view(), "YES");
-  EXPECT_EQ(GetSetting(run.Config, kTaglines).view(), "TAGFILE.TXT");
-  EXPECT_EQ(run.NestingDepth, 0);
-  EXPECT_FALSE(run.DoneFlag);
+  EXPECT_TRUE(seen_.empty());
+  EXPECT_EQ(GetSetting(run_.Config, kShuffle).View(), "YES");
+  EXPECT_EQ(GetSetting(run_.Config, kTaglines).View(), "TAGFILE.TXT");
+  EXPECT_EQ(run_.NestingDepth, 0);
+  EXPECT_FALSE(run_.DoneFlag);
 }
 
 }  // namespace
@@ -136,11 +136,11 @@ void WriteConfigs(const std::string& xdg_config, bool current_folder, bool xdg) 
 
 TEST_F(RunProgramTest, ConfigFromTheOptionElseTheCurrentFolderForTheShellLineElseXdg) {
   const struct {
-    std::vector<std::string_view> args;
-    bool current_folder, xdg;
-    std::string message;
-    std::string after;  // "" when the run ends with error 2 and the message stays
-    std::string error_location = "";
+    std::vector<std::string_view> Args;
+    bool CurrentFolder, Xdg;
+    std::string Message;
+    std::string After;  // "" when the run ends with error 2 and the message stays
+    std::string ErrorLocation = "";
   } cases[] = {
       {{"MSG.TMP"}, true, true, "MSG.TMP", "Hi\r\nSECRET\r\n... CtC"},
       {{"MSG.TMP"}, false, true, "MSG.TMP", "Hi\r\n... XtX"},
@@ -154,58 +154,58 @@ TEST_F(RunProgramTest, ConfigFromTheOptionElseTheCurrentFolderForTheShellLineEls
       {{"MSG.TMP"}, false, false, "MSG.TMP", "", " (kelmo.cfg)"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.args));
+    SCOPED_TRACE(testing::PrintToString(c.Args));
     ScratchFolder fresh;
-    const std::string xdg = (fresh.path() / "config").string();
+    const std::string xdg = (fresh.Path() / "config").string();
     setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
-    WriteConfigs(xdg, c.current_folder, c.xdg);
-    WriteBytes(c.message, "Hi\r\n");
+    WriteConfigs(xdg, c.CurrentFolder, c.Xdg);
+    WriteBytes(c.Message, "Hi\r\n");
     ScriptedBackend quiet;
     ::Run one_run(quiet);
     std::string location;
     testing::internal::CaptureStderr();
     const int code = ErrorCodeOf(
         [&] {
-          RunProgram(one_run, c.args, [](::Run&, BrowserState&, const NestedLevel&) { return ShortString<80>("t"); });
+          RunProgram(one_run, c.Args, [](::Run&, BrowserState&, const NestedLevel&) { return ShortString<80>("t"); });
         },
         &location);
     const std::string err = testing::internal::GetCapturedStderr();
-    if (c.after.empty()) {
+    if (c.After.empty()) {
       EXPECT_EQ(code, 2);
-      EXPECT_TRUE(location.ends_with(c.error_location)) << location;
-      EXPECT_EQ(ReadBytes(c.message), "Hi\r\n");
-      if (!c.args[0].starts_with("-c")) {
+      EXPECT_TRUE(location.ends_with(c.ErrorLocation)) << location;
+      EXPECT_EQ(ReadBytes(c.Message), "Hi\r\n");
+      if (!c.Args[0].starts_with("-c")) {
         EXPECT_TRUE(err.starts_with("kelmo: no kelmo.cfg; looked for ")) << err;
       }
     } else {
       EXPECT_EQ(code, 0);
-      EXPECT_EQ(ReadBytes(c.message), c.after);
+      EXPECT_EQ(ReadBytes(c.Message), c.After);
       EXPECT_EQ(err, "");
     }
   }
 }
 
 TEST_F(RunProgramTest, TagTagsAnyNameAtEveryLevel) {
-  WriteConfigs(xdg_config, false, true);
+  WriteConfigs(xdg_config_, false, true);
   WriteBytes(".article", "Hi\r\n");
   std::vector<std::string> messages;
-  status = RunProgram(run, {"--tag", ".article"}, [&](::Run& r, BrowserState& state, const NestedLevel& nested) {
-    messages.push_back(state.MessagePath.str());
+  status_ = RunProgram(run_, {"--tag", ".article"}, [&](::Run& r, BrowserState& state, const NestedLevel& nested) {
+    messages.push_back(state.MessagePath.Str());
     if (r.NestingDepth == 1) nested(r, "inner.txt", state.MessagePath);
     return ShortString<80>(r.NestingDepth == 2 ? "inner" : "outer");
   });
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(status_, 0);
   EXPECT_EQ(messages, (std::vector<std::string>{".article", ".article"}));
   EXPECT_EQ(ReadBytes(".article"), "Hi\r\n... XinnerX");
-  EXPECT_TRUE(backend.plain_lines().empty());  // no banner outside the reader's shell
+  EXPECT_TRUE(backend_.PlainLines().empty());  // no banner outside the reader's shell
 }
 
 TEST_F(RunProgramTest, EditRunsTheEditorAfterTheConfigThenTags) {
-  WriteConfigs(xdg_config, false, true);
+  WriteConfigs(xdg_config_, false, true);
   const struct {
-    std::vector<std::string_view> args;
-    int status;
-    std::string after;
+    std::vector<std::string_view> Args;
+    int Status;
+    std::string After;
   } cases[] = {
       {{"--editor", "printf 'body\\r\\n' >>", "--edit", "reply"}, 0, "Hi\r\nbody\r\n... XtX"},
       // The ARGs come first, FILE last, as readers pass "+line file".
@@ -217,17 +217,17 @@ TEST_F(RunProgramTest, EditRunsTheEditorAfterTheConfigThenTags) {
       {{"-c", "missing.cfg", "--editor", "printf 'body' >>", "--edit", "reply"}, 2, "Hi\r\n"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.args));
+    SCOPED_TRACE(testing::PrintToString(c.Args));
     WriteBytes("reply", "Hi\r\n");
     ScriptedBackend quiet;
     ::Run one_run(quiet);
     int returned = -1;
     const int error = ErrorCodeOf([&] {
       returned =
-          RunProgram(one_run, c.args, [](::Run&, BrowserState&, const NestedLevel&) { return ShortString<80>("t"); });
+          RunProgram(one_run, c.Args, [](::Run&, BrowserState&, const NestedLevel&) { return ShortString<80>("t"); });
     });
-    EXPECT_EQ(error != 0 ? error : returned, c.status);
-    EXPECT_EQ(ReadBytes("reply"), c.after);
+    EXPECT_EQ(error != 0 ? error : returned, c.Status);
+    EXPECT_EQ(ReadBytes("reply"), c.After);
   }
 }
 

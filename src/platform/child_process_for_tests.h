@@ -18,9 +18,9 @@
 #include "platform/run_error.h"
 
 // The exit status of a child that could not set up its restriction.
-inline constexpr int ChildCannotRestrict = 77;
+inline constexpr int kChildCannotRestrict = 77;
 // The exit status of a child whose body threw something unexpected.
-inline constexpr int ChildThrew = 78;
+inline constexpr int kChildThrew = 78;
 
 // The child's exit status, or -1 when it did not exit by itself: a body that
 // blocks is ended by an alarm instead of hanging the test run.
@@ -30,7 +30,7 @@ inline int RunInChild(const std::function<int()>& body) {
   if (pid < 0) return -1;
   if (pid == 0) {
     alarm(10);
-    int status = ChildThrew;
+    int status = kChildThrew;
     try {
       status = body();
     } catch (...) {
@@ -50,9 +50,9 @@ inline int RunInChild(const std::function<int()>& body) {
 inline int RunUnprivileged(const std::function<int()>& body, mode_t folder_mode = 0755) {
   return RunInChild([&body, folder_mode] {
     if (geteuid() == 0) {
-      if (chmod(".", folder_mode) != 0) return ChildCannotRestrict;
+      if (chmod(".", folder_mode) != 0) return kChildCannotRestrict;
       if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0)
-        return ChildCannotRestrict;
+        return kChildCannotRestrict;
     }
     return body();
   });
@@ -63,16 +63,16 @@ inline int RunUnprivileged(const std::function<int()>& body, mode_t folder_mode 
 // cannot outlive the test.
 inline int RunWithSmallDisk(const char* mount_point, const char* size_option, const std::function<int()>& body) {
   return RunInChild([&] {
-    if (unshare(CLONE_NEWNS) != 0) return ChildCannotRestrict;
-    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return ChildCannotRestrict;
-    if (mount("tmpfs", mount_point, "tmpfs", 0, size_option) != 0) return ChildCannotRestrict;
+    if (unshare(CLONE_NEWNS) != 0) return kChildCannotRestrict;
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return kChildCannotRestrict;
+    if (mount("tmpfs", mount_point, "tmpfs", 0, size_option) != 0) return kChildCannotRestrict;
     return body();
   });
 }
 
 // A test whose child could not be restricted proves nothing: it is skipped.
 #define SKIP_WHEN_RESTRICTED(status) \
-  if ((status) == ChildCannotRestrict) GTEST_SKIP() << "cannot restrict a child process here"
+  if ((status) == kChildCannotRestrict) GTEST_SKIP() << "cannot restrict a child process here"
 
 // The code of the RunError that `action` ends with, 0 when it ends normally;
 // `location`, when given, gets the error's location.
@@ -80,8 +80,8 @@ inline int ErrorCodeOf(const std::function<void()>& action, std::string* locatio
   try {
     action();
   } catch (const RunError& error) {
-    if (location != nullptr) *location = error.location.str();
-    return error.code;
+    if (location != nullptr) *location = error.Location.Str();
+    return error.Code;
   }
   return 0;
 }

@@ -50,8 +50,8 @@ static_assert(kAscii.size() == 256);
 // Characters that keyboards produce for a CP437 glyph under another name: the
 // Greek beta and mu, and the ohm sign, for the ROM's ß, µ and Ω.
 struct Alias {
-  char32_t code_point;
-  std::uint8_t byte;
+  char32_t CodePoint;
+  std::uint8_t Byte;
 };
 constexpr std::array<Alias, 3> kAliases{{{U'\u03B2', 225}, {U'\u03BC', 230}, {U'\u2126', 234}}};
 
@@ -71,7 +71,7 @@ std::optional<std::uint8_t> Cp437FromUnicode(char32_t code_point) {
     if (kGlyphs[byte] == code_point) return static_cast<std::uint8_t>(byte);
   }
   for (const Alias& alias : kAliases) {
-    if (alias.code_point == code_point) return alias.byte;
+    if (alias.CodePoint == code_point) return alias.Byte;
   }
   return std::nullopt;
 }

@@ -17,8 +17,8 @@ std::string Utf8(char32_t code_point) {
 
 TEST(Cp437Glyph, ShowsThePcPicturesAndTheBoxSet) {
   struct Case {
-    int byte;
-    const char* glyph;
+    int Byte;
+    const char* Glyph;
   };
   const Case cases[] = {
       {0, " "},   {1, "☺"},   {7, "•"},   {8, "◘"},   {10, "◙"},  {13, "♪"},  {27, "←"},  {31, "▼"},  {32, " "},
@@ -27,7 +27,7 @@ TEST(Cp437Glyph, ShowsThePcPicturesAndTheBoxSet) {
       {217, "┘"}, {218, "┌"}, {219, "█"}, {223, "▀"}, {225, "ß"}, {254, "■"}, {255, " "},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Utf8(Cp437Glyph(static_cast<std::uint8_t>(c.byte))), c.glyph) << "byte " << c.byte;
+    EXPECT_EQ(Utf8(Cp437Glyph(static_cast<std::uint8_t>(c.Byte))), c.Glyph) << "byte " << c.Byte;
   }
 }
 

@@ -25,9 +25,9 @@ using Names = std::vector<std::string>;
 
 TEST(WildcardMatch, StarAndQuestionMarkIgnoringAsciiCase) {
   struct Case {
-    const char* pattern;
-    const char* name;
-    bool match;
+    const char* Pattern;
+    const char* Name;
+    bool Match;
   };
   const Case cases[] = {
       {"*", "a", true},
@@ -56,7 +56,7 @@ TEST(WildcardMatch, StarAndQuestionMarkIgnoringAsciiCase) {
       {"\x84.tag", "\x8e.tag", false},
       {"\x84.tag", "\x84.TAG", true},
   };
-  for (const Case& c : cases) EXPECT_EQ(WildcardMatch(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;
+  for (const Case& c : cases) EXPECT_EQ(WildcardMatch(c.Pattern, c.Name), c.Match) << c.Pattern << " vs " << c.Name;
 }
 
 TEST(WildcardMatch, ManyStarsStayFast) {
@@ -98,7 +98,7 @@ TEST_F(SearchDirectoryTest, FolderPartIsResolvedAndLeftOutOfTheNames) {
   EXPECT_EQ(Sorted(SearchDirectory("Sub/*.tag")), (Names{"a.tag"}));
   EXPECT_EQ(Sorted(SearchDirectory("SUB\\*.TAG")), (Names{"a.tag"}));
   EXPECT_EQ(Sorted(SearchDirectory("./sub/*")), (Names{"a.tag", "b.txt"}));
-  const std::string absolute = folder_.path().string() + "/SUB/*.TAG";
+  const std::string absolute = folder_.Path().string() + "/SUB/*.TAG";
   EXPECT_EQ(Sorted(SearchDirectory(absolute)), (Names{"a.tag"}));
 }
 

@@ -15,15 +15,15 @@
 
 namespace {
 
-constexpr char EndOfText = 26;
+constexpr char kEndOfText = 26;
 // Appending looks this far back from the end for an end-of-text byte.
-constexpr std::int64_t AppendCutWindow = 128;
+constexpr std::int64_t kAppendCutWindow = 128;
 
 // The operation and the file as the run-time error report names them.
 struct FileReport {
-  std::string_view operation;
-  std::string_view name;
-  [[noreturn]] void Fail(int errno_value, FileStep step) const { ThrowFileError(errno_value, step, operation, name); }
+  std::string_view Operation;
+  std::string_view Name;
+  [[noreturn]] void Fail(int errno_value, FileStep step) const { ThrowFileError(errno_value, step, Operation, Name); }
 };
 
 int OpenPath(const std::string& path, int flags, mode_t mode = 0) {
@@ -141,26 +141,26 @@ bool FileExists(std::string_view name) {
 // ---- OpenFile ----
 
 OpenFile::~OpenFile() {
-  if (fd >= 0) close(fd);
+  if (Fd >= 0) close(Fd);
 }
 
 void OpenFile::Fail(int errno_value, FileStep step) const {
-  ThrowFileError(errno_value, step, operation.view(), name.view());
+  ThrowFileError(errno_value, step, Operation.View(), Name.View());
 }
 
 void OpenFile::Close() {
-  if (fd < 0) return;
-  const int closing = fd;
-  fd = -1;
+  if (Fd < 0) return;
+  const int closing = Fd;
+  Fd = -1;
   if (!CloseReported(closing)) Fail(errno, FileStep::Write);
 }
 
 // ---- TextFileReader ----
 
 TextFileReader::TextFileReader(std::string_view name, std::string_view operation)
-    : file_(name, operation), buffer_(new char[TextBlockSize]) {
+    : file_(name, operation), buffer_(new char[kTextBlockSize]) {
   struct stat info;
-  file_.fd = OpenRegularFile(name, O_RDONLY, FileReport{operation, name}, info);
+  file_.Fd = OpenRegularFile(name, O_RDONLY, FileReport{operation, name}, info);
 }
 
 TextFileReader::~TextFileReader() = default;
@@ -169,7 +169,7 @@ bool TextFileReader::Fill() {
   if (ended_) return false;
   ssize_t n;
   do {
-    n = read(file_.fd, buffer_.get(), TextBlockSize);
+    n = read(file_.Fd, buffer_.get(), kTextBlockSize);
   } while (n < 0 && errno == EINTR);
   if (n < 0) file_.Fail(errno, FileStep::Read);
   begin_ = 0;
@@ -181,7 +181,7 @@ bool TextFileReader::Fill() {
 bool TextFileReader::AtEnd() {
   if (ended_) return true;
   if (begin_ == end_ && !Fill()) return true;
-  if (buffer_[begin_] == EndOfText) ended_ = true;
+  if (buffer_[begin_] == kEndOfText) ended_ = true;
   return ended_;
 }
 
@@ -199,7 +199,7 @@ ShortString<255> TextFileReader::ReadLine() {
     const std::size_t available = end_ - begin_;
     const char* cr = static_cast<const char*>(std::memchr(start, '\r', available));
     const std::size_t span = cr != nullptr ? static_cast<std::size_t>(cr - start) : available;
-    if (const char* eot = static_cast<const char*>(std::memchr(start, EndOfText, span))) {
+    if (const char* eot = static_cast<const char*>(std::memchr(start, kEndOfText, span))) {
       line.Append(std::string_view(start, static_cast<std::size_t>(eot - start)));
       begin_ += static_cast<std::size_t>(eot - start);
       ended_ = true;
@@ -287,7 +287,7 @@ ShortString<255> TextFileReader::ReadLastNonEmptyLine() {
     if (begin_ == end_ && !Fill()) break;
     const char* from = buffer_.get() + begin_;
     const char* to = buffer_.get() + end_;
-    if (const void* eot = std::memchr(from, EndOfText, end_ - begin_)) {
+    if (const void* eot = std::memchr(from, kEndOfText, end_ - begin_)) {
       to = static_cast<const char*>(eot);
       ended_ = true;
     }
@@ -303,28 +303,28 @@ TextFileAppender::TextFileAppender(std::string_view name, std::string_view opera
   const FileReport report{operation, name};
   struct stat info;
   // Read as well as written: the end of the file is read for the cut.
-  file_.fd = OpenRegularFile(name, O_RDWR, report, info);
+  file_.Fd = OpenRegularFile(name, O_RDWR, report, info);
 
   const std::int64_t size = info.st_size;
-  const std::int64_t from = size > AppendCutWindow ? size - AppendCutWindow : 0;
-  char tail[AppendCutWindow];
+  const std::int64_t from = size > kAppendCutWindow ? size - kAppendCutWindow : 0;
+  char tail[kAppendCutWindow];
   std::size_t got = 0;
-  if (!ReadFully(file_.fd, tail, static_cast<std::size_t>(size - from), from, got))
-    CloseAndFail(file_.fd, report, FileStep::Read);
+  if (!ReadFully(file_.Fd, tail, static_cast<std::size_t>(size - from), from, got))
+    CloseAndFail(file_.Fd, report, FileStep::Read);
   std::int64_t position = from + static_cast<std::int64_t>(got);
-  if (const void* eot = std::memchr(tail, EndOfText, got)) {
+  if (const void* eot = std::memchr(tail, kEndOfText, got)) {
     position = from + (static_cast<const char*>(eot) - tail);
-    if (!Truncate(file_.fd, position)) CloseAndFail(file_.fd, report, FileStep::Write);
+    if (!Truncate(file_.Fd, position)) CloseAndFail(file_.Fd, report, FileStep::Write);
   }
-  if (lseek(file_.fd, static_cast<off_t>(position), SEEK_SET) < 0) CloseAndFail(file_.fd, report, FileStep::Write);
+  if (lseek(file_.Fd, static_cast<off_t>(position), SEEK_SET) < 0) CloseAndFail(file_.Fd, report, FileStep::Write);
 }
 
 TextFileAppender::~TextFileAppender() = default;
 
 void TextFileAppender::Write(std::string_view text) {
-  if (file_.fd < 0) file_.Fail(EBADF, FileStep::Write);
+  if (file_.Fd < 0) file_.Fail(EBADF, FileStep::Write);
   // What reached the file before a failure stays in it.
-  if (!WriteAll(file_.fd, text)) file_.Fail(errno, FileStep::Write);
+  if (!WriteAll(file_.Fd, text)) file_.Fail(errno, FileStep::Write);
 }
 
 void TextFileAppender::WriteLine(std::string_view text) {
@@ -339,26 +339,26 @@ void TextFileAppender::Close() { file_.Close(); }
 ByteFile::ByteFile(std::string_view name, std::string_view operation) : file_(name, operation) {
   // Read and write even when only reading will be needed: a read-only file is
   // refused here, before anything about it is decided.
-  file_.fd = OpenPath(ResolvePath(name), O_RDWR);
-  if (file_.fd < 0) FileReport{operation, name}.Fail(errno, FileStep::Open);
+  file_.Fd = OpenPath(ResolvePath(name), O_RDWR);
+  if (file_.Fd < 0) FileReport{operation, name}.Fail(errno, FileStep::Open);
 }
 
 ByteFile::~ByteFile() = default;
 
 std::int64_t ByteFile::Size() {
   struct stat info;
-  if (file_.fd < 0 || fstat(file_.fd, &info) != 0) file_.Fail(errno, FileStep::Read);
+  if (file_.Fd < 0 || fstat(file_.Fd, &info) != 0) file_.Fail(errno, FileStep::Read);
   return info.st_size;
 }
 
 void ByteFile::ReadAt(std::int64_t offset, char* into, std::size_t count) {
   std::size_t got = 0;
-  if (file_.fd < 0 || offset < 0 || !ReadFully(file_.fd, into, count, offset, got) || got < count)
+  if (file_.Fd < 0 || offset < 0 || !ReadFully(file_.Fd, into, count, offset, got) || got < count)
     file_.Fail(errno, FileStep::Read);
 }
 
 void ByteFile::Truncate(std::int64_t size) {
-  if (file_.fd < 0 || size < 0 || !::Truncate(file_.fd, size)) file_.Fail(errno, FileStep::Write);
+  if (file_.Fd < 0 || size < 0 || !::Truncate(file_.Fd, size)) file_.Fail(errno, FileStep::Write);
 }
 
 void ByteFile::Close() { file_.Close(); }

@@ -15,8 +15,8 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/run_error.h"
 #include "base/short_string.h"
+#include "platform/run_error.h"
 
 // True when `name` is a regular file (or a link to one) that can be opened
 // for reading. Never opens a FIFO, device or directory; never throws.
@@ -25,12 +25,12 @@ bool FileExists(std::string_view name);
 // Text files are read in blocks of this size: large enough that an ordinary
 // message or tagfile is one read, small enough to be the same few pages for a
 // file of any size.
-inline constexpr std::size_t TextBlockSize = 64 * 1024;
+inline constexpr std::size_t kTextBlockSize = 64 * 1024;
 
 // The open descriptor of one of the file classes below, with the operation and
 // the file that its failures are reported under. Only those classes use it.
 struct OpenFile {
-  OpenFile(std::string_view file_name, std::string_view operation_name) : name(file_name), operation(operation_name) {}
+  OpenFile(std::string_view file_name, std::string_view operation_name) : Name(file_name), Operation(operation_name) {}
   ~OpenFile();  // closes without reporting
   OpenFile(const OpenFile&) = delete;
   OpenFile& operator=(const OpenFile&) = delete;
@@ -38,9 +38,9 @@ struct OpenFile {
   [[noreturn]] void Fail(int errno_value, FileStep step) const;
   void Close();  // error 101 when the close fails; nothing when already closed
 
-  int fd = -1;
-  ShortString<255> name;
-  ShortString<80> operation;
+  int Fd = -1;
+  ShortString<255> Name;
+  ShortString<80> Operation;
 };
 
 class TextFileReader {

@@ -22,7 +22,7 @@ using Lines = std::vector<std::string>;
 Lines ReadAllLines(const char* name) {
   TextFileReader file(name, "Test");
   Lines lines;
-  while (!file.AtEnd()) lines.push_back(file.ReadLine().str());
+  while (!file.AtEnd()) lines.push_back(file.ReadLine().Str());
   return lines;
 }
 
@@ -35,9 +35,9 @@ std::string Bytes(const char* text, std::size_t size) { return std::string(text,
 TEST(TextFileReader, LinesByTheTextConventions) {
   ScratchFolder folder;
   struct Case {
-    const char* what;
-    std::string bytes;
-    Lines lines;
+    const char* What;
+    std::string Bytes;
+    ::Lines Lines;
   };
   const std::string long_line(10000, 'x');
   const Case cases[] = {
@@ -61,14 +61,14 @@ TEST(TextFileReader, LinesByTheTextConventions) {
       {"byte 26 in the dropped rest of a line", std::string(300, 'x') + "\032\r\nmore", {std::string(255, 'x')}},
   };
   for (const Case& c : cases) {
-    WriteBytes("text", c.bytes);
-    EXPECT_EQ(ReadAllLines("text"), c.lines) << c.what;
+    WriteBytes("text", c.Bytes);
+    EXPECT_EQ(ReadAllLines("text"), c.Lines) << c.What;
   }
 }
 
 TEST(TextFileReader, LineEndsAcrossBlockBoundaries) {
   ScratchFolder folder;
-  const std::size_t block = TextBlockSize;
+  const std::size_t block = kTextBlockSize;
   std::string bytes;
   Lines expected;
   auto add = [&](const std::string& text, const char* line_end) {
@@ -100,13 +100,13 @@ TEST(TextFileReader, LineEndsAcrossBlockBoundaries) {
 TEST(TextFileReader, FileEndingWithCrLfAtABlockBoundaryHasNoExtraLine) {
   ScratchFolder folder;
   // The CR ends block 1 and the LF is the whole of block 2.
-  WriteBytes("a", std::string(TextBlockSize - 1, 'a') + "\r\n");
+  WriteBytes("a", std::string(kTextBlockSize - 1, 'a') + "\r\n");
   EXPECT_EQ(ReadAllLines("a"), (Lines{std::string(255, 'a')}));
   // The file is exactly one block and ends with its CR.
-  WriteBytes("b", std::string(TextBlockSize - 1, 'b') + "\r");
+  WriteBytes("b", std::string(kTextBlockSize - 1, 'b') + "\r");
   EXPECT_EQ(ReadAllLines("b"), (Lines{std::string(255, 'b')}));
   // Byte 26 opens block 2.
-  WriteBytes("c", std::string(TextBlockSize - 1, 'c') + "\r\032after");
+  WriteBytes("c", std::string(kTextBlockSize - 1, 'c') + "\r\032after");
   EXPECT_EQ(ReadAllLines("c"), (Lines{std::string(255, 'c')}));
 }
 
@@ -121,7 +121,7 @@ TEST(TextFileReader, OpenErrors) {
     TextFileReader("missing.txt", "ReadConfigFile");
     FAIL() << "nothing thrown";
   } catch (const RunError& error) {
-    EXPECT_EQ(error.location.view(), "ReadConfigFile (missing.txt)");
+    EXPECT_EQ(error.Location.View(), "ReadConfigFile (missing.txt)");
   }
 }
 
@@ -184,11 +184,11 @@ TEST(TextFiles, NeitherReadingNorAppendingHoldsTheFileInMemory) {
     return -1L;
   };
   // A sparse file: 128 MiB of NUL bytes, one line, costs the disk nothing.
-  constexpr off_t size = 128L << 20;
+  constexpr off_t kSize = 128L << 20;
   {
     int fd = open("huge", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(fd, 0);
-    ASSERT_EQ(ftruncate(fd, size), 0);
+    ASSERT_EQ(ftruncate(fd, kSize), 0);
     close(fd);
   }
   clear_refs << "5" << std::flush;
@@ -205,7 +205,7 @@ TEST(TextFiles, NeitherReadingNorAppendingHoldsTheFileInMemory) {
     file.Write("end");
     file.Close();
   }
-  EXPECT_EQ(std::filesystem::file_size("huge"), static_cast<std::uintmax_t>(size) + 3);
+  EXPECT_EQ(std::filesystem::file_size("huge"), static_cast<std::uintmax_t>(kSize) + 3);
   EXPECT_LT(peak_kib() - before, 16 * 1024) << "KiB of peak memory grew while reading 128 MiB";
 }
 
@@ -219,9 +219,9 @@ TEST(TextFileAppender, CutsAtTheFirstByte26WithinTheLast128Bytes) {
   };
   const std::string plain(200, 'm');
   struct Case {
-    const char* what;
-    std::string before;
-    std::string after;
+    const char* What;
+    std::string Before;
+    std::string After;
   };
   const Case cases[] = {
       {"no byte 26", plain, plain + "XY"},
@@ -236,13 +236,13 @@ TEST(TextFileAppender, CutsAtTheFirstByte26WithinTheLast128Bytes) {
       {"empty file", "", "XY"},
   };
   for (const Case& c : cases) {
-    WriteBytes("message", c.before);
+    WriteBytes("message", c.Before);
     {
       TextFileAppender file("message", "Test");
       file.Write("XY");
       file.Close();
     }
-    EXPECT_EQ(ReadBytes("message"), c.after) << c.what;
+    EXPECT_EQ(ReadBytes("message"), c.After) << c.What;
   }
 }
 
@@ -352,15 +352,15 @@ TEST(FileExists, OnlyRegularFilesThatCanBeOpened) {
   fs::create_symlink("folder", "dirlink");
   ASSERT_EQ(mkfifo("pipe", 0644), 0);
   struct Case {
-    const char* name;
-    bool exists;
+    const char* Name;
+    bool Exists;
   };
   const Case cases[] = {{"tagfile.txt", true},  {"TAGFILE.TXT", true}, {"ro.txt", true},    {"link.txt", true},
                         {"missing.txt", false}, {"", false},           {"folder", false},   {"dead.txt", false},
                         {"dirlink", false},     {"pipe", false},       {"/dev/null", false}};
   // In a child: were the FIFO opened, the child would block until its alarm.
   for (const Case& c : cases)
-    EXPECT_EQ(RunInChild([&] { return FileExists(c.name) ? 1 : 0; }), c.exists ? 1 : 0) << c.name;
+    EXPECT_EQ(RunInChild([&] { return FileExists(c.Name) ? 1 : 0; }), c.Exists ? 1 : 0) << c.Name;
 }
 
 TEST(FileExists, ReadOnlyCountsUnreadableDoesNot) {
@@ -434,7 +434,7 @@ TEST(ReplaceFile, RootKeepsTheOwner) {
   ASSERT_EQ(chown("tagfile.txt", 65534, 65534), 0);
   chmod("tagfile.txt", 0600);
   ReplaceFile("tagfile.txt", "new", "StoreTagfile");
-  struct stat info{};
+  struct stat info {};
   ASSERT_EQ(stat("tagfile.txt", &info), 0);
   EXPECT_EQ(info.st_uid, 65534u);
   EXPECT_EQ(info.st_gid, 65534u);

@@ -46,7 +46,7 @@ std::optional<KeyPair> KeyDecoder::Feed(std::uint8_t byte) {
     case State::Escape:
       if (byte == kEsc) {
         // ESC twice: the first one is the ESC key, the second starts anew.
-        return EscKey;
+        return kEscKey;
       }
       sequence_.push_back(static_cast<char>(byte));
       if (byte == '[') {
@@ -137,6 +137,6 @@ std::optional<KeyPair> KeyDecoder::Finish() {
 std::optional<KeyPair> KeyDecoder::Expire() {
   const bool lone_escape = state_ == State::Escape;
   if (Waiting()) Reset();
-  if (lone_escape) return EscKey;
+  if (lone_escape) return kEscKey;
   return std::nullopt;
 }

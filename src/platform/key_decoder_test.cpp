@@ -27,15 +27,15 @@ class KeyDecoderTest : public ::testing::Test {
   std::vector<KeyPair> Keys(const std::string& bytes, bool pause = true) {
     std::vector<KeyPair> keys;
     for (char byte : bytes) {
-      if (auto key = decoder.Feed(static_cast<std::uint8_t>(byte))) keys.push_back(*key);
+      if (auto key = decoder_.Feed(static_cast<std::uint8_t>(byte))) keys.push_back(*key);
     }
-    if (pause && decoder.Waiting()) {
-      if (auto key = decoder.Expire()) keys.push_back(*key);
+    if (pause && decoder_.Waiting()) {
+      if (auto key = decoder_.Expire()) keys.push_back(*key);
     }
     return keys;
   }
 
-  KeyDecoder decoder{CommonKeyBindings()};
+  KeyDecoder decoder_{CommonKeyBindings()};
   std::string before_;
 };
 
@@ -43,14 +43,14 @@ using KeyList = std::vector<KeyPair>;
 
 TEST_F(KeyDecoderTest, KnownSequencesAreTheirKeys) {
   const struct {
-    const char* bytes;
-    KeyPair key;
+    const char* Bytes;
+    KeyPair Key;
   } cases[] = {
       {"\033[A", kUp},       {"\033OA", kUp},        {"\033[H", {0, 71}},  {"\033[4~", {0, 79}},
       {"\033[21~", {0, 68}}, {"\033[24~", {0, 134}}, {"\033OP", kF1},      {"\033[[A", kF1},
       {"\033[[E", {0, 63}},  {"\033OM", {13, 0}},    {"\033Oq", {'1', 0}},
   };
-  for (const auto& c : cases) EXPECT_EQ(Keys(c.bytes), (KeyList{c.key})) << c.bytes + 1;
+  for (const auto& c : cases) EXPECT_EQ(Keys(c.Bytes), (KeyList{c.Key})) << c.Bytes + 1;
 }
 
 // Modified keys, Alt and a character, and keys the PC keyboard lacks are one
@@ -79,12 +79,12 @@ TEST_F(KeyDecoderTest, UnknownSequencesAreDroppedWhole) {
 
 TEST_F(KeyDecoderTest, EscapeAloneAfterTheDelay) {
   EXPECT_TRUE(Keys("\033", false).empty());
-  EXPECT_TRUE(decoder.Waiting());
-  EXPECT_EQ(decoder.Expire(), EscKey);
-  EXPECT_FALSE(decoder.Waiting());
+  EXPECT_TRUE(decoder_.Waiting());
+  EXPECT_EQ(decoder_.Expire(), kEscKey);
+  EXPECT_FALSE(decoder_.Waiting());
   // Twice in a row: two ESC keys, the second after its own delay.
-  EXPECT_EQ(Keys("\033\033", false), (KeyList{EscKey}));
-  EXPECT_EQ(decoder.Expire(), EscKey);
+  EXPECT_EQ(Keys("\033\033", false), (KeyList{kEscKey}));
+  EXPECT_EQ(decoder_.Expire(), kEscKey);
   // A sequence in pieces is one key as long as each piece comes in time.
   EXPECT_TRUE(Keys("\033", false).empty());
   EXPECT_TRUE(Keys("[", false).empty());
@@ -98,7 +98,7 @@ TEST_F(KeyDecoderTest, CutShortSequences) {
   // A byte that no sequence holds ends it and is read afresh.
   EXPECT_EQ(Keys("\033[1\r"), (KeyList{{13, 0}}));
   EXPECT_EQ(Keys("\033[1\033[A"), (KeyList{kUp}));
-  EXPECT_EQ(Keys("\033O\033"), (KeyList{EscKey}));
+  EXPECT_EQ(Keys("\033O\033"), (KeyList{kEscKey}));
 }
 
 TEST_F(KeyDecoderTest, TypedCharacters) {

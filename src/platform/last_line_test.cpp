@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr std::size_t Block = TextBlockSize;
+constexpr std::size_t kBlock = kTextBlockSize;
 
 // What a line-by-line reader keeps as the last non-empty line, after reading
 // `skipped` lines first; the answer ReadLastNonEmptyLine must match.
@@ -20,7 +20,7 @@ std::string LastLineByReadLine(const char* name, int skipped = 0) {
   std::string last;
   while (!file.AtEnd()) {
     ShortString<255> line = file.ReadLine();
-    if (!line.empty()) last = line.str();
+    if (!line.empty()) last = line.Str();
   }
   return last;
 }
@@ -28,7 +28,7 @@ std::string LastLineByReadLine(const char* name, int skipped = 0) {
 std::string LastLineByBlocks(const char* name, int skipped = 0) {
   TextFileReader file(name, "Test");
   for (int i = 0; i < skipped && !file.AtEnd(); ++i) file.ReadLine();
-  std::string last = file.ReadLastNonEmptyLine().str();
+  std::string last = file.ReadLastNonEmptyLine().Str();
   // The whole text is consumed: nothing is left for a line reader either.
   EXPECT_TRUE(file.AtEnd());
   EXPECT_TRUE(file.ReadLine().empty());
@@ -55,11 +55,11 @@ std::string Repeated(std::string_view text, std::size_t times) {
 TEST(ReadLastNonEmptyLine, TrickyInputs) {
   ScratchFolder folder;
   struct Case {
-    const char* what;
-    std::string bytes;
-    std::string last;
+    const char* What;
+    std::string Bytes;
+    std::string Last;
   };
-  const std::string long_line = Alphabet(3 * Block + 100);
+  const std::string long_line = Alphabet(3 * kBlock + 100);
   const Case cases[] = {
       {"empty file", "", ""},
       {"CR LF endings", "a\r\nb\r\n", "b"},
@@ -83,31 +83,31 @@ TEST(ReadLastNonEmptyLine, TrickyInputs) {
       // Within one block the scan goes back over many empty lines.
       {"many empty lines in one block", "last\r\n" + std::string(30000, '\r') + "\n\r\n", "last"},
       // The CR ends block 1; the LF opening block 2 belongs to it, the next LF does not.
-      {"CR at a block end, LF in the next", Fill(Block - 1) + "\r\n\n\r\n", "\n"},
-      {"CR at a block end, LF in the next, then empty lines", Fill(Block - 1) + "\r\n\r\n\r", Fill(255)},
-      {"LF opening a block after no CR", Fill(Block - 3) + "\r\nq\nz\r\n", "q\nz"},
+      {"CR at a block end, LF in the next", Fill(kBlock - 1) + "\r\n\n\r\n", "\n"},
+      {"CR at a block end, LF in the next, then empty lines", Fill(kBlock - 1) + "\r\n\r\n\r", Fill(255)},
+      {"LF opening a block after no CR", Fill(kBlock - 3) + "\r\nq\nz\r\n", "q\nz"},
       // Only the LF right after the CR belongs to it: an LF opening a later block is a character.
-      {"LF opening block 3 after a CR ending block 1", Fill(Block - 1) + "\r" + Fill(Block - 5, 'q') + "\r\nyyy\nend",
+      {"LF opening block 3 after a CR ending block 1", Fill(kBlock - 1) + "\r" + Fill(kBlock - 5, 'q') + "\r\nyyy\nend",
        "yyy\nend"},
-      {"CR ending block 1, CR opening block 2", "x\r\n" + Fill(Block - 4) + "\r\r\n", Fill(255)},
+      {"CR ending block 1, CR opening block 2", "x\r\n" + Fill(kBlock - 4) + "\r\r\n", Fill(255)},
       // The last non-empty line starts near the end of block 1 and ends in
       // block 2, whose other lines are all empty.
-      {"line started in an earlier block", Fill(Block - 4) + "\r\nyz\r\r\r\n\r\n", "yz"},
+      {"line started in an earlier block", Fill(kBlock - 4) + "\r\nyz\r\r\r\n\r\n", "yz"},
       {"first 255 bytes of a line spanning blocks",
-       Fill(Block - 10) + "\r\n" + long_line + "\r\n" + std::string(Block, '\r'), long_line.substr(0, 255)},
-      {"spanning line unended", Fill(Block - 10) + "\r\n" + long_line, long_line.substr(0, 255)},
-      {"empty lines filling whole blocks", "last\r\n" + std::string(3 * Block, '\r'), "last"},
-      {"CR LF pairs filling whole blocks", "last\r\n" + Repeated("\r\n", 3 * Block / 2), "last"},
-      {"byte 26 mid-block", Fill(Block) + "\r\nkept\r\n\032... tag\r\n", "kept"},
-      {"byte 26 at a block start", Fill(Block - 7) + "\r\nkept\032... tag", "kept"},
-      {"byte 26 at a block start after a CR", Fill(Block - 1) + "\r\032... tag", Fill(255)},
+       Fill(kBlock - 10) + "\r\n" + long_line + "\r\n" + std::string(kBlock, '\r'), long_line.substr(0, 255)},
+      {"spanning line unended", Fill(kBlock - 10) + "\r\n" + long_line, long_line.substr(0, 255)},
+      {"empty lines filling whole blocks", "last\r\n" + std::string(3 * kBlock, '\r'), "last"},
+      {"CR LF pairs filling whole blocks", "last\r\n" + Repeated("\r\n", 3 * kBlock / 2), "last"},
+      {"byte 26 mid-block", Fill(kBlock) + "\r\nkept\r\n\032... tag\r\n", "kept"},
+      {"byte 26 at a block start", Fill(kBlock - 7) + "\r\nkept\032... tag", "kept"},
+      {"byte 26 at a block start after a CR", Fill(kBlock - 1) + "\r\032... tag", Fill(255)},
       {"byte 26 in the dropped rest of a long line", "x\r\n" + long_line + "\032\r\n... tag", long_line.substr(0, 255)},
   };
   for (const Case& c : cases) {
-    WriteBytes("text", c.bytes);
+    WriteBytes("text", c.Bytes);
     // Both readers agree, and both give the expected line.
-    EXPECT_EQ(LastLineByBlocks("text"), c.last) << c.what;
-    EXPECT_EQ(LastLineByReadLine("text"), c.last) << c.what;
+    EXPECT_EQ(LastLineByBlocks("text"), c.Last) << c.What;
+    EXPECT_EQ(LastLineByReadLine("text"), c.Last) << c.What;
   }
 }
 
@@ -134,7 +134,7 @@ TEST(ReadLastNonEmptyLine, AgreesWithLineByLineReadingOnGeneratedTexts) {
   // Slices of two pools of random bytes make the texts: ordinary characters
   // for the lines, and all of 'a', ' ', '.', CR and LF for texts of any shape.
   auto pool_of = [&](std::string_view alphabet) {
-    std::string pool(4 * Block, ' ');
+    std::string pool(4 * kBlock, ' ');
     for (char& c : pool) c = alphabet[below(alphabet.size())];
     return pool;
   };
@@ -144,10 +144,10 @@ TEST(ReadLastNonEmptyLine, AgreesWithLineByLineReadingOnGeneratedTexts) {
     return std::string_view(pool).substr(below(pool.size() - size + 1), size);
   };
   const char* const line_ends[] = {"\r", "\r\n", "\r\n", "\r\n\r\n", "\r\r", "\n"};
-  const std::size_t scales[] = {1, 4, 70, 300, Block + 500};
+  const std::size_t scales[] = {1, 4, 70, 300, kBlock + 500};
   for (int round = 0; round < 400; ++round) {
     // Lengths about zero, one or two blocks, give or take a few hundred bytes.
-    const std::size_t base = below(3) * Block;
+    const std::size_t base = below(3) * kBlock;
     const std::size_t size = base < 600 ? below(1200) : base - 600 + below(1200);
     std::string text;
     if (round % 3 == 0) {
@@ -163,11 +163,11 @@ TEST(ReadLastNonEmptyLine, AgreesWithLineByLineReadingOnGeneratedTexts) {
     }
     // Empty lines at the end make the scan go back, at times over whole blocks.
     if (round % 2 == 0) {
-      for (std::size_t n = below(4) == 0 ? below(Block) : below(4); n > 0; --n) text += below(2) == 0 ? "\r" : "\r\n";
+      for (std::size_t n = below(4) == 0 ? below(kBlock) : below(4); n > 0; --n) text += below(2) == 0 ? "\r" : "\r\n";
     }
     // In a third of the texts a byte 26 ends the text early, often near a block boundary.
     if (!text.empty() && round % 3 == 1) {
-      const std::size_t boundary = text.size() / Block * Block;
+      const std::size_t boundary = text.size() / kBlock * kBlock;
       const std::size_t near_boundary =
           std::min(text.size() - 1, boundary - std::min<std::size_t>(boundary, 2) + below(5));
       text[below(2) == 0 ? below(text.size()) : near_boundary] = '\032';

@@ -8,12 +8,12 @@
 
 TEST(DirectoryPartLength, EndsAtTheLastSeparator) {
   struct Case {
-    const char* path;
-    std::size_t length;
+    const char* Path;
+    std::size_t Length;
   };
   const Case cases[] = {{"", 0},           {"a.tag", 0},  {"C:x.tag", 2}, {"C:\\tags\\x.tag", 8}, {"a\\b\\c", 4},
                         {"/home/me/x", 9}, {"a/b\\c", 4}, {"dir/", 4},    {"d:/x/y:z", 7}};
-  for (const Case& c : cases) EXPECT_EQ(DirectoryPartLength(c.path), c.length) << c.path;
+  for (const Case& c : cases) EXPECT_EQ(DirectoryPartLength(c.Path), c.Length) << c.Path;
 }
 
 TEST(ResolvePath, MatchesEachComponentWithoutRegardToCase) {
@@ -26,8 +26,8 @@ TEST(ResolvePath, MatchesEachComponentWithoutRegardToCase) {
   WriteBytes("Same.txt", "x");
   WriteBytes("same.txt", "x");
   struct Case {
-    const char* name;
-    const char* path;
+    const char* Name;
+    const char* Path;
   };
   const Case cases[] = {
       {"TAGFILE.TXT", "tagfile.txt"},
@@ -50,10 +50,10 @@ TEST(ResolvePath, MatchesEachComponentWithoutRegardToCase) {
       {"TAGFILE.TXT\\X", "tagfile.txt/X"},
       {"", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(ResolvePath(c.name), c.path) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(ResolvePath(c.Name), c.Path) << c.Name;
 
-  const std::string absolute = folder.path().string() + "/TAGS\\FUN.TXT";
-  EXPECT_EQ(ResolvePath(absolute), folder.path().string() + "/tags/fun.txt");
+  const std::string absolute = folder.Path().string() + "/TAGS\\FUN.TXT";
+  EXPECT_EQ(ResolvePath(absolute), folder.Path().string() + "/tags/fun.txt");
 }
 
 TEST(ResolvePath, NameWithNulByteIsNotMatched) {

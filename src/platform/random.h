@@ -6,7 +6,7 @@
 #include <random>
 
 struct RandomGenerator {
-  std::mt19937 state{20261222u};
+  std::mt19937 State{20261222u};
 };
 
 // Seeds from the time of day in hundredths of a second.

@@ -25,15 +25,15 @@ TEST(Random, NoRangeGivesZero) {
 TEST(Random, DrawsAreEvenlySpreadOverTheRange) {
   RandomGenerator generator;
   std::array<int, 3> counts{};
-  constexpr int draws = 30000;
-  for (int i = 0; i < draws; ++i) {
+  constexpr int kDraws = 30000;
+  for (int i = 0; i < kDraws; ++i) {
     int value = Random(generator, 3);
     ASSERT_GE(value, 0);
     ASSERT_LT(value, 3);
     ++counts[static_cast<std::size_t>(value)];
   }
   // The initial state is fixed, so this is the same sequence in every run.
-  for (int count : counts) EXPECT_NEAR(count, draws / 3, 300);
+  for (int count : counts) EXPECT_NEAR(count, kDraws / 3, 300);
   for (int value : Draws(generator, 920, 2000)) ASSERT_TRUE(value >= 0 && value < 920);
 }
 

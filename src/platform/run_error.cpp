@@ -5,9 +5,9 @@
 
 ShortString<255> RunErrorReport(const RunError& error) {
   ShortString<255> report("Runtime error ");
-  report.Append(std::to_string(error.code));
+  report.Append(std::to_string(error.Code));
   report.Append(" at ");
-  report.Append(error.location.view());
+  report.Append(error.Location.View());
   return report;
 }
 

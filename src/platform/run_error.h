@@ -8,8 +8,8 @@
 #include "base/short_string.h"
 
 struct RunError {
-  int code;                    // 2, 5, 100, 101 or 201
-  ShortString<255> location;   // the operation and the file, e.g. "ReadConfigFile (kelmo.cfg)"
+  int Code;                   // 2, 5, 100, 101 or 201
+  ShortString<255> Location;  // the operation and the file, e.g. "ReadConfigFile (kelmo.cfg)"
 };
 
 // The report line, without a line end.
@@ -20,5 +20,4 @@ enum class FileStep { Open, Read, Write };
 int RunErrorCode(int errno_value, FileStep step);
 
 // Throws RunError for `errno_value` at `operation (file)`.
-[[noreturn]] void ThrowFileError(int errno_value, FileStep step, std::string_view operation,
-                                 std::string_view file);
+[[noreturn]] void ThrowFileError(int errno_value, FileStep step, std::string_view operation, std::string_view file);

@@ -5,16 +5,16 @@
 #include <cerrno>
 
 TEST(RunError, ReportNamesCodeAndLocation) {
-  EXPECT_EQ(RunErrorReport(RunError{2, "ReadConfigFile (kelmo.cfg)"}).view(),
+  EXPECT_EQ(RunErrorReport(RunError{2, "ReadConfigFile (kelmo.cfg)"}).View(),
             "Runtime error 2 at ReadConfigFile (kelmo.cfg)");
-  EXPECT_EQ(RunErrorReport(RunError{101, "TagMessage (MSG.TMP)"}).view(), "Runtime error 101 at TagMessage (MSG.TMP)");
+  EXPECT_EQ(RunErrorReport(RunError{101, "TagMessage (MSG.TMP)"}).View(), "Runtime error 101 at TagMessage (MSG.TMP)");
 }
 
 TEST(RunError, CodesFollowTheFailedStep) {
   struct Case {
-    int errno_value;
-    FileStep step;
-    int code;
+    int ErrnoValue;
+    FileStep Step;
+    int Code;
   };
   const Case cases[] = {
       {ENOENT, FileStep::Open, 2},       {ENOTDIR, FileStep::Open, 2},   {ELOOP, FileStep::Open, 2},
@@ -25,7 +25,7 @@ TEST(RunError, CodesFollowTheFailedStep) {
       {EFBIG, FileStep::Write, 101},     {EIO, FileStep::Write, 101},    {EBADF, FileStep::Write, 101},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(RunErrorCode(c.errno_value, c.step), c.code) << "errno " << c.errno_value << " step " << int(c.step);
+    EXPECT_EQ(RunErrorCode(c.ErrnoValue, c.Step), c.Code) << "errno " << c.ErrnoValue << " step " << int(c.Step);
 }
 
 TEST(RunError, ThrowFileErrorNamesOperationAndFile) {
@@ -33,7 +33,7 @@ TEST(RunError, ThrowFileErrorNamesOperationAndFile) {
     ThrowFileError(EACCES, FileStep::Open, "StoreTagfile", "tagfile.txt");
     FAIL() << "nothing thrown";
   } catch (const RunError& error) {
-    EXPECT_EQ(error.code, 5);
-    EXPECT_EQ(error.location.view(), "StoreTagfile (tagfile.txt)");
+    EXPECT_EQ(error.Code, 5);
+    EXPECT_EQ(error.Location.View(), "StoreTagfile (tagfile.txt)");
   }
 }

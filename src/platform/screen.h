@@ -18,9 +18,9 @@ struct Cell {
 };
 
 struct Screen {
-  static constexpr int Columns = 80;
+  static constexpr int kColumns = 80;
   int Rows = 25;
-  std::vector<Cell> Cells = std::vector<Cell>(Columns * 25);
+  std::vector<Cell> Cells = std::vector<Cell>(kColumns * 25);
   int CursorCol = 1;  // 1-based
   int CursorRow = 1;
   // Nothing under a terminal's cursor can be read, so the run starts in
@@ -33,11 +33,11 @@ struct Screen {
   // colour adapter's underline).
   std::uint16_t CursorShape = 0x8607;
 
-  Cell& At(int col, int row) { return Cells[(row - 1) * Columns + (col - 1)]; }
-  const Cell& At(int col, int row) const { return Cells[(row - 1) * Columns + (col - 1)]; }
+  Cell& At(int col, int row) { return Cells[(row - 1) * kColumns + (col - 1)]; }
+  const Cell& At(int col, int row) const { return Cells[(row - 1) * kColumns + (col - 1)]; }
   void Resize(int rows) {
     Rows = rows;
-    Cells.assign(static_cast<std::size_t>(Columns) * rows, Cell{' ', CurrentAttr});
+    Cells.assign(static_cast<std::size_t>(kColumns) * rows, Cell{' ', CurrentAttr});
   }
 };
 

@@ -21,7 +21,7 @@ void ScriptedBackend::WritePlainLine(std::string_view text) { plain_lines_.empla
 KeyPair ScriptedBackend::WaitForKey(const Screen& screen) {
   frames_.push_back(screen);
   ++keys_read_;
-  if (keys_.empty()) return EscKey;
+  if (keys_.empty()) return kEscKey;
   KeyPair key = keys_.front();
   keys_.pop_front();
   return key;

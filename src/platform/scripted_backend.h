@@ -24,11 +24,11 @@ class ScriptedBackend : public ConsoleBackend {
   void Restore() override {}
 
   // What a test looks at afterwards.
-  bool full_screen_started() const { return started_; }
-  const std::vector<std::string>& plain_lines() const { return plain_lines_; }
-  int keys_read() const { return keys_read_; }
+  bool FullScreenStarted() const { return started_; }
+  const std::vector<std::string>& PlainLines() const { return plain_lines_; }
+  int KeysRead() const { return keys_read_; }
   // The screen as it was shown for each key read, oldest first.
-  const std::vector<Screen>& frames() const { return frames_; }
+  const std::vector<Screen>& Frames() const { return frames_; }
 
  private:
   std::deque<KeyPair> keys_;

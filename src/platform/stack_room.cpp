@@ -11,5 +11,5 @@
 [[gnu::noinline]] long FreeStackRoom(const StackMark& mark) {
   const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
   // The stack grows downwards: what lies between the mark and here is used.
-  return StackBudget - static_cast<long>(mark.origin - here);
+  return kStackBudget - static_cast<long>(mark.Origin - here);
 }

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-inline constexpr long StackBudget = 32768;
+inline constexpr long kStackBudget = 32768;
 
 struct StackMark {
-  std::uintptr_t origin = 0;  // frame address where the budget starts
+  std::uintptr_t Origin = 0;  // frame address where the budget starts
 };
 
 // Records the current frame as the start of the budget.

@@ -20,7 +20,7 @@ TEST(StackRoom, FullBudgetAtTheMarkShrinkingWithDepth) {
   const StackMark mark = MarkStack();
   const long at_mark = FreeStackRoom(mark);
   // Measured from the same caller, the two frames sit at about the same depth.
-  EXPECT_NEAR(at_mark, StackBudget, 256);
+  EXPECT_NEAR(at_mark, kStackBudget, 256);
   const long deeper = RoomAtDepth(mark, 10);
   const long deeper_still = RoomAtDepth(mark, 100);
   EXPECT_LT(deeper, at_mark);

@@ -90,66 +90,66 @@ bool HasCapability(const char* value) { return value != nullptr && value != rein
 }  // namespace
 
 struct TerminalBackend::Session {
-  SCREEN* screen = nullptr;
+  SCREEN* CursesScreen = nullptr;
   // Set when the terminal is /dev/tty rather than standard input and output.
-  FILE* tty_out = nullptr;
-  FILE* tty_in = nullptr;
-  int input_fd = -1;
-  int output_fd = -1;
+  FILE* TtyOut = nullptr;
+  FILE* TtyIn = nullptr;
+  int InputFd = -1;
+  int OutputFd = -1;
 
-  int signal_fd = -1;
-  sigset_t watched{};
-  sigset_t old_mask{};
-  std::array<struct sigaction, kWatchedSignals.size()> old_actions{};
+  int SignalFd = -1;
+  sigset_t Watched{};
+  sigset_t OldMask{};
+  std::array<struct sigaction, kWatchedSignals.size()> OldActions{};
 
-  bool utf8 = true;
-  int colours = 0;  // 16 or more, 8, or 0 for none
+  bool Utf8 = true;
+  int Colours = 0;  // 16 or more, 8, or 0 for none
   struct Style {
-    attr_t attrs = A_NORMAL;
-    short pair = 0;
+    attr_t Attrs = A_NORMAL;
+    short Pair = 0;
   };
-  std::array<std::optional<Style>, 256> styles{};
-  std::array<short, 256> pair_of{};  // colour pair of a foreground/background combination, 0 = none yet
-  short next_pair = 1;               // pair 0 is the terminal's own colours, never a PC colour
+  std::array<std::optional<Style>, 256> Styles{};
+  std::array<short, 256> PairOf{};  // colour pair of a foreground/background combination, 0 = none yet
+  short NextPair = 1;               // pair 0 is the terminal's own colours, never a PC colour
 
   // Untouched: kelmo has not changed the cursor, which looks as the user has it.
   // Own: the user's shape again after a change.
   enum class CursorLook { Untouched, Own, Hidden, Underline, Block };
-  CursorLook cursor = CursorLook::Untouched;
-  const char* set_shape = nullptr;    // terminfo Ss
-  const char* reset_shape = nullptr;  // terminfo Se
-  bool shape_sent = false;            // the terminal shows a shape of kelmo's (Ss)
+  CursorLook Cursor = CursorLook::Untouched;
+  const char* SetShapeCap = nullptr;    // terminfo Ss
+  const char* ResetShapeCap = nullptr;  // terminfo Se
+  bool ShapeSent = false;               // the terminal shows a shape of kelmo's (Ss)
 
-  std::optional<KeyDecoder> keys;
-  int escape_delay_ms = kEscapeDelayMs;
-  std::string input;  // read from the terminal, not yet decoded
-  std::size_t input_used = 0;
-  bool input_ended = false;
+  std::optional<KeyDecoder> Keys;
+  int EscapeDelayMs = kEscapeDelayMs;
+  std::string Input;  // read from the terminal, not yet decoded
+  std::size_t InputUsed = 0;
+  bool InputEnded = false;
 
   // An ignored signal (nohup) stays ignored and unwatched: Linux keeps even
   // an ignored signal pending while it is blocked.
   void WatchSignals() {
-    sigemptyset(&watched);
+    sigemptyset(&Watched);
     for (std::size_t i = 0; i < kWatchedSignals.size(); ++i) {
-      sigaction(kWatchedSignals[i], nullptr, &old_actions[i]);
-      if (old_actions[i].sa_handler != SIG_IGN) sigaddset(&watched, kWatchedSignals[i]);
+      sigaction(kWatchedSignals[i], nullptr, &OldActions[i]);
+      if (OldActions[i].sa_handler != SIG_IGN) sigaddset(&Watched, kWatchedSignals[i]);
     }
-    sigprocmask(SIG_BLOCK, &watched, &old_mask);
-    signal_fd = signalfd(-1, &watched, SFD_CLOEXEC | SFD_NONBLOCK);
+    sigprocmask(SIG_BLOCK, &Watched, &OldMask);
+    SignalFd = signalfd(-1, &Watched, SFD_CLOEXEC | SFD_NONBLOCK);
   }
 
   void UnwatchSignals() {
     // ncurses put its own handlers on some of these; the run's are the ones from before.
     for (std::size_t i = 0; i < kWatchedSignals.size(); ++i) {
-      sigaction(kWatchedSignals[i], &old_actions[i], nullptr);
+      sigaction(kWatchedSignals[i], &OldActions[i], nullptr);
     }
-    if (signal_fd >= 0) close(signal_fd);
-    signal_fd = -1;
-    sigprocmask(SIG_SETMASK, &old_mask, nullptr);
+    if (SignalFd >= 0) close(SignalFd);
+    SignalFd = -1;
+    sigprocmask(SIG_SETMASK, &OldMask, nullptr);
   }
 
   void SetUpCurses(bool colours_wanted) {
-    set_term(screen);
+    set_term(CursesScreen);
     raw();  // ISIG off: Ctrl-C and Ctrl-\ are keys for the editor, not signals
     noecho();
     nonl();
@@ -161,12 +161,12 @@ struct TerminalBackend::Session {
     typeahead(-1);  // a frame is always drawn whole, whatever input waits
     std::vector<KeyBinding> bindings = TerminfoKeyBindings();
     for (KeyBinding& common : CommonKeyBindings()) bindings.push_back(std::move(common));
-    keys.emplace(std::move(bindings));
-    escape_delay_ms = EscapeDelayMs();
-    set_shape = tigetstr("Ss");
-    reset_shape = tigetstr("Se");
+    Keys.emplace(std::move(bindings));
+    EscapeDelayMs = ::EscapeDelayMs();
+    SetShapeCap = tigetstr("Ss");
+    ResetShapeCap = tigetstr("Se");
     if (colours_wanted && has_colors() && start_color() == OK) {
-      colours = COLORS >= 16 ? 16 : COLORS >= 8 ? 8 : 0;
+      Colours = COLORS >= 16 ? 16 : COLORS >= 8 ? 8 : 0;
     }
   }
 
@@ -174,77 +174,77 @@ struct TerminalBackend::Session {
   bool OpenTty() {
     const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (tty < 0) return false;
-    tty_out = fdopen(tty, "w");
-    if (tty_out == nullptr) {
+    TtyOut = fdopen(tty, "w");
+    if (TtyOut == nullptr) {
       close(tty);
       return false;
     }
     const int tty_copy = fcntl(tty, F_DUPFD_CLOEXEC, 0);
-    tty_in = tty_copy >= 0 ? fdopen(tty_copy, "r") : nullptr;
-    if (tty_in == nullptr) {
+    TtyIn = tty_copy >= 0 ? fdopen(tty_copy, "r") : nullptr;
+    if (TtyIn == nullptr) {
       if (tty_copy >= 0) close(tty_copy);
-      std::fclose(tty_out);
-      tty_out = nullptr;
+      std::fclose(TtyOut);
+      TtyOut = nullptr;
       return false;
     }
     return true;
   }
 
   void CloseTty() {
-    if (tty_out) std::fclose(tty_out);
-    if (tty_in) std::fclose(tty_in);
-    tty_out = tty_in = nullptr;
+    if (TtyOut) std::fclose(TtyOut);
+    if (TtyIn) std::fclose(TtyIn);
+    TtyOut = TtyIn = nullptr;
   }
 
   short PairFor(int fg, int bg) {
-    short& pair = pair_of[bg * 16 + fg];
-    if (pair == 0 && next_pair < COLOR_PAIRS) {
-      init_pair(next_pair, AnsiColour(fg), AnsiColour(bg));
-      pair = next_pair++;
+    short& pair = PairOf[bg * 16 + fg];
+    if (pair == 0 && NextPair < COLOR_PAIRS) {
+      init_pair(NextPair, AnsiColour(fg), AnsiColour(bg));
+      pair = NextPair++;
     }
     return pair;  // out of pairs: the terminal's own colours
   }
 
   Style StyleFor(std::uint8_t attribute) {
-    if (styles[attribute]) return *styles[attribute];
+    if (Styles[attribute]) return *Styles[attribute];
     const int fg = attribute & 15;
     const int bg = attribute >> 4;
     Style style;
-    if (colours >= 16) {
-      style.pair = PairFor(fg, bg);
-    } else if (colours >= 8) {
-      style.pair = PairFor(fg & 7, bg & 7);
-      if (fg & 8) style.attrs |= A_BOLD;
+    if (Colours >= 16) {
+      style.Pair = PairFor(fg, bg);
+    } else if (Colours >= 8) {
+      style.Pair = PairFor(fg & 7, bg & 7);
+      if (fg & 8) style.Attrs |= A_BOLD;
     } else if (kShade[bg] > kShade[fg]) {
       // Reversed where the background is the lighter shade; a dark one is
       // underlined too, so that two reversed colours stay apart: the list
       // rows on cyan and the marked row on brown.
-      style.attrs |= A_REVERSE;
-      if (kShade[bg] == 1) style.attrs |= A_UNDERLINE;
+      style.Attrs |= A_REVERSE;
+      if (kShade[bg] == 1) style.Attrs |= A_UNDERLINE;
     } else if (fg & 8) {
-      style.attrs |= A_BOLD;
+      style.Attrs |= A_BOLD;
     }
-    styles[attribute] = style;
+    Styles[attribute] = style;
     return style;
   }
 
   void DrawRow(const Screen& model, int row, int columns) {
-    if (utf8) {
-      std::array<cchar_t, Screen::Columns> cells{};
+    if (Utf8) {
+      std::array<cchar_t, Screen::kColumns> cells{};
       for (int col = 0; col < columns; ++col) {
         const Cell& cell = model.At(col + 1, row + 1);
         const Style style = StyleFor(cell.Attr);
         const wchar_t glyph[2] = {static_cast<wchar_t>(Cp437Glyph(cell.Char)), L'\0'};
-        setcchar(&cells[col], glyph, style.attrs, style.pair, nullptr);
+        setcchar(&cells[col], glyph, style.Attrs, style.Pair, nullptr);
       }
       mvwadd_wchnstr(stdscr, row, 0, cells.data(), columns);
     } else {
-      std::array<chtype, Screen::Columns> cells{};
+      std::array<chtype, Screen::kColumns> cells{};
       for (int col = 0; col < columns; ++col) {
         const Cell& cell = model.At(col + 1, row + 1);
         const Style style = StyleFor(cell.Attr);
-        cells[col] = static_cast<chtype>(static_cast<unsigned char>(Cp437Ascii(cell.Char))) | style.attrs |
-                     static_cast<chtype>(COLOR_PAIR(style.pair));
+        cells[col] = static_cast<chtype>(static_cast<unsigned char>(Cp437Ascii(cell.Char))) | style.Attrs |
+                     static_cast<chtype>(COLOR_PAIR(style.Pair));
       }
       mvwaddchnstr(stdscr, row, 0, cells.data(), columns);
     }
@@ -269,7 +269,7 @@ struct TerminalBackend::Session {
   void SendCapability(const char* sequence) const {
     std::string_view rest(sequence);
     while (!rest.empty()) {
-      const ssize_t n = write(output_fd, rest.data(), rest.size());
+      const ssize_t n = write(OutputFd, rest.data(), rest.size());
       if (n > 0) {
         rest.remove_prefix(static_cast<std::size_t>(n));
       } else if (n < 0 && errno != EINTR) {
@@ -279,32 +279,32 @@ struct TerminalBackend::Session {
   }
 
   void ResetShape() {
-    if (!shape_sent) return;
-    SendCapability(HasCapability(reset_shape) ? reset_shape : tiparm(set_shape, 0));
-    shape_sent = false;
+    if (!ShapeSent) return;
+    SendCapability(HasCapability(ResetShapeCap) ? ResetShapeCap : tiparm(SetShapeCap, 0));
+    ShapeSent = false;
   }
 
   // Sends only what changes the look: a cursor that keeps the user's shape
   // gets no shape, and one that was never hidden is not shown again (which
   // would send the terminal's cnorm, on some terminals a change of blinking).
   void SetCursorLook(CursorLook look) {
-    if (look == cursor || (look == CursorLook::Own && cursor == CursorLook::Untouched)) return;
-    const CursorLook before = cursor;
-    cursor = look;
+    if (look == Cursor || (look == CursorLook::Own && Cursor == CursorLook::Untouched)) return;
+    const CursorLook before = Cursor;
+    Cursor = look;
     if (look == CursorLook::Hidden) {
       curs_set(0);
       return;
     }
     if (look == CursorLook::Own) {
       ResetShape();
-      if (before == CursorLook::Hidden || !HasCapability(set_shape)) curs_set(1);
+      if (before == CursorLook::Hidden || !HasCapability(SetShapeCap)) curs_set(1);
       return;
     }
     const bool underline = look == CursorLook::Underline;
-    if (HasCapability(set_shape)) {
+    if (HasCapability(SetShapeCap)) {
       curs_set(1);
-      SendCapability(tiparm(set_shape, underline ? 3 : 1));  // blinking, as the PC's cursor
-      shape_sent = true;
+      SendCapability(tiparm(SetShapeCap, underline ? 3 : 1));  // blinking, as the PC's cursor
+      ShapeSent = true;
     } else {
       curs_set(underline ? 1 : 2);
     }
@@ -312,7 +312,7 @@ struct TerminalBackend::Session {
 
   void Show(const Screen& model) {
     const int rows = std::min(model.Rows, LINES);
-    const int columns = std::min(Screen::Columns, COLS);
+    const int columns = std::min(Screen::kColumns, COLS);
     for (int row = 0; row < rows; ++row) DrawRow(model, row, columns);
     const bool cursor_inside =
         model.CursorRow >= 1 && model.CursorRow <= rows && model.CursorCol >= 1 && model.CursorCol <= columns;
@@ -324,7 +324,7 @@ struct TerminalBackend::Session {
 
   void Resize(const Screen& model) {
     winsize size{};
-    if (ioctl(input_fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    if (ioctl(InputFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
       resizeterm(size.ws_row, size.ws_col);
     }
     // The terminal may have rearranged what it showed: send everything again.
@@ -334,40 +334,40 @@ struct TerminalBackend::Session {
 
   // The next key among the bytes read so far, if they complete one.
   std::optional<KeyPair> DecodeInput() {
-    while (input_used < input.size()) {
-      const auto byte = static_cast<std::uint8_t>(input[input_used++]);
-      if (auto key = keys->Feed(byte)) return key;
+    while (InputUsed < Input.size()) {
+      const auto byte = static_cast<std::uint8_t>(Input[InputUsed++]);
+      if (auto key = Keys->Feed(byte)) return key;
     }
-    input.clear();
-    input_used = 0;
+    Input.clear();
+    InputUsed = 0;
     return std::nullopt;
   }
 
   enum class Wake { Input, Quiet, Resize, Ended, Signal };
   struct WakeReason {
-    Wake wake;
-    int signal_number = 0;
+    Wake What;
+    int SignalNumber = 0;
   };
 
   // Sleeps until the terminal has sent bytes (then read into `input`), a
   // watched signal arrives, or `timeout_ms` (-1: no limit) has passed.
   WakeReason Sleep(int timeout_ms) {
-    std::array<pollfd, 2> fds{{{input_fd, POLLIN, 0}, {signal_fd, POLLIN, 0}}};
+    std::array<pollfd, 2> fds{{{InputFd, POLLIN, 0}, {SignalFd, POLLIN, 0}}};
     const int ready = poll(fds.data(), fds.size(), timeout_ms);
     if (ready < 0) return {errno == EINTR ? Wake::Input : Wake::Ended};
     if (ready == 0) return {Wake::Quiet};
     if (fds[1].revents & POLLIN) {
       signalfd_siginfo info{};
-      if (read(signal_fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+      if (read(SignalFd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
         if (info.ssi_signo == SIGWINCH) return {Wake::Resize};
         return {Wake::Signal, static_cast<int>(info.ssi_signo)};
       }
     }
     if (fds[0].revents & POLLIN) {
       std::array<char, 4096> bytes;
-      const ssize_t n = read(input_fd, bytes.data(), bytes.size());
+      const ssize_t n = read(InputFd, bytes.data(), bytes.size());
       if (n > 0) {
-        input.append(bytes.data(), static_cast<std::size_t>(n));
+        Input.append(bytes.data(), static_cast<std::size_t>(n));
         return {Wake::Input};
       }
       // A tty in raw mode reads nothing only at its end, and fails once hung up.
@@ -403,7 +403,7 @@ int TerminalBackend::StartFullScreen() {
   // ncursesw draws and reads wide characters in the program's locale.
   std::setlocale(LC_CTYPE, "");
   auto session = std::make_unique<Session>();
-  session->utf8 = LocaleIsUtf8();
+  session->Utf8 = LocaleIsUtf8();
   FILE* out = stdout;
   FILE* in = stdin;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
@@ -412,17 +412,17 @@ int TerminalBackend::StartFullScreen() {
       GiveUp(std::string("no terminal: ") + kNoScreen);
       return rows_;
     }
-    out = session->tty_out;
-    in = session->tty_in;
+    out = session->TtyOut;
+    in = session->TtyIn;
   }
-  session->input_fd = fileno(in);
-  session->output_fd = fileno(out);
+  session->InputFd = fileno(in);
+  session->OutputFd = fileno(out);
 
   // Watched before ncurses starts, so that a signal during the start waits for the key wait.
   session->WatchSignals();
-  const TerminalFitness fitness = CheckTerminalType(session->output_fd);
-  session->screen = fitness == TerminalFitness::Usable ? newterm(nullptr, out, in) : nullptr;
-  if (session->screen == nullptr) {
+  const TerminalFitness fitness = CheckTerminalType(session->OutputFd);
+  session->CursesScreen = fitness == TerminalFitness::Usable ? newterm(nullptr, out, in) : nullptr;
+  if (session->CursesScreen == nullptr) {
     session->UnwatchSignals();
     session->CloseTty();
     const char* type = std::getenv("TERM");
@@ -434,7 +434,7 @@ int TerminalBackend::StartFullScreen() {
     return rows_;
   }
   session->SetUpCurses(!monochrome_);
-  monochrome_ = session->colours == 0;
+  monochrome_ = session->Colours == 0;
   rows_ = std::clamp(LINES, 25, 255);
   session_ = std::move(session);
   mode_ = Mode::FullScreen;
@@ -462,28 +462,28 @@ void TerminalBackend::WritePlainLine(std::string_view text) {
 
 KeyPair TerminalBackend::WaitForKey(const Screen& screen) {
   if (mode_ == Mode::Plain) StartFullScreen();
-  if (mode_ != Mode::FullScreen || session_->input_ended) return EscKey;
+  if (mode_ != Mode::FullScreen || session_->InputEnded) return kEscKey;
   Session& session = *session_;
   session.Show(screen);
   for (;;) {
     if (auto key = session.DecodeInput()) return *key;
     // A begun sequence waits the escape delay for its next byte.
-    const Session::WakeReason reason = session.Sleep(session.keys->Waiting() ? session.escape_delay_ms : -1);
-    switch (reason.wake) {
+    const Session::WakeReason reason = session.Sleep(session.Keys->Waiting() ? session.EscapeDelayMs : -1);
+    switch (reason.What) {
       case Session::Wake::Input:
         break;
       case Session::Wake::Quiet:
-        if (auto key = session.keys->Expire()) return *key;
+        if (auto key = session.Keys->Expire()) return *key;
         break;
       case Session::Wake::Resize:
         session.Resize(screen);
         break;
       case Session::Wake::Ended:
         // End of input or hang-up: no key can come any more, and nothing may spin.
-        session.input_ended = true;
-        return EscKey;
+        session.InputEnded = true;
+        return kEscKey;
       case Session::Wake::Signal:
-        DieOf(reason.signal_number);
+        DieOf(reason.SignalNumber);
     }
   }
 }
@@ -493,10 +493,10 @@ bool TerminalBackend::IsMonochrome() const { return monochrome_; }
 void TerminalBackend::Restore() {
   if (mode_ != Mode::FullScreen) return;
   Session& session = *session_;
-  set_term(session.screen);
+  set_term(session.CursesScreen);
   session.ResetShape();
   endwin();  // leaves the alternate screen and puts back the tty modes saved at the start
-  delscreen(session.screen);
+  delscreen(session.CursesScreen);
   session.CloseTty();
   // A signal that came after the last key wait is delivered here, after the
   // terminal is back.

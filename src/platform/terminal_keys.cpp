@@ -13,8 +13,8 @@ constexpr KeyPair Extended(std::uint8_t scan) { return KeyPair{0, scan}; }
 constexpr KeyPair Typed(char ch) { return KeyPair{static_cast<std::uint8_t>(ch), 0}; }
 
 struct NamedKey {
-  const char* capability;  // terminfo name
-  KeyPair key;
+  const char* Capability;  // terminfo name
+  KeyPair Key;
 };
 constexpr std::array<NamedKey, 27> kTerminfoKeys{{
     {"kcuu1", Extended(Scan::Up)},    {"kcud1", Extended(Scan::Down)}, {"kcub1", Extended(Scan::Left)},
@@ -29,8 +29,8 @@ constexpr std::array<NamedKey, 27> kTerminfoKeys{{
 }};
 
 struct CommonKey {
-  std::string_view sequence;
-  KeyPair key;
+  std::string_view Sequence;
+  KeyPair Key;
 };
 constexpr std::array<CommonKey, 57> kCommonKeys{{
     // Cursor keys, normal (ESC [) and application (ESC O) mode.
@@ -102,19 +102,19 @@ constexpr std::array<CommonKey, 57> kCommonKeys{{
 std::vector<KeyBinding> TerminfoKeyBindings() {
   std::vector<KeyBinding> bindings;
   for (const NamedKey& named : kTerminfoKeys) {
-    const char* sequence = tigetstr(named.capability);
+    const char* sequence = tigetstr(named.Capability);
     if (sequence == nullptr || sequence == reinterpret_cast<const char*>(-1)) continue;
     // A key that is one control character (^H for Left) would take that
     // character from the line editor; only escape sequences count.
     if (sequence[0] != '\033' || sequence[1] == '\0') continue;
-    bindings.push_back({sequence, named.key});
+    bindings.push_back({sequence, named.Key});
   }
   return bindings;
 }
 
 std::vector<KeyBinding> CommonKeyBindings() {
   std::vector<KeyBinding> bindings;
-  for (const CommonKey& common : kCommonKeys) bindings.push_back({std::string(common.sequence), common.key});
+  for (const CommonKey& common : kCommonKeys) bindings.push_back({std::string(common.Sequence), common.Key});
   return bindings;
 }
 

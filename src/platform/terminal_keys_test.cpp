@@ -38,17 +38,17 @@ TEST(TerminalKeys, TerminfoNamesEachTerminalsOwnSequences) {
 
 TEST(TerminalKeys, TypedCharactersBecomeCp437Bytes) {
   const struct {
-    wint_t ch;
-    KeyPair pair;
+    wint_t Ch;
+    KeyPair Pair;
   } cases[] = {
       {L'\r', {13, 0}}, {L'\n', {13, 0}}, {127, {8, 0}},    {8, {8, 0}},      {0, {0, 3}},
       {L'\t', {9, 0}},  {7, {7, 0}},      {27, {27, 0}},    {L'a', {97, 0}},  {L'~', {126, 0}},
       {L'ä', {132, 0}}, {L'Ä', {142, 0}}, {L'ü', {129, 0}}, {L'ß', {225, 0}}, {L'═', {205, 0}},
   };
   for (const auto& c : cases) {
-    const auto pair = TypedKeyPair(c.ch);
-    ASSERT_TRUE(pair.has_value()) << c.ch;
-    EXPECT_EQ(*pair, c.pair) << c.ch;
+    const auto pair = TypedKeyPair(c.Ch);
+    ASSERT_TRUE(pair.has_value()) << c.Ch;
+    EXPECT_EQ(*pair, c.Pair) << c.Ch;
   }
   EXPECT_FALSE(TypedKeyPair(L'€').has_value());
   // Glyphs whose bytes are the Backspace, CR and ESC keys cannot be typed.

@@ -33,13 +33,13 @@ bool IsSameFile(std::string_view a, std::string_view b) {
 void CopySignature(Run& run, TextFileAppender& message, const ShortString<80>& message_path) {
   ShortString<80> signature = GetSetting(run.Config, kSignature);
   // A signature that is named but missing is simply no signature.
-  if (signature.empty() || !FileExists(signature.view())) return;
+  if (signature.empty() || !FileExists(signature.View())) return;
   // The message as its own signature would never finish copying: every line
   // read comes back further on, longer by its line end, until the disk is
   // full. It is left out like a missing signature.
-  if (IsSameFile(signature.view(), message_path.view())) return;
-  TextFileReader lines(signature.view(), "TagMessage");
-  while (!lines.AtEnd()) message.WriteLine(lines.ReadLine().view());
+  if (IsSameFile(signature.View(), message_path.View())) return;
+  TextFileReader lines(signature.View(), "TagMessage");
+  while (!lines.AtEnd()) message.WriteLine(lines.ReadLine().View());
 }
 
 // Signature and tagline line go to the end of the message; the tagline line
@@ -47,22 +47,22 @@ void CopySignature(Run& run, TextFileAppender& message, const ShortString<80>& m
 // TagMessage's frame: every nested level holds that frame while it browses,
 // and the nesting limit counts the stack each level takes.
 [[gnu::noinline]] void AppendTagline(Run& run, const ShortString<80>& message_path, ShortString<80> tagline) {
-  TextFileAppender message(message_path.view(), "TagMessage");
+  TextFileAppender message(message_path.View(), "TagMessage");
   CopySignature(run, message, message_path);
 
   ShortString<80> mark = GetSetting(run.Config, kMarkSign);
   TrimBoth(tagline);
   // Compared as stored, upper-cased: a lower-case final letter never matches.
   ShortString<255> closing_dot_needed = GetSetting(run.Config, kClosingDotNeeded);
-  if (!tagline.empty() && closing_dot_needed.view().find(tagline[tagline.size() - 1]) != std::string_view::npos) {
+  if (!tagline.empty() && closing_dot_needed.View().find(tagline[tagline.size() - 1]) != std::string_view::npos) {
     tagline.Append('.');  // falls off again when the tagline already has 80 characters
   }
 
   ShortString<255> line("... ");
-  line.Append(mark.view());
-  line.Append(tagline.view());
-  line.Append(mark.view());
-  message.Write(line.view());
+  line.Append(mark.View());
+  line.Append(tagline.View());
+  line.Append(mark.View());
+  message.Write(line.View());
   message.Close();
   run.DoneFlag = true;
 }
@@ -84,7 +84,7 @@ void TagMessage(Run& run, const ShortString<80>& tagfile_name, const ShortString
   state.TagfileName = tagfile_name;
   state.MessagePath = message_path;
 
-  if (!run.TagAnyName && !HasTmpExtension(state.MessagePath.view())) return;
+  if (!run.TagAnyName && !HasTmpExtension(state.MessagePath.View())) return;
   if (IsMessageTagged(state.MessagePath)) return;
 
   NestedLevel nested = [&browse](Run& nested_run, const ShortString<80>& tagfile, const ShortString<80>& message) {

@@ -19,18 +19,18 @@ namespace {
 
 // What a stand-in browser saw when a level called it.
 struct BrowseCall {
-  std::string tagfile;
-  std::string message;
-  int depth;
-  bool done;
-  bool buffers_empty;
+  std::string Tagfile;
+  std::string Message;
+  int Depth;
+  bool Done;
+  bool BuffersEmpty;
 };
 
 class TagMessageTest : public testing::Test {
  protected:
-  TagMessageTest() { RegisterBuiltInSettings(run.Config); }
+  TagMessageTest() { RegisterBuiltInSettings(run_.Config); }
 
-  void Set(std::string_view key, std::string_view value) { SetSettingByPrefix(run.Config, key, value); }
+  void Set(std::string_view key, std::string_view value) { SetSettingByPrefix(run_.Config, key, value); }
 
   // A browse step that records its call and returns `tagline`.
   BrowseStep Choose(std::string tagline) {
@@ -40,21 +40,21 @@ class TagMessageTest : public testing::Test {
     };
   }
   void Record(const ::Run& r, const BrowserState& state) {
-    calls.push_back({state.TagfileName.str(), state.MessagePath.str(), r.NestingDepth, r.DoneFlag,
-                     state.SearchInput.empty() && state.SearchText.empty() && state.NewLine.empty() && !state.List});
+    calls_.push_back({state.TagfileName.Str(), state.MessagePath.Str(), r.NestingDepth, r.DoneFlag,
+                      state.SearchInput.empty() && state.SearchText.empty() && state.NewLine.empty() && !state.List});
   }
 
   // Tags MSG.TMP holding `message` with `tagline`; returns the message after.
   std::string Tag(const std::string& message, const std::string& tagline) {
     WriteBytes("MSG.TMP", message);
-    TagMessage(run, "TAGFILE.TXT", "MSG.TMP", Choose(tagline));
+    TagMessage(run_, "TAGFILE.TXT", "MSG.TMP", Choose(tagline));
     return ReadBytes("MSG.TMP");
   }
 
-  ScratchFolder folder;
-  ScriptedBackend backend;
-  ::Run run{backend};
-  std::vector<BrowseCall> calls;
+  ScratchFolder folder_;
+  ScriptedBackend backend_;
+  ::Run run_{backend_};
+  std::vector<BrowseCall> calls_;
 };
 
 TEST(TmpExtension, FromTheFirstDotOfTheNameCutToFourCharacters) {
@@ -102,12 +102,12 @@ TEST_F(TagMessageTest, AppendsTheTaglineLineWithMarksAndClosingDot) {
   };
   for (const auto& [tagline, line] : cases) {
     SCOPED_TRACE(tagline);
-    run.DoneFlag = false;
-    calls.clear();
+    run_.DoneFlag = false;
+    calls_.clear();
     EXPECT_EQ(Tag("Hello\r\n", tagline), "Hello\r\n" + line);
-    EXPECT_TRUE(run.DoneFlag);
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(run.NestingDepth, 0);
+    EXPECT_TRUE(run_.DoneFlag);
+    ASSERT_EQ(calls_.size(), 1u);
+    EXPECT_EQ(run_.NestingDepth, 0);
   }
 }
 
@@ -115,20 +115,20 @@ TEST_F(TagMessageTest, MarkAndClosingCharactersAreReadAsStoredUpperCased) {
   Set(kMarkSign, "x");
   Set(kClosingDotNeeded, "x!");
   EXPECT_EQ(Tag("", "relax"), "... XrelaxX");
-  run.DoneFlag = false;
+  run_.DoneFlag = false;
   EXPECT_EQ(Tag("", "RELAX"), "... XRELAX.X");
-  run.DoneFlag = false;
+  run_.DoneFlag = false;
   EXPECT_EQ(Tag("", "wow!"), "... Xwow!.X");
-  run.DoneFlag = false;
+  run_.DoneFlag = false;
   EXPECT_EQ(Tag("", "(maybe)"), "... X(maybe)X");
 
   Set(kMarkSign, "");
-  run.DoneFlag = false;
+  run_.DoneFlag = false;
   EXPECT_EQ(Tag("", "no marks"), "... no marks");
   Set(kSignature, "");
   Set(kMarkSign, "<<");
   Set(kClosingDotNeeded, "");
-  run.DoneFlag = false;
+  run_.DoneFlag = false;
   EXPECT_EQ(Tag("", "(maybe)"), "... <<(maybe)<<");
 }
 
@@ -147,7 +147,7 @@ TEST_F(TagMessageTest, SignatureLinesComeFirstEachWithCrLf) {
   for (const auto& [signature, copied] : cases) {
     SCOPED_TRACE(testing::PrintToString(signature));
     WriteBytes("sig.txt", signature);
-    run.DoneFlag = false;
+    run_.DoneFlag = false;
     EXPECT_EQ(Tag("Hello\r\n", "Hi"), "Hello\r\n" + copied + "... *Hi*");
     EXPECT_EQ(ReadBytes("sig.txt"), signature);
   }
@@ -158,7 +158,7 @@ TEST_F(TagMessageTest, NamedSignatureThatCannotBeReadIsNoSignature) {
   EXPECT_EQ(Tag("Hello\r\n", "Hi"), "Hello\r\n... *Hi*");
   std::filesystem::create_directory("sigdir");
   Set(kSignature, "sigdir");
-  run.DoneFlag = false;
+  run_.DoneFlag = false;
   EXPECT_EQ(Tag("Hello\r\n", "Hi"), "Hello\r\n... *Hi*");
 }
 
@@ -190,25 +190,25 @@ TEST_F(TagMessageTest, AppendingContinuesTheLastLineAndCutsAtAByte26) {
   WriteBytes("sig.txt", "-- Bob");
   EXPECT_EQ(Tag("No line end", "Hi"), "No line end... *Hi*");
   Set(kSignature, "SIG.TXT");
-  run.DoneFlag = false;
+  run_.DoneFlag = false;
   EXPECT_EQ(Tag("No line end", "Hi"), "No line end-- Bob\r\n... *Hi*");
-  run.DoneFlag = false;
+  run_.DoneFlag = false;
   EXPECT_EQ(Tag("Hello\r\n\x1a" + std::string(100, 'j') + "\x1a", "Hi"), "Hello\r\n-- Bob\r\n... *Hi*");
   // A byte 26 further back than 128 bytes is text the reader cannot see,
   // but the append keeps it and writes at the end.
-  run.DoneFlag = false;
+  run_.DoneFlag = false;
   std::string far_back = "Hello\r\n\x1a" + std::string(200, 'j');
   EXPECT_EQ(Tag(far_back, "Hi"), far_back + "-- Bob\r\n... *Hi*");
 }
 
 TEST_F(TagMessageTest, LeavesTheMessageAloneWhenThereIsNothingToWrite) {
   struct Case {
-    const char* name;
-    const char* path;
-    std::string content;
-    const char* tagline;
-    bool browsed;
-    std::string after;
+    const char* Name;
+    const char* Path;
+    std::string Content;
+    const char* Tagline;
+    bool Browsed;
+    std::string After;
   } cases[] = {
       {"not .TMP", "MSG.TXT", "Hello\r\n", "Hi", false, "Hello\r\n"},
       {"lower-case extension", "msg.tmp", "Hello\r\n", "Hi", false, "Hello\r\n"},
@@ -220,35 +220,35 @@ TEST_F(TagMessageTest, LeavesTheMessageAloneWhenThereIsNothingToWrite) {
       {"second extension", "MSG.TMP.OLD", "Hello\r\n", "Hi", true, "Hello\r\n... *Hi*"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    WriteBytes(c.path, c.content);
-    calls.clear();
-    run.DoneFlag = false;
-    TagMessage(run, "TAGFILE.TXT", c.path, Choose(c.tagline));
-    EXPECT_EQ(calls.size(), c.browsed ? 1u : 0u);
-    EXPECT_EQ(ReadBytes(c.path), c.after);
-    EXPECT_EQ(run.DoneFlag, c.after != c.content && c.browsed);
-    EXPECT_EQ(run.NestingDepth, 0);
-    std::filesystem::remove(c.path);
+    SCOPED_TRACE(c.Name);
+    WriteBytes(c.Path, c.Content);
+    calls_.clear();
+    run_.DoneFlag = false;
+    TagMessage(run_, "TAGFILE.TXT", c.Path, Choose(c.Tagline));
+    EXPECT_EQ(calls_.size(), c.Browsed ? 1u : 0u);
+    EXPECT_EQ(ReadBytes(c.Path), c.After);
+    EXPECT_EQ(run_.DoneFlag, c.After != c.Content && c.Browsed);
+    EXPECT_EQ(run_.NestingDepth, 0);
+    std::filesystem::remove(c.Path);
   }
   // Paths without the extension are never opened, so a missing one is no error.
-  calls.clear();
+  calls_.clear();
   for (const char* path : {"", "/?", "missing.txt", "/nonexistent/dir.TMP/MSG"}) {
-    TagMessage(run, "TAGFILE.TXT", path, Choose("Hi"));
-    EXPECT_TRUE(calls.empty()) << path;
+    TagMessage(run_, "TAGFILE.TXT", path, Choose("Hi"));
+    EXPECT_TRUE(calls_.empty()) << path;
   }
 }
 
 TEST_F(TagMessageTest, TheBrowserGetsAFreshStateForThisLevel) {
   std::string long_path = std::string(76, 'M') + ".TMP" + "-cut-off";
   WriteBytes(long_path.substr(0, 80), "Hello\r\n");
-  TagMessage(run, "C:\\TAGS\\FUN.TXT", std::string_view(long_path), Choose(""));
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].tagfile, "C:\\TAGS\\FUN.TXT");
-  EXPECT_EQ(calls[0].message, long_path.substr(0, 80));
-  EXPECT_EQ(calls[0].depth, 1);
-  EXPECT_FALSE(calls[0].done);
-  EXPECT_TRUE(calls[0].buffers_empty);
+  TagMessage(run_, "C:\\TAGS\\FUN.TXT", std::string_view(long_path), Choose(""));
+  ASSERT_EQ(calls_.size(), 1u);
+  EXPECT_EQ(calls_[0].Tagfile, "C:\\TAGS\\FUN.TXT");
+  EXPECT_EQ(calls_[0].Message, long_path.substr(0, 80));
+  EXPECT_EQ(calls_[0].Depth, 1);
+  EXPECT_FALSE(calls_[0].Done);
+  EXPECT_TRUE(calls_[0].BuffersEmpty);
 }
 
 // A stand-in for the browser of a nested chain: the outer level opens the
@@ -258,7 +258,7 @@ class NestedTagging : public TagMessageTest {
   BrowseStep Chain(std::string inner_tagline) {
     return [this, inner_tagline](::Run& r, BrowserState& state, const NestedLevel& nested) {
       Record(r, state);
-      if (state.TagfileName.view() == "INNER.TXT") return ShortString<80>(inner_tagline);
+      if (state.TagfileName.View() == "INNER.TXT") return ShortString<80>(inner_tagline);
       state.SearchText = "left over";  // the inner level must not see it
       state.NewLine = "typed";
       nested(r, "INNER.TXT", state.MessagePath);
@@ -271,36 +271,36 @@ TEST_F(NestedTagging, TheInnerLevelWritesAndTheOuterNothing) {
   WriteBytes("sig.txt", "-- Bob\r\n");
   Set(kSignature, "sig.txt");
   WriteBytes("MSG.TMP", "Hello\r\n");
-  TagMessage(run, "OUTER.TXT", "MSG.TMP", Chain("inner tagline"));
+  TagMessage(run_, "OUTER.TXT", "MSG.TMP", Chain("inner tagline"));
 
   EXPECT_EQ(ReadBytes("MSG.TMP"), "Hello\r\n-- Bob\r\n... *inner tagline*");
-  ASSERT_EQ(calls.size(), 2u);
-  EXPECT_EQ(calls[1].tagfile, "INNER.TXT");
-  EXPECT_EQ(calls[1].message, "MSG.TMP");
-  EXPECT_EQ(calls[1].depth, 2);
-  EXPECT_TRUE(calls[1].buffers_empty);
-  EXPECT_TRUE(run.DoneFlag);
-  EXPECT_EQ(run.NestingDepth, 0);
+  ASSERT_EQ(calls_.size(), 2u);
+  EXPECT_EQ(calls_[1].Tagfile, "INNER.TXT");
+  EXPECT_EQ(calls_[1].Message, "MSG.TMP");
+  EXPECT_EQ(calls_[1].Depth, 2);
+  EXPECT_TRUE(calls_[1].BuffersEmpty);
+  EXPECT_TRUE(run_.DoneFlag);
+  EXPECT_EQ(run_.NestingDepth, 0);
 }
 
 TEST_F(NestedTagging, AnAbortedInnerLevelLeavesTheWritingToTheOuter) {
   WriteBytes("MSG.TMP", "Hello\r\n");
-  TagMessage(run, "OUTER.TXT", "MSG.TMP", Chain(""));
+  TagMessage(run_, "OUTER.TXT", "MSG.TMP", Chain(""));
   EXPECT_EQ(ReadBytes("MSG.TMP"), "Hello\r\n... *outer tagline*");
-  EXPECT_EQ(calls.size(), 2u);
-  EXPECT_TRUE(run.DoneFlag);
-  EXPECT_EQ(run.NestingDepth, 0);
+  EXPECT_EQ(calls_.size(), 2u);
+  EXPECT_TRUE(run_.DoneFlag);
+  EXPECT_EQ(run_.NestingDepth, 0);
 }
 
 TEST_F(TagMessageTest, ARunErrorLeavesEveryLevelAndStillEndsTheRun) {
   std::string location;
-  EXPECT_EQ(ErrorCodeOf([&] { TagMessage(run, "TAGFILE.TXT", "MISSING.TMP", Choose("Hi")); }, &location), 2);
+  EXPECT_EQ(ErrorCodeOf([&] { TagMessage(run_, "TAGFILE.TXT", "MISSING.TMP", Choose("Hi")); }, &location), 2);
   EXPECT_EQ(location, "IsMessageTagged (MISSING.TMP)");
-  EXPECT_EQ(run.NestingDepth, 0);
+  EXPECT_EQ(run_.NestingDepth, 0);
 
   std::filesystem::create_directory("DIR.TMP");
-  EXPECT_EQ(ErrorCodeOf([&] { TagMessage(run, "TAGFILE.TXT", "DIR.TMP", Choose("Hi")); }), 5);
-  EXPECT_EQ(run.NestingDepth, 0);
+  EXPECT_EQ(ErrorCodeOf([&] { TagMessage(run_, "TAGFILE.TXT", "DIR.TMP", Choose("Hi")); }), 5);
+  EXPECT_EQ(run_.NestingDepth, 0);
 
   // An error two levels down unwinds both levels.
   WriteBytes("MSG.TMP", "Hello\r\n");
@@ -309,10 +309,10 @@ TEST_F(TagMessageTest, ARunErrorLeavesEveryLevelAndStillEndsTheRun) {
     nested(r, "INNER.TXT", state.MessagePath);
     return ShortString<80>("never written");
   };
-  EXPECT_EQ(ErrorCodeOf([&] { TagMessage(run, "OUTER.TXT", "MSG.TMP", failing_inside); }), 100);
-  EXPECT_EQ(run.NestingDepth, 0);
+  EXPECT_EQ(ErrorCodeOf([&] { TagMessage(run_, "OUTER.TXT", "MSG.TMP", failing_inside); }), 100);
+  EXPECT_EQ(run_.NestingDepth, 0);
   EXPECT_EQ(ReadBytes("MSG.TMP"), "Hello\r\n");
-  EXPECT_FALSE(run.DoneFlag);
+  EXPECT_FALSE(run_.DoneFlag);
 }
 
 TEST_F(TagMessageTest, ReadOnlyUntaggedMessageIsError5AtTheAppend) {
@@ -320,9 +320,9 @@ TEST_F(TagMessageTest, ReadOnlyUntaggedMessageIsError5AtTheAppend) {
   chmod("MSG.TMP", 0444);
   int status = RunUnprivileged([this] {
     std::string location;
-    int code = ErrorCodeOf([this] { TagMessage(run, "TAGFILE.TXT", "MSG.TMP", Choose("Hi")); }, &location);
+    int code = ErrorCodeOf([this] { TagMessage(run_, "TAGFILE.TXT", "MSG.TMP", Choose("Hi")); }, &location);
     // The check only reads, so the browser ran before the append was refused.
-    bool as_expected = calls.size() == 1 && location == "TagMessage (MSG.TMP)" && run.NestingDepth == 0;
+    bool as_expected = calls_.size() == 1 && location == "TagMessage (MSG.TMP)" && run_.NestingDepth == 0;
     return as_expected ? code : 1;
   });
   SKIP_WHEN_RESTRICTED(status);
@@ -331,7 +331,7 @@ TEST_F(TagMessageTest, ReadOnlyUntaggedMessageIsError5AtTheAppend) {
 
   // With no tagline chosen the read-only message is never opened for writing.
   status = RunUnprivileged(
-      [this] { return ErrorCodeOf([this] { TagMessage(run, "TAGFILE.TXT", "MSG.TMP", Choose("")); }); });
+      [this] { return ErrorCodeOf([this] { TagMessage(run_, "TAGFILE.TXT", "MSG.TMP", Choose("")); }); });
   EXPECT_EQ(status, 0);
 }
 
@@ -345,7 +345,7 @@ TEST_F(TagMessageTest, DiskFullWhileAppendingIsError101AndKeepsWhatWasWritten) {
   const std::string message = "Hello\r\n";
   int status = RunWithSmallDisk("disk", "size=4k", [&] {
     WriteBytes("disk/MSG.TMP", message);
-    int code = ErrorCodeOf([this] { TagMessage(run, "TAGFILE.TXT", "disk/MSG.TMP", Choose("Hi")); });
+    int code = ErrorCodeOf([this] { TagMessage(run_, "TAGFILE.TXT", "disk/MSG.TMP", Choose("Hi")); });
     std::filesystem::copy_file("disk/MSG.TMP", "after.TMP");  // the mount dies with the child
     return code;
   });

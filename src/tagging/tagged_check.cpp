@@ -7,7 +7,7 @@ bool IsMessageTagged(const ShortString<80>& message_path) {
   // millions of lines, and only the last non-empty one decides. The reader is
   // a temporary, so the file is closed before the strip opens it again.
   const bool tagged =
-      TextFileReader(message_path.view(), "IsMessageTagged").ReadLastNonEmptyLine().view().starts_with("... ");
+      TextFileReader(message_path.View(), "IsMessageTagged").ReadLastNonEmptyLine().View().starts_with("... ");
   if (tagged) StripFinalLineEnd(message_path);
   return tagged;
 }
@@ -15,7 +15,7 @@ bool IsMessageTagged(const ShortString<80>& message_path) {
 void StripFinalLineEnd(const ShortString<80>& message_path) {
   // Opened for writing even when nothing is cut, so a read-only tagged
   // message is error 5 whether or not it ends in CR LF.
-  ByteFile message(message_path.view(), "StripFinalLineEnd");
+  ByteFile message(message_path.View(), "StripFinalLineEnd");
   std::int64_t size = message.Size();
   if (size >= 2) {
     char tail[2];

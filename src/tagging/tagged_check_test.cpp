@@ -12,10 +12,10 @@
 namespace {
 
 struct CheckCase {
-  const char* name;
-  std::string before;
-  bool tagged;
-  std::string after;
+  const char* Name;
+  std::string Before;
+  bool Tagged;
+  std::string After;
 };
 
 TEST(TaggedCheck, MessagesBeforeAndAfter) {
@@ -24,8 +24,7 @@ TEST(TaggedCheck, MessagesBeforeAndAfter) {
   const CheckCase cases[] = {
       {"unterminated tagline line", "Hi\r\n\r\n" + tagline, true, "Hi\r\n\r\n" + tagline},
       {"tagline line and CR LF", "Hi\r\n" + tagline + "\r\n", true, "Hi\r\n" + tagline},
-      {"three CR LF: only the last goes", "Hi\r\n" + tagline + "\r\n\r\n\r\n", true,
-       "Hi\r\n" + tagline + "\r\n\r\n"},
+      {"three CR LF: only the last goes", "Hi\r\n" + tagline + "\r\n\r\n\r\n", true, "Hi\r\n" + tagline + "\r\n\r\n"},
       {"ellipsis running into a word", "Hi\r\n...and so on\r\n", false, "Hi\r\n...and so on\r\n"},
       {"two full stops", "Hi\r\n.. tag\r\n", false, "Hi\r\n.. tag\r\n"},
       {"user's own line", "Hi\r\n... and then I left.\r\n", true, "Hi\r\n... and then I left."},
@@ -47,17 +46,17 @@ TEST(TaggedCheck, MessagesBeforeAndAfter) {
   };
   ScratchFolder folder;
   for (const CheckCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    WriteBytes("MSG.TMP", c.before);
-    EXPECT_EQ(IsMessageTagged("MSG.TMP"), c.tagged);
-    EXPECT_EQ(ReadBytes("MSG.TMP"), c.after);
+    SCOPED_TRACE(c.Name);
+    WriteBytes("MSG.TMP", c.Before);
+    EXPECT_EQ(IsMessageTagged("MSG.TMP"), c.Tagged);
+    EXPECT_EQ(ReadBytes("MSG.TMP"), c.After);
   }
 }
 
 TEST(TaggedCheck, StripFinalLineEndCutsOnlyAFinalCrLf) {
   const std::pair<std::string, std::string> cases[] = {
-      {"x\r\n", "x"}, {"\r\n", ""}, {"\r\n\r\n", "\r\n"}, {"x\n\r", "x\n\r"},
-      {"x\r", "x\r"}, {"\n", "\n"},  {"", ""},             {"x\r\nx", "x\r\nx"},
+      {"x\r\n", "x"}, {"\r\n", ""}, {"\r\n\r\n", "\r\n"}, {"x\n\r", "x\n\r"}, {"x\r", "x\r"},
+      {"\n", "\n"},   {"", ""},     {"x\r\nx", "x\r\nx"},
   };
   ScratchFolder folder;
   for (const auto& [before, after] : cases) {

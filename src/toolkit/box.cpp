@@ -5,7 +5,7 @@
 namespace {
 
 struct BoxChars {
-  char vertical, horizontal, top_left, bottom_left, bottom_right, top_right;
+  char Vertical, Horizontal, TopLeft, BottomLeft, BottomRight, TopRight;
 };
 
 constexpr BoxChars kSingleLine = {'\xB3', '\xC4', '\xDA', '\xC0', '\xD9', '\xBF'};
@@ -40,8 +40,8 @@ void WriteBorderText(Console& console, int x, int y, int width, std::string_view
 
 }  // namespace
 
-void DrawBox(Console& console, int x, int y, int width, int height, int style,
-             std::string_view top_text, std::string_view bottom_text) {
+void DrawBox(Console& console, int x, int y, int width, int height, int style, std::string_view top_text,
+             std::string_view bottom_text) {
   const BoxChars& chars = style == 2 ? kDoubleLine : kSingleLine;
   const int saved_column = CursorColumn(console);
   const int saved_row = CursorRow(console);
@@ -49,21 +49,21 @@ void DrawBox(Console& console, int x, int y, int width, int height, int style,
   const int bottom = y + height - 1;
 
   MoveCursor(console, x, y);
-  WritePiece(console, chars.top_left);
-  WriteRun(console, chars.horizontal, width - 2);
-  WritePiece(console, chars.top_right);
+  WritePiece(console, chars.TopLeft);
+  WriteRun(console, chars.Horizontal, width - 2);
+  WritePiece(console, chars.TopRight);
   for (int i = 1; i <= height - 2; ++i) {
     MoveCursor(console, right, y + i);
-    WritePiece(console, chars.vertical);
+    WritePiece(console, chars.Vertical);
   }
   MoveCursor(console, right, bottom);
-  WritePiece(console, chars.bottom_right);
+  WritePiece(console, chars.BottomRight);
   MoveCursor(console, x, bottom);
-  WritePiece(console, chars.bottom_left);
-  WriteRun(console, chars.horizontal, width - 2);
+  WritePiece(console, chars.BottomLeft);
+  WriteRun(console, chars.Horizontal, width - 2);
   for (int i = 1; i <= height - 2; ++i) {
     MoveCursor(console, x, y + i);
-    WritePiece(console, chars.vertical);
+    WritePiece(console, chars.Vertical);
   }
   if (!top_text.empty()) WriteBorderText(console, x, y, width, top_text);
   if (!bottom_text.empty()) WriteBorderText(console, x, bottom, width, bottom_text);

@@ -14,23 +14,24 @@ constexpr std::uint8_t kFrame = 0x34;
 
 // Every cell starts as '.' in kBackground, so a stray write shows; the box is
 // drawn in kFrame with the cursor somewhere else.
-struct BoxTest : ::testing::Test {
-  ScriptedBackend backend;
-  Console console{backend};
-  Screen& screen = console.screen;
+class BoxTest : public ::testing::Test {
+ protected:
+  ScriptedBackend backend_;
+  Console console_{backend_};
+  Screen& screen_ = console_.Screen;
 
   void SetUp() override {
-    EnsureFullScreen(console);
-    for (Cell& cell : screen.Cells) cell = Cell{'.', kBackground};
-    MoveCursor(console, 33, 7);
-    screen.CurrentAttr = kFrame;
+    EnsureFullScreen(console_);
+    for (Cell& cell : screen_.Cells) cell = Cell{'.', kBackground};
+    MoveCursor(console_, 33, 7);
+    screen_.CurrentAttr = kFrame;
   }
 
   // The attributes of a row as a picture: 'F' for kFrame, '.' for kBackground.
   std::string AttrPicture(int row) {
     std::string picture;
-    for (int col = 1; col <= Screen::Columns; ++col) {
-      const std::uint8_t attr = screen.At(col, row).Attr;
+    for (int col = 1; col <= Screen::kColumns; ++col) {
+      const std::uint8_t attr = screen_.At(col, row).Attr;
       picture.push_back(attr == kFrame ? 'F' : attr == kBackground ? '.' : '?');
     }
     return picture;
@@ -40,121 +41,120 @@ struct BoxTest : ::testing::Test {
 std::string Dots(int n) { return std::string(static_cast<std::size_t>(n), '.'); }
 
 TEST_F(BoxTest, InputBoxExampleCellByCell) {
-  DrawBox(console, 5, 10, 72, 3, 1, "CR-accept  ESC-abord", "");
-  EXPECT_EQ(RowPicture(screen, 10),
+  DrawBox(console_, 5, 10, 72, 3, 1, "CR-accept  ESC-abord", "");
+  EXPECT_EQ(RowPicture(screen_, 10),
             Dots(4) + "+" + std::string(24, '-') + " CR-accept  ESC-abord " + std::string(24, '-') + "+" + Dots(4));
-  EXPECT_EQ(RowPicture(screen, 11), Dots(4) + "|" + Dots(70) + "|" + Dots(4));
-  EXPECT_EQ(RowPicture(screen, 12), Dots(4) + "+" + std::string(70, '-') + "+" + Dots(4));
-  EXPECT_EQ(screen.At(5, 10).Char, 218);
-  EXPECT_EQ(screen.At(6, 10).Char, 196);
-  EXPECT_EQ(screen.At(29, 10).Char, 196);
-  EXPECT_EQ(screen.At(30, 10).Char, ' ');
-  EXPECT_EQ(screen.At(51, 10).Char, ' ');
-  EXPECT_EQ(screen.At(52, 10).Char, 196);
-  EXPECT_EQ(screen.At(76, 10).Char, 191);
-  EXPECT_EQ(screen.At(5, 11).Char, 179);
-  EXPECT_EQ(screen.At(76, 11).Char, 179);
-  EXPECT_EQ(screen.At(5, 12).Char, 192);
-  EXPECT_EQ(screen.At(76, 12).Char, 217);
+  EXPECT_EQ(RowPicture(screen_, 11), Dots(4) + "|" + Dots(70) + "|" + Dots(4));
+  EXPECT_EQ(RowPicture(screen_, 12), Dots(4) + "+" + std::string(70, '-') + "+" + Dots(4));
+  EXPECT_EQ(screen_.At(5, 10).Char, 218);
+  EXPECT_EQ(screen_.At(6, 10).Char, 196);
+  EXPECT_EQ(screen_.At(29, 10).Char, 196);
+  EXPECT_EQ(screen_.At(30, 10).Char, ' ');
+  EXPECT_EQ(screen_.At(51, 10).Char, ' ');
+  EXPECT_EQ(screen_.At(52, 10).Char, 196);
+  EXPECT_EQ(screen_.At(76, 10).Char, 191);
+  EXPECT_EQ(screen_.At(5, 11).Char, 179);
+  EXPECT_EQ(screen_.At(76, 11).Char, 179);
+  EXPECT_EQ(screen_.At(5, 12).Char, 192);
+  EXPECT_EQ(screen_.At(76, 12).Char, 217);
   EXPECT_EQ(AttrPicture(10), Dots(4) + std::string(72, 'F') + Dots(4));
   EXPECT_EQ(AttrPicture(11), Dots(4) + "F" + Dots(70) + "F" + Dots(4));
   EXPECT_EQ(AttrPicture(12), Dots(4) + std::string(72, 'F') + Dots(4));
-  EXPECT_EQ(RowPicture(screen, 9), Dots(80));
-  EXPECT_EQ(RowPicture(screen, 13), Dots(80));
+  EXPECT_EQ(RowPicture(screen_, 9), Dots(80));
+  EXPECT_EQ(RowPicture(screen_, 13), Dots(80));
 }
 
 TEST_F(BoxTest, DoubleLineListFrame) {
   const std::string help = "CR-accept  F10-new  r/R-random  s-search  ESC-abord";
-  DrawBox(console, 5, 2, 72, 7, 2, help, "tagfile.txt");
-  EXPECT_EQ(RowPicture(screen, 2), Dots(4) + "#" + std::string(8, '=') + " " + help + " " + std::string(9, '=') + "#" +
-                                       Dots(4));
+  DrawBox(console_, 5, 2, 72, 7, 2, help, "tagfile.txt");
+  EXPECT_EQ(RowPicture(screen_, 2),
+            Dots(4) + "#" + std::string(8, '=') + " " + help + " " + std::string(9, '=') + "#" + Dots(4));
   for (int row = 3; row <= 7; ++row) {
-    EXPECT_EQ(RowPicture(screen, row), Dots(4) + "H" + Dots(70) + "H" + Dots(4)) << row;
+    EXPECT_EQ(RowPicture(screen_, row), Dots(4) + "H" + Dots(70) + "H" + Dots(4)) << row;
   }
   // (72 - 11 - 2) div 2 = 29: the blank-framed name starts at column 34.
-  EXPECT_EQ(RowPicture(screen, 8),
+  EXPECT_EQ(RowPicture(screen_, 8),
             Dots(4) + "#" + std::string(28, '=') + " tagfile.txt " + std::string(29, '=') + "#" + Dots(4));
-  EXPECT_EQ(screen.At(5, 2).Char, 201);
-  EXPECT_EQ(screen.At(76, 2).Char, 187);
-  EXPECT_EQ(screen.At(5, 8).Char, 200);
-  EXPECT_EQ(screen.At(76, 8).Char, 188);
-  EXPECT_EQ(screen.At(5, 5).Char, 186);
-  EXPECT_EQ(screen.At(6, 2).Char, 205);
+  EXPECT_EQ(screen_.At(5, 2).Char, 201);
+  EXPECT_EQ(screen_.At(76, 2).Char, 187);
+  EXPECT_EQ(screen_.At(5, 8).Char, 200);
+  EXPECT_EQ(screen_.At(76, 8).Char, 188);
+  EXPECT_EQ(screen_.At(5, 5).Char, 186);
+  EXPECT_EQ(screen_.At(6, 2).Char, 205);
 }
 
 TEST_F(BoxTest, HeightTwoHasNoSides) {
-  DrawBox(console, 5, 2, 72, 2, 2, "", "");
-  EXPECT_EQ(RowPicture(screen, 1), Dots(80));
-  EXPECT_EQ(RowPicture(screen, 2), Dots(4) + "#" + std::string(70, '=') + "#" + Dots(4));
-  EXPECT_EQ(RowPicture(screen, 3), Dots(4) + "#" + std::string(70, '=') + "#" + Dots(4));
-  EXPECT_EQ(RowPicture(screen, 4), Dots(80));
-  EXPECT_EQ(screen.At(5, 3).Char, 200);
-  EXPECT_EQ(screen.At(76, 3).Char, 188);
+  DrawBox(console_, 5, 2, 72, 2, 2, "", "");
+  EXPECT_EQ(RowPicture(screen_, 1), Dots(80));
+  EXPECT_EQ(RowPicture(screen_, 2), Dots(4) + "#" + std::string(70, '=') + "#" + Dots(4));
+  EXPECT_EQ(RowPicture(screen_, 3), Dots(4) + "#" + std::string(70, '=') + "#" + Dots(4));
+  EXPECT_EQ(RowPicture(screen_, 4), Dots(80));
+  EXPECT_EQ(screen_.At(5, 3).Char, 200);
+  EXPECT_EQ(screen_.At(76, 3).Char, 188);
 }
 
 TEST_F(BoxTest, TextStartColumns) {
   struct Case {
-    int length;
-    int start;  // column of the leading blank, for X = 5
+    int Length;
+    int Start;  // column of the leading blank, for X = 5
   };
   const Case cases[] = {
-      {51, 5 + 9}, {20, 5 + 25}, {38, 5 + 16}, {1, 5 + 34}, {2, 5 + 34},
-      {69, 5},  // covers the top-left corner
-      {70, 5},  // covers both corners
+      {51, 5 + 9}, {20, 5 + 25}, {38, 5 + 16}, {1, 5 + 34}, {2, 5 + 34}, {69, 5},  // covers the top-left corner
+      {70, 5},                                                                     // covers both corners
       {71, 5},  // (72 - 73) div 2 truncates to 0, not -1
-      {72, 4},  {78, 1},
+      {72, 4},     {78, 1},
   };
   for (const Case& c : cases) {
     SetUp();
-    const std::string text(static_cast<std::size_t>(c.length), 'T');
-    DrawBox(console, 5, 10, 72, 3, 1, text, "");
+    const std::string text(static_cast<std::size_t>(c.Length), 'T');
+    DrawBox(console_, 5, 10, 72, 3, 1, text, "");
     const std::string piece = " " + text + " ";
     std::string expected = Dots(4) + "+" + std::string(70, '-') + "+" + Dots(4);
-    expected.replace(static_cast<std::size_t>(c.start - 1), piece.size(), piece);
+    expected.replace(static_cast<std::size_t>(c.Start - 1), piece.size(), piece);
     expected.resize(80);
-    EXPECT_EQ(RowPicture(screen, 10), expected) << "length " << c.length;
+    EXPECT_EQ(RowPicture(screen_, 10), expected) << "length " << c.Length;
   }
 }
 
 TEST_F(BoxTest, LongTextStartsLeftOfXAndRunsPastTheRightCorner) {
   // A 78-character text in Width 72 starts at X - 4 and covers the row.
   const std::string text(78, 'L');
-  DrawBox(console, 5, 10, 72, 3, 1, text, "");
-  EXPECT_EQ(RowPicture(screen, 10), " " + text + " ");
+  DrawBox(console_, 5, 10, 72, 3, 1, text, "");
+  EXPECT_EQ(RowPicture(screen_, 10), " " + text + " ");
   EXPECT_EQ(AttrPicture(10), std::string(80, 'F'));
-  EXPECT_EQ(RowPicture(screen, 11), Dots(4) + "|" + Dots(70) + "|" + Dots(4));
+  EXPECT_EQ(RowPicture(screen_, 11), Dots(4) + "|" + Dots(70) + "|" + Dots(4));
 }
 
 TEST_F(BoxTest, TextStartingLeftOfColumnOneStaysInItsRow) {
   // An 80-character tagfile name under the list frame would start at column 0.
   const std::string name(80, 'N');
-  DrawBox(console, 5, 2, 72, 23, 2, "help", name);
-  EXPECT_EQ(RowPicture(screen, 2), Dots(4) + "#" + std::string(32, '=') + " help " + std::string(32, '=') + "#" +
-                                       Dots(4));
-  EXPECT_EQ(RowPicture(screen, 24), name);  // the leading blank falls off the screen
-  EXPECT_EQ(RowPicture(screen, 25), std::string(" ") + Dots(79));
-  EXPECT_EQ(screen.At(1, 25).Attr, kFrame);
+  DrawBox(console_, 5, 2, 72, 23, 2, "help", name);
+  EXPECT_EQ(RowPicture(screen_, 2),
+            Dots(4) + "#" + std::string(32, '=') + " help " + std::string(32, '=') + "#" + Dots(4));
+  EXPECT_EQ(RowPicture(screen_, 24), name);  // the leading blank falls off the screen
+  EXPECT_EQ(RowPicture(screen_, 25), std::string(" ") + Dots(79));
+  EXPECT_EQ(screen_.At(1, 25).Attr, kFrame);
 }
 
 TEST_F(BoxTest, EmptyTextsLeaveTheBordersPlain) {
-  DrawBox(console, 1, 1, 80, 3, 1, "", "");
-  EXPECT_EQ(RowPicture(screen, 1), std::string("+") + std::string(78, '-') + "+");
-  EXPECT_EQ(RowPicture(screen, 3), std::string("+") + std::string(78, '-') + "+");
+  DrawBox(console_, 1, 1, 80, 3, 1, "", "");
+  EXPECT_EQ(RowPicture(screen_, 1), std::string("+") + std::string(78, '-') + "+");
+  EXPECT_EQ(RowPicture(screen_, 3), std::string("+") + std::string(78, '-') + "+");
 }
 
 TEST_F(BoxTest, ControlBytesInATextAreGlyphs) {
-  DrawBox(console, 5, 10, 72, 3, 1, "", std::string("a\nb\rc\bd", 7));
-  EXPECT_EQ(RowPicture(screen, 12, 35, 45), "- a?b?c?d -");
-  EXPECT_EQ(screen.At(38, 12).Char, '\n');
-  EXPECT_EQ(screen.At(40, 12).Char, '\r');
-  EXPECT_EQ(screen.At(42, 12).Char, '\b');
-  EXPECT_EQ(RowPicture(screen, 13), Dots(80));
+  DrawBox(console_, 5, 10, 72, 3, 1, "", std::string("a\nb\rc\bd", 7));
+  EXPECT_EQ(RowPicture(screen_, 12, 35, 45), "- a?b?c?d -");
+  EXPECT_EQ(screen_.At(38, 12).Char, '\n');
+  EXPECT_EQ(screen_.At(40, 12).Char, '\r');
+  EXPECT_EQ(screen_.At(42, 12).Char, '\b');
+  EXPECT_EQ(RowPicture(screen_, 13), Dots(80));
 }
 
 TEST_F(BoxTest, CursorAndCurrentAttrUnchanged) {
   struct Case {
-    int x, y, width, height, style;
-    std::string top, bottom;
+    int X, Y, Width, Height, Style;
+    std::string Top, Bottom;
   };
   const Case cases[] = {
       {5, 10, 72, 3, 1, "CR-accept  ESC-abord", ""},
@@ -165,10 +165,10 @@ TEST_F(BoxTest, CursorAndCurrentAttrUnchanged) {
   };
   for (const Case& c : cases) {
     SetUp();
-    DrawBox(console, c.x, c.y, c.width, c.height, c.style, c.top, c.bottom);
-    EXPECT_EQ(CursorColumn(console), 33);
-    EXPECT_EQ(CursorRow(console), 7);
-    EXPECT_EQ(screen.CurrentAttr, kFrame);
+    DrawBox(console_, c.X, c.Y, c.Width, c.Height, c.Style, c.Top, c.Bottom);
+    EXPECT_EQ(CursorColumn(console_), 33);
+    EXPECT_EQ(CursorRow(console_), 7);
+    EXPECT_EQ(screen_.CurrentAttr, kFrame);
   }
 }
 

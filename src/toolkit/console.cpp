@@ -10,7 +10,7 @@ constexpr int kMaxRows = 255;
 Cell BlankCell(const Screen& screen) { return Cell{' ', screen.CurrentAttr}; }
 
 void ScrollUp(Screen& screen) {
-  const auto row_cells = static_cast<std::ptrdiff_t>(Screen::Columns);
+  const auto row_cells = static_cast<std::ptrdiff_t>(Screen::kColumns);
   std::move(screen.Cells.begin() + row_cells, screen.Cells.end(), screen.Cells.begin());
   std::fill(screen.Cells.end() - row_cells, screen.Cells.end(), BlankCell(screen));
 }
@@ -25,7 +25,7 @@ void NextRow(Screen& screen) {
 
 void PlaceGlyph(Screen& screen, char byte) {
   screen.At(screen.CursorCol, screen.CursorRow) = Cell{static_cast<std::uint8_t>(byte), screen.CurrentAttr};
-  if (screen.CursorCol < Screen::Columns) {
+  if (screen.CursorCol < Screen::kColumns) {
     ++screen.CursorCol;
   } else {
     screen.CursorCol = 1;
@@ -54,28 +54,28 @@ void PlaceWithControls(Screen& screen, char byte) {
 }  // namespace
 
 void EnsureFullScreen(Console& console) {
-  if (console.full_screen) return;
-  if (!console.pending_plain_line.empty()) {
-    console.backend->WritePlainLine(console.pending_plain_line.view());
-    console.pending_plain_line.Clear();
+  if (console.FullScreen) return;
+  if (!console.PendingPlainLine.empty()) {
+    console.Backend->WritePlainLine(console.PendingPlainLine.View());
+    console.PendingPlainLine.Clear();
   }
-  const int rows = std::clamp(console.backend->StartFullScreen(), 25, kMaxRows);
-  console.full_screen = true;
-  console.screen.Resize(rows);
+  const int rows = std::clamp(console.Backend->StartFullScreen(), 25, kMaxRows);
+  console.FullScreen = true;
+  console.Screen.Resize(rows);
 }
 
 void EnsureRows(Console& console, int rows) {
   EnsureFullScreen(console);
-  Screen& screen = console.screen;
+  Screen& screen = console.Screen;
   rows = std::min(rows, kMaxRows);
   if (rows <= screen.Rows) return;
-  screen.Cells.resize(static_cast<std::size_t>(Screen::Columns) * rows, BlankCell(screen));
+  screen.Cells.resize(static_cast<std::size_t>(Screen::kColumns) * rows, BlankCell(screen));
   screen.Rows = rows;
 }
 
 void ClearScreen(Console& console) {
   EnsureFullScreen(console);
-  Screen& screen = console.screen;
+  Screen& screen = console.Screen;
   std::fill(screen.Cells.begin(), screen.Cells.end(), BlankCell(screen));
   screen.CursorCol = 1;
   screen.CursorRow = 1;
@@ -83,30 +83,30 @@ void ClearScreen(Console& console) {
 
 void MoveCursor(Console& console, int column, int row) {
   EnsureFullScreen(console);
-  Screen& screen = console.screen;
-  if (column < 1 || column > Screen::Columns || row < 1 || row > screen.Rows) return;
+  Screen& screen = console.Screen;
+  if (column < 1 || column > Screen::kColumns || row < 1 || row > screen.Rows) return;
   screen.CursorCol = column;
   screen.CursorRow = row;
 }
 
-int CursorColumn(const Console& console) { return console.screen.CursorCol; }
+int CursorColumn(const Console& console) { return console.Screen.CursorCol; }
 
-int CursorRow(const Console& console) { return console.screen.CursorRow; }
+int CursorRow(const Console& console) { return console.Screen.CursorRow; }
 
 void WriteText(Console& console, std::string_view text) {
-  if (!console.full_screen) {
-    console.pending_plain_line.Append(text);
+  if (!console.FullScreen) {
+    console.PendingPlainLine.Append(text);
     return;
   }
-  for (char byte : text) PlaceWithControls(console.screen, byte);
+  for (char byte : text) PlaceWithControls(console.Screen, byte);
 }
 
 void WriteGlyphs(Console& console, std::string_view text) {
-  if (!console.full_screen) {
-    console.pending_plain_line.Append(text);
+  if (!console.FullScreen) {
+    console.PendingPlainLine.Append(text);
     return;
   }
-  for (char byte : text) PlaceGlyph(console.screen, byte);
+  for (char byte : text) PlaceGlyph(console.Screen, byte);
 }
 
 void WriteBlanks(Console& console, int n) {
@@ -114,20 +114,20 @@ void WriteBlanks(Console& console, int n) {
 }
 
 void WriteLine(Console& console, std::string_view text) {
-  if (!console.full_screen) {
-    console.pending_plain_line.Append(text);
-    console.backend->WritePlainLine(console.pending_plain_line.view());
-    console.pending_plain_line.Clear();
+  if (!console.FullScreen) {
+    console.PendingPlainLine.Append(text);
+    console.Backend->WritePlainLine(console.PendingPlainLine.View());
+    console.PendingPlainLine.Clear();
     return;
   }
   WriteText(console, text);
-  console.screen.CursorCol = 1;
-  NextRow(console.screen);
+  console.Screen.CursorCol = 1;
+  NextRow(console.Screen);
 }
 
 KeyPair ReadKeyPair(Console& console) {
   EnsureFullScreen(console);
-  return console.backend->WaitForKey(console.screen);
+  return console.Backend->WaitForKey(console.Screen);
 }
 
 void WaitKey(Console& console) { ReadKeyPair(console); }

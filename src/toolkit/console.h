@@ -13,15 +13,15 @@
 
 #include <string_view>
 
-#include "platform/screen.h"
 #include "base/short_string.h"
+#include "platform/screen.h"
 
 struct Console {
-  explicit Console(ConsoleBackend& backend) : backend(&backend) {}
-  Screen screen;
-  ConsoleBackend* backend;
-  bool full_screen = false;
-  ShortString<255> pending_plain_line;
+  explicit Console(ConsoleBackend& backend) : Backend(&backend) {}
+  ::Screen Screen;
+  ConsoleBackend* Backend;
+  bool FullScreen = false;
+  ShortString<255> PendingPlainLine;
 };
 
 // Starts the full screen if it has not started yet; the model gets the rows

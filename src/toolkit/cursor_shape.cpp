@@ -18,11 +18,11 @@ constexpr std::uint16_t kColourOverwrite = 0x0007;
 
 }  // namespace
 
-bool IsMonochrome(const Console& console) { return console.backend->IsMonochrome(); }
+bool IsMonochrome(const Console& console) { return console.Backend->IsMonochrome(); }
 
-std::uint16_t GetCursorShape(const Console& console) { return console.screen.CursorShape; }
+std::uint16_t GetCursorShape(const Console& console) { return console.Screen.CursorShape; }
 
-void SetCursorShape(Console& console, std::uint16_t shape) { console.screen.CursorShape = shape; }
+void SetCursorShape(Console& console, std::uint16_t shape) { console.Screen.CursorShape = shape; }
 
 void ModifyCursorShape(Console& console, std::uint16_t mask, std::uint16_t bits) {
   SetCursorShape(console, static_cast<std::uint16_t>((GetCursorShape(console) & mask) | bits));
@@ -37,6 +37,5 @@ void CursorInsert(Console& console) {
 }
 
 void CursorOverwrite(Console& console) {
-  ModifyCursorShape(console, kKeepOnlyVisibility,
-                    IsMonochrome(console) ? kMonochromeOverwrite : kColourOverwrite);
+  ModifyCursorShape(console, kKeepOnlyVisibility, IsMonochrome(console) ? kMonochromeOverwrite : kColourOverwrite);
 }

@@ -31,10 +31,10 @@ TEST(CursorShape, IsMonochromeAsksTheBackend) {
 
 TEST(CursorShape, ReadyShapesBitForBit) {
   struct Case {
-    const char* name;
-    void (*operation)(Console&);
-    bool monochrome;
-    std::uint16_t before, after;
+    const char* Name;
+    void (*Operation)(Console&);
+    bool Monochrome;
+    std::uint16_t Before, After;
   };
   const Case cases[] = {
       // Show and hide change bits 13 and 14 only.
@@ -56,8 +56,8 @@ TEST(CursorShape, ReadyShapesBitForBit) {
       {"overwrite", CursorOverwrite, true, 0x9F1F, 0x000D},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Shape(c.monochrome, c.before, c.operation), c.after)
-        << c.name << (c.monochrome ? " mono " : " colour ") << std::hex << c.before;
+    EXPECT_EQ(Shape(c.Monochrome, c.Before, c.Operation), c.After)
+        << c.Name << (c.Monochrome ? " mono " : " colour ") << std::hex << c.Before;
   }
 }
 

@@ -6,7 +6,7 @@
 namespace {
 
 struct EditorState {
-  Console& console;
+  ::Console& Console;
   ShortString<80>& Text;
   int Width;
   int MaxLen;
@@ -23,40 +23,51 @@ struct EditorState {
 };
 
 void RedrawField(EditorState& s) {
-  MoveCursor(s.console, s.FieldColumn, s.FieldRow);
+  MoveCursor(s.Console, s.FieldColumn, s.FieldRow);
   const int last = MinNumber(s.Length(), s.LastFieldIndex());
   if (s.FirstVisible <= last) {
     // Typed text may hold any byte: shown as glyphs, a Tab or a bell stays in
     // its own cell instead of moving the cursor out of the field.
-    WriteGlyphs(s.console, s.Text.view().substr(static_cast<std::size_t>(s.FirstVisible - 1),
+    WriteGlyphs(s.Console, s.Text.View().substr(static_cast<std::size_t>(s.FirstVisible - 1),
                                                 static_cast<std::size_t>(last - s.FirstVisible + 1)));
   }
   // The text ends inside the field: clears the cell a deletion has freed.
-  if (s.LastFieldIndex() > s.Length()) WriteText(s.console, " ");
+  if (s.LastFieldIndex() > s.Length()) WriteText(s.Console, " ");
   if (s.InsertMode) {
-    CursorInsert(s.console);
+    CursorInsert(s.Console);
   } else {
-    CursorOverwrite(s.console);
+    CursorOverwrite(s.Console);
   }
-  MoveCursor(s.console, s.FieldColumn + s.CursorPos - s.FirstVisible, s.FieldRow);
+  MoveCursor(s.Console, s.FieldColumn + s.CursorPos - s.FirstVisible, s.FieldRow);
 }
 
 void DeleteAt(EditorState& s, int pos) { s.Text.Erase(static_cast<std::size_t>(pos - 1)); }
 
 void ActOnScanCode(EditorState& s, std::uint8_t scan, bool f10_ends) {
   switch (scan) {
-    case Scan::Home: s.CursorPos = 1; break;
-    case Scan::End: s.CursorPos = s.Length() + 1; break;
-    case Scan::Left: s.CursorPos -= 1; break;
-    case Scan::Right: s.CursorPos += 1; break;
+    case Scan::Home:
+      s.CursorPos = 1;
+      break;
+    case Scan::End:
+      s.CursorPos = s.Length() + 1;
+      break;
+    case Scan::Left:
+      s.CursorPos -= 1;
+      break;
+    case Scan::Right:
+      s.CursorPos += 1;
+      break;
     case Scan::Del:
       if (s.Length() >= s.CursorPos) DeleteAt(s, s.CursorPos);
       break;
-    case Scan::Ins: s.InsertMode = !s.InsertMode; break;
+    case Scan::Ins:
+      s.InsertMode = !s.InsertMode;
+      break;
     case Scan::F10:
       if (f10_ends) s.Finished = true;
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -82,9 +93,14 @@ void ActOnCharacter(EditorState& s, std::uint8_t ch) {
         DeleteAt(s, s.CursorPos);
       }
       break;
-    case 13: s.Finished = true; break;
-    case 27: s.Cancelled = true; break;
-    default: Type(s, static_cast<char>(ch));
+    case 13:
+      s.Finished = true;
+      break;
+    case 27:
+      s.Cancelled = true;
+      break;
+    default:
+      Type(s, static_cast<char>(ch));
   }
 }
 
@@ -104,9 +120,9 @@ std::uint8_t EditLine(Console& console, ShortString<80>& text, int width, int ma
   // Widths and lengths the callers never pass are brought into range, so the
   // field stays on its row and the text within its capacity.
   const int field_column = CursorColumn(console);
-  EditorState s{.console = console,
+  EditorState s{.Console = console,
                 .Text = text,
-                .Width = ClampNumber(width, 1, Screen::Columns - field_column + 1),
+                .Width = ClampNumber(width, 1, Screen::kColumns - field_column + 1),
                 .MaxLen = ClampNumber(max_len, 1, static_cast<std::int32_t>(text.Capacity())),
                 .FieldColumn = field_column,
                 .FieldRow = CursorRow(console)};

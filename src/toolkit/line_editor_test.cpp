@@ -25,59 +25,60 @@ std::string Letters(int n) {
 
 // The field's row is '#' outside the field and '.' inside it, so every cell
 // the editor writes shows; the editor is then run on `text` with the keys
-// queued in `backend` (ESC once they run out).
-struct LineEditorTest : ::testing::Test {
-  ScriptedBackend backend;
-  Console console{backend};
-  Screen& screen = console.screen;
-  ShortString<80> text;
-  int width = 70;
+// queued in `backend_` (ESC once they run out).
+class LineEditorTest : public ::testing::Test {
+ protected:
+  ScriptedBackend backend_;
+  Console console_{backend_};
+  Screen& screen_ = console_.Screen;
+  ShortString<80> text_;
+  int width_ = 70;
 
   std::uint8_t Edit(std::string_view start, int field_width, int max_len, bool f10_ends = false) {
-    width = field_width;
-    text = start;
-    ClearScreen(console);
-    for (int col = 1; col <= Screen::Columns; ++col) {
-      const bool in_field = col >= kFieldColumn && col < kFieldColumn + width;
-      screen.At(col, kFieldRow).Char = in_field ? '.' : '#';
+    width_ = field_width;
+    text_ = start;
+    ClearScreen(console_);
+    for (int col = 1; col <= Screen::kColumns; ++col) {
+      const bool in_field = col >= kFieldColumn && col < kFieldColumn + width_;
+      screen_.At(col, kFieldRow).Char = in_field ? '.' : '#';
     }
-    MoveCursor(console, kFieldColumn, kFieldRow);
-    return EditLine(console, text, field_width, max_len, f10_ends);
+    MoveCursor(console_, kFieldColumn, kFieldRow);
+    return EditLine(console_, text_, field_width, max_len, f10_ends);
   }
 
   // The row as it was shown for the key read `frame` (0: just after entry).
-  std::string FieldRow(int frame) const { return RowPicture(backend.frames()[frame], kFieldRow); }
+  std::string FieldRow(int frame) const { return RowPicture(backend_.Frames()[frame], kFieldRow); }
   std::string Row(const std::string& field) const {
     return std::string(kFieldColumn - 1, '#') + field + std::string(80 - (kFieldColumn - 1) - field.size(), '#');
   }
-  int FrameColumn(int frame) const { return backend.frames()[frame].CursorCol; }
-  std::uint16_t FrameShape(int frame) const { return backend.frames()[frame].CursorShape; }
+  int FrameColumn(int frame) const { return backend_.Frames()[frame].CursorCol; }
+  std::uint16_t FrameShape(int frame) const { return backend_.Frames()[frame].CursorShape; }
 };
 
 TEST_F(LineEditorTest, EmptyTextShowsOneBlankAndIgnoresMovesAndDeletes) {
-  backend.Press({8, 0});
-  backend.PressScan(Scan::Del);
-  backend.PressScan(Scan::Left);
-  backend.PressScan(Scan::End);
-  backend.Press({13, 0});
+  backend_.Press({8, 0});
+  backend_.PressScan(Scan::Del);
+  backend_.PressScan(Scan::Left);
+  backend_.PressScan(Scan::End);
+  backend_.Press({13, 0});
   EXPECT_EQ(Edit("", 70, 70), 13);
-  EXPECT_EQ(text.view(), "");
-  ASSERT_EQ(backend.frames().size(), 5u);
+  EXPECT_EQ(text_.View(), "");
+  ASSERT_EQ(backend_.Frames().size(), 5u);
   for (int frame = 0; frame < 5; ++frame) {
     EXPECT_EQ(FieldRow(frame), Row(" " + std::string(69, '.'))) << frame;
     EXPECT_EQ(FrameColumn(frame), kFieldColumn) << frame;
-    EXPECT_EQ(backend.frames()[frame].CursorRow, kFieldRow) << frame;
+    EXPECT_EQ(backend_.Frames()[frame].CursorRow, kFieldRow) << frame;
     EXPECT_EQ(FrameShape(frame), kColourInsert) << frame;
   }
 }
 
 TEST_F(LineEditorTest, WidthEqualToMaxLenScrollsByOneAtTheEnd) {
-  backend.PressScan(Scan::End);
-  backend.Type("z");
-  backend.PressScan(Scan::Home);
-  backend.Press({13, 0});
+  backend_.PressScan(Scan::End);
+  backend_.Type("z");
+  backend_.PressScan(Scan::Home);
+  backend_.Press({13, 0});
   EXPECT_EQ(Edit(Letters(69), 70, 70), 13);
-  EXPECT_EQ(text.view(), Letters(69) + "z");
+  EXPECT_EQ(text_.View(), Letters(69) + "z");
   // After End: the whole text, the blank after it, the cursor after its end.
   EXPECT_EQ(FieldRow(1), Row(Letters(69) + " "));
   EXPECT_EQ(FrameColumn(1), kFieldColumn + 69);
@@ -90,12 +91,12 @@ TEST_F(LineEditorTest, WidthEqualToMaxLenScrollsByOneAtTheEnd) {
 }
 
 TEST_F(LineEditorTest, FullTextIsOverwrittenInInsertMode) {
-  backend.Type("1");  // at position 1: replaces A
-  backend.PressScan(Scan::End);
-  backend.Type("xyz");  // each replaces the last character
-  backend.Press({13, 0});
+  backend_.Type("1");  // at position 1: replaces A
+  backend_.PressScan(Scan::End);
+  backend_.Type("xyz");  // each replaces the last character
+  backend_.Press({13, 0});
   Edit(Letters(70), 70, 70);
-  EXPECT_EQ(text.view(), std::string("1") + Letters(70).substr(1, 68) + "z");
+  EXPECT_EQ(text_.View(), std::string("1") + Letters(70).substr(1, 68) + "z");
   EXPECT_EQ(FrameShape(1), kColourInsert);  // still insert mode
   EXPECT_EQ(FieldRow(1), Row(std::string("1") + Letters(70).substr(1)));
   // End puts the cursor after the text, then back on position 70; the view
@@ -108,11 +109,11 @@ TEST_F(LineEditorTest, FullTextIsOverwrittenInInsertMode) {
 
 TEST_F(LineEditorTest, TextLongerThanMaxLenAtEntry) {
   const std::string start = Letters(75);
-  backend.PressScan(Scan::End);
-  backend.Type("q");  // the cursor cannot pass MaxLen: overwrites character 70
-  for (int i = 0; i < 6; ++i) backend.Press({8, 0});  // deletes 64..69: 69 characters left
-  backend.Type("r");  // now shorter than MaxLen: inserted
-  backend.Press({13, 0});
+  backend_.PressScan(Scan::End);
+  backend_.Type("q");                                  // the cursor cannot pass MaxLen: overwrites character 70
+  for (int i = 0; i < 6; ++i) backend_.Press({8, 0});  // deletes 64..69: 69 characters left
+  backend_.Type("r");                                  // now shorter than MaxLen: inserted
+  backend_.Press({13, 0});
   Edit(start, 70, 70);
   EXPECT_EQ(FieldRow(0), Row(start.substr(0, 70)));
   // End: the view starts at character 7, the cursor is held on position 70.
@@ -121,14 +122,14 @@ TEST_F(LineEditorTest, TextLongerThanMaxLenAtEntry) {
   // Overwriting keeps the length; the characters past MaxLen stay.
   EXPECT_EQ(FieldRow(2), Row(start.substr(6, 63) + "q" + start.substr(70) + " "));
   EXPECT_EQ(FrameColumn(2), kFieldColumn + 63);
-  EXPECT_EQ(text.view(), start.substr(0, 63) + "rq" + start.substr(70));
+  EXPECT_EQ(text_.View(), start.substr(0, 63) + "rq" + start.substr(70));
 }
 
 TEST_F(LineEditorTest, ControlCharactersAreTypedAndShownAsGlyphs) {
-  backend.Type(std::string("a\tb\x07\x01\x1b", 6));  // ends with ESC
+  backend_.Type(std::string("a\tb\x07\x01\x1b", 6));  // ends with ESC
   EXPECT_EQ(Edit("", 20, 70), 27);
-  EXPECT_EQ(text.view(), "a\tb\x07\x01");
-  const Screen& shown = backend.frames().back();
+  EXPECT_EQ(text_.View(), "a\tb\x07\x01");
+  const Screen& shown = backend_.Frames().back();
   const std::string typed = "a\tb\x07\x01";
   for (std::size_t i = 0; i < typed.size(); ++i) {
     EXPECT_EQ(shown.At(kFieldColumn + static_cast<int>(i), kFieldRow).Char, static_cast<std::uint8_t>(typed[i]));
@@ -138,24 +139,24 @@ TEST_F(LineEditorTest, ControlCharactersAreTypedAndShownAsGlyphs) {
 }
 
 TEST_F(LineEditorTest, EscKeepsTheEdits) {
-  backend.Type("xy");
-  backend.PressScan(Scan::Del);
-  backend.Press({27, 0});
-  backend.Type("never read");
+  backend_.Type("xy");
+  backend_.PressScan(Scan::Del);
+  backend_.Press({27, 0});
+  backend_.Type("never read");
   EXPECT_EQ(Edit("abc", 70, 70), 27);
-  EXPECT_EQ(text.view(), "xybc");
-  EXPECT_EQ(backend.keys_read(), 4);
+  EXPECT_EQ(text_.View(), "xybc");
+  EXPECT_EQ(backend_.KeysRead(), 4);
   // The key that ends editing is followed by a redraw too; the blank written
   // after "xyabc" stays until the caller blanks the field again.
-  EXPECT_EQ(RowPicture(screen, kFieldRow), Row("xybc  " + std::string(64, '.')));
+  EXPECT_EQ(RowPicture(screen_, kFieldRow), Row("xybc  " + std::string(64, '.')));
 }
 
 TEST_F(LineEditorTest, F10EndsOnlyWhenAllowed) {
-  backend.PressScan(Scan::F10);
-  backend.Type("z\r");
+  backend_.PressScan(Scan::F10);
+  backend_.Type("z\r");
   EXPECT_EQ(Edit("abc", 70, 70, false), 13);
-  EXPECT_EQ(text.view(), "zabc");
-  EXPECT_EQ(backend.keys_read(), 3);
+  EXPECT_EQ(text_.View(), "zabc");
+  EXPECT_EQ(backend_.KeysRead(), 3);
 
   ScriptedBackend other;
   other.Type("z");
@@ -164,17 +165,17 @@ TEST_F(LineEditorTest, F10EndsOnlyWhenAllowed) {
   Console other_console(other);
   ShortString<80> other_text("abc");
   EXPECT_EQ(EditLine(other_console, other_text, 70, 70, true), 0);
-  EXPECT_EQ(other_text.view(), "zabc");
-  EXPECT_EQ(other.keys_read(), 2);
+  EXPECT_EQ(other_text.View(), "zabc");
+  EXPECT_EQ(other.KeysRead(), 2);
 }
 
 TEST_F(LineEditorTest, BackspaceAndDelAtTheEnds) {
   struct Case {
-    std::vector<KeyPair> keys;
-    std::string expected;
+    std::vector<KeyPair> Keys;
+    std::string Expected;
   };
-  const KeyPair backspace{8, 0}, del{0, Scan::Del}, home{0, Scan::Home}, end{0, Scan::End},
-      right{0, Scan::Right}, left{0, Scan::Left};
+  const KeyPair backspace{8, 0}, del{0, Scan::Del}, home{0, Scan::Home}, end{0, Scan::End}, right{0, Scan::Right},
+      left{0, Scan::Left};
   const Case cases[] = {
       {{backspace}, "abc"},               // at position 1
       {{end, del}, "abc"},                // after the last character
@@ -187,23 +188,23 @@ TEST_F(LineEditorTest, BackspaceAndDelAtTheEnds) {
       {{home, left, left, backspace, del}, "bc"},  // Left cannot pass position 1
   };
   for (const Case& c : cases) {
-    backend = ScriptedBackend(c.keys);
+    backend_ = ScriptedBackend(c.Keys);
     Edit("abc", 70, 70);
-    EXPECT_EQ(text.view(), c.expected) << c.keys.size() << " keys";
+    EXPECT_EQ(text_.View(), c.Expected) << c.Keys.size() << " keys";
   }
 }
 
 TEST_F(LineEditorTest, InsToggleChangesTheShapeAndTheTyping) {
-  backend.PressScan(Scan::Ins);
-  backend.Type("XY");
-  backend.PressScan(Scan::End);
-  backend.Type("Z");  // appended in overwrite mode
-  backend.PressScan(Scan::Ins);
-  backend.PressScan(Scan::Home);
-  backend.Type("-");
-  backend.Press({13, 0});
+  backend_.PressScan(Scan::Ins);
+  backend_.Type("XY");
+  backend_.PressScan(Scan::End);
+  backend_.Type("Z");  // appended in overwrite mode
+  backend_.PressScan(Scan::Ins);
+  backend_.PressScan(Scan::Home);
+  backend_.Type("-");
+  backend_.Press({13, 0});
   Edit("abc", 70, 70);
-  EXPECT_EQ(text.view(), "-XYcZ");
+  EXPECT_EQ(text_.View(), "-XYcZ");
   EXPECT_EQ(FrameShape(0), kColourInsert);
   EXPECT_EQ(FrameShape(1), kColourOverwrite);
   EXPECT_EQ(FrameShape(5), kColourOverwrite);
@@ -216,23 +217,23 @@ TEST(LineEditorShapes, MonochromeShapes) {
   Console console(backend);
   ShortString<80> text("abc");
   EditLine(console, text, 10, 70, false);
-  EXPECT_EQ(backend.frames()[0].CursorShape, 0x0C0D);
-  EXPECT_EQ(backend.frames()[1].CursorShape, 0x000D);
+  EXPECT_EQ(backend.Frames()[0].CursorShape, 0x0C0D);
+  EXPECT_EQ(backend.Frames()[1].CursorShape, 0x000D);
   EXPECT_EQ(GetCursorShape(console), 0x000D | kHidden);
 }
 
 TEST_F(LineEditorTest, CursorShownWhileEditingAndHiddenOnReturn) {
-  SetCursorShape(console, 0x2C0D);  // hidden before the call
-  backend.Press({13, 0});
+  SetCursorShape(console_, 0x2C0D);  // hidden before the call
+  backend_.Press({13, 0});
   Edit("abc", 70, 70);
   EXPECT_EQ(FrameShape(0), kColourInsert);
-  EXPECT_EQ(GetCursorShape(console), kColourInsert | kHidden);
+  EXPECT_EQ(GetCursorShape(console_), kColourInsert | kHidden);
 }
 
 TEST_F(LineEditorTest, NarrowFieldScrollsBothWays) {
-  backend.PressScan(Scan::End);
-  for (int i = 0; i < 5; ++i) backend.PressScan(Scan::Left);
-  backend.Press({13, 0});
+  backend_.PressScan(Scan::End);
+  for (int i = 0; i < 5; ++i) backend_.PressScan(Scan::Left);
+  backend_.Press({13, 0});
   Edit("abcdefghij", 5, 80);
   EXPECT_EQ(FieldRow(1), Row("ghij "));
   EXPECT_EQ(FrameColumn(1), kFieldColumn + 4);
@@ -246,28 +247,28 @@ TEST_F(LineEditorTest, NarrowFieldScrollsBothWays) {
 
 TEST_F(LineEditorTest, APasteNeverPassesMaxLenNorLeavesTheField) {
   struct Case {
-    int width, max_len;
-    std::size_t expected_length;
+    int Width, MaxLen;
+    std::size_t ExpectedLength;
   };
   // MaxLen beyond the text's capacity of 80 is never passed; it is held to 80.
   for (Case c : {Case{70, 70, 70}, Case{20, 70, 70}, Case{1, 5, 5}, Case{70, 255, 80}}) {
     const std::string paste = Letters(500) + std::string("\t\n\r\a", 4) + Letters(100);
-    backend = ScriptedBackend();
+    backend_ = ScriptedBackend();
     for (char ch : paste) {
-      if (ch != '\r') backend.Press({static_cast<std::uint8_t>(ch), 0});
+      if (ch != '\r') backend_.Press({static_cast<std::uint8_t>(ch), 0});
     }
-    Edit("", c.width, c.max_len);
-    EXPECT_EQ(text.size(), c.expected_length) << c.width << '/' << c.max_len;
-    for (const Screen& frame : backend.frames()) {
+    Edit("", c.Width, c.MaxLen);
+    EXPECT_EQ(text_.size(), c.ExpectedLength) << c.Width << '/' << c.MaxLen;
+    for (const Screen& frame : backend_.Frames()) {
       const std::string row = RowPicture(frame, kFieldRow);
       ASSERT_EQ(row.substr(0, kFieldColumn - 1), std::string(kFieldColumn - 1, '#'));
-      ASSERT_EQ(row.substr(static_cast<std::size_t>(kFieldColumn - 1 + c.width)),
-                std::string(static_cast<std::size_t>(80 - (kFieldColumn - 1) - c.width), '#'));
+      ASSERT_EQ(row.substr(static_cast<std::size_t>(kFieldColumn - 1 + c.Width)),
+                std::string(static_cast<std::size_t>(80 - (kFieldColumn - 1) - c.Width), '#'));
       ASSERT_EQ(RowPicture(frame, kFieldRow - 1), FullRow(""));
       ASSERT_EQ(RowPicture(frame, kFieldRow + 1), FullRow(""));
       ASSERT_EQ(frame.CursorRow, kFieldRow);
       ASSERT_GE(frame.CursorCol, kFieldColumn);
-      ASSERT_LT(frame.CursorCol, kFieldColumn + c.width);
+      ASSERT_LT(frame.CursorCol, kFieldColumn + c.Width);
     }
   }
 }
@@ -283,24 +284,24 @@ TEST(LineEditorField, AFieldPastTheRowsEndStopsAtColumn80) {
   EXPECT_EQ(text.size(), 70u);
   // The last 30 letters each overwrote position 70; the view is scrolled by
   // one, as at the end of any full text.
-  EXPECT_EQ(text.view(), Letters(69) + Letters(100).substr(99));
-  EXPECT_EQ(RowPicture(console.screen, 3, 75, 80), Letters(69).substr(65) + Letters(100).substr(99) + " ");
-  EXPECT_EQ(RowPicture(console.screen, 4), FullRow(""));
-  for (const Screen& frame : backend.frames()) {
+  EXPECT_EQ(text.View(), Letters(69) + Letters(100).substr(99));
+  EXPECT_EQ(RowPicture(console.Screen, 3, 75, 80), Letters(69).substr(65) + Letters(100).substr(99) + " ");
+  EXPECT_EQ(RowPicture(console.Screen, 4), FullRow(""));
+  for (const Screen& frame : backend.Frames()) {
     ASSERT_EQ(frame.CursorRow, 3);
     ASSERT_GE(frame.CursorCol, 75);
   }
 }
 
 TEST_F(LineEditorTest, WritesInTheCallersAttribute) {
-  screen.CurrentAttr = 0x1E;
-  backend.Type("x");
+  screen_.CurrentAttr = 0x1E;
+  backend_.Type("x");
   Edit("ab", 10, 70);
-  EXPECT_EQ(screen.CurrentAttr, 0x1E);
+  EXPECT_EQ(screen_.CurrentAttr, 0x1E);
   for (int col = kFieldColumn; col < kFieldColumn + 4; ++col) {
-    EXPECT_EQ(screen.At(col, kFieldRow).Attr, 0x1E) << col;
+    EXPECT_EQ(screen_.At(col, kFieldRow).Attr, 0x1E) << col;
   }
-  EXPECT_EQ(screen.At(kFieldColumn + 4, kFieldRow).Char, '.');  // not written
+  EXPECT_EQ(screen_.At(kFieldColumn + 4, kFieldRow).Char, '.');  // not written
 }
 
 }  // namespace

@@ -21,8 +21,7 @@ std::optional<std::uint32_t> DigitValue(char c, std::uint32_t base) {
 
 // Reads digits up to the end of `digits`, giving up as soon as the value
 // passes `limit`, so that no amount of digits can overflow.
-std::optional<std::uint64_t> ReadDigits(std::string_view digits, std::uint32_t base,
-                                        std::uint64_t limit) {
+std::optional<std::uint64_t> ReadDigits(std::string_view digits, std::uint32_t base, std::uint64_t limit) {
   if (digits.empty()) return std::nullopt;
   std::uint64_t value = 0;
   for (char c : digits) {
@@ -47,7 +46,7 @@ std::uint8_t UpCaseGerman(std::uint8_t ch) {
 ShortString<255> UpperGerman(std::string_view text) {
   ShortString<255> result(text);
   for (std::size_t i = 0; i < result.size(); ++i) {
-    result[i] = static_cast<char>(UpCaseGerman(result.byte(i)));
+    result[i] = static_cast<char>(UpCaseGerman(result.Byte(i)));
   }
   return result;
 }
@@ -56,11 +55,11 @@ ShortString<255> CenterText(std::string_view text, int width) {
   if (width <= 0) return {};
   const ShortString<255> kept(text);
   const int free_cells = width - static_cast<int>(kept.size());
-  if (free_cells <= 0) return ShortString<255>(kept.view().substr(0, static_cast<std::size_t>(width)));
+  if (free_cells <= 0) return ShortString<255>(kept.View().substr(0, static_cast<std::size_t>(width)));
   const int left = free_cells / 2;
   ShortString<255> result = RepeatText(" ", left);
-  result.Append(kept.view());
-  result.Append(RepeatText(" ", free_cells - left).view());
+  result.Append(kept.View());
+  result.Append(RepeatText(" ", free_cells - left).View());
   return result;
 }
 
@@ -78,7 +77,7 @@ ShortString<255> RepeatText(std::string_view text, int count) {
   if (count == 1) return ShortString<255>(text);
   result = RepeatText(text, count / 2);
   const ShortString<255> half = result;
-  result.Append(half.view());
+  result.Append(half.View());
   if (count % 2 == 1) result.Append(text);
   return result;
 }

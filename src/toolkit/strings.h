@@ -28,7 +28,7 @@ void TrimBoth(ShortString<N>& text) {
   std::size_t start = 0;
   while (start < end && text[start] == ' ') ++start;
   // The kept part moves down within the same buffer, so the copy may overlap.
-  if (start > 0) std::memmove(text.chars.data(), text.chars.data() + start, end - start);
+  if (start > 0) std::memmove(text.Chars.data(), text.Chars.data() + start, end - start);
   text.Truncate(end - start);
 }
 

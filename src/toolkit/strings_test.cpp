@@ -14,32 +14,32 @@ std::string Bytes(std::initializer_list<int> codes) {
 
 TEST(UpCaseGerman, LettersAndUmlautsOnly) {
   struct Case {
-    int in, out;
+    int In, Out;
   };
   const Case cases[] = {
-      {'a', 'A'}, {'z', 'Z'}, {'m', 'M'}, {'A', 'A'}, {'`', '`'}, {'{', '{'}, {'5', '5'},
-      {132, 142}, {148, 153}, {129, 154},  // ä ö ü
-      {142, 142}, {153, 153}, {154, 154},  // Ä Ö Ü stay
-      {225, 225},                          // sharp s stays
-      {130, 130}, {133, 133}, {160, 160},  // other accented letters stay
-      {196, 196}, {0, 0},      {255, 255},
+      {'a', 'A'}, {'z', 'Z'}, {'m', 'M'}, {'A', 'A'}, {'`', '`'},
+      {'{', '{'}, {'5', '5'}, {132, 142}, {148, 153}, {129, 154},  // ä ö ü
+      {142, 142}, {153, 153}, {154, 154},                          // Ä Ö Ü stay
+      {225, 225},                                                  // sharp s stays
+      {130, 130}, {133, 133}, {160, 160},                          // other accented letters stay
+      {196, 196}, {0, 0},     {255, 255},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(UpCaseGerman(static_cast<std::uint8_t>(c.in)), c.out) << "input " << c.in;
+    EXPECT_EQ(UpCaseGerman(static_cast<std::uint8_t>(c.In)), c.Out) << "input " << c.In;
   }
 }
 
 TEST(UpperGerman, KeepsLengthAndEveryOtherByte) {
-  EXPECT_EQ(UpperGerman(Bytes({'g', 'r', 129, 225, 'e', ' ', 148, '1', 0})).view(),
+  EXPECT_EQ(UpperGerman(Bytes({'g', 'r', 129, 225, 'e', ' ', 148, '1', 0})).View(),
             Bytes({'G', 'R', 154, 225, 'E', ' ', 153, '1', 0}));
-  EXPECT_EQ(UpperGerman("").view(), "");
+  EXPECT_EQ(UpperGerman("").View(), "");
 }
 
 TEST(CenterText, Cases) {
   struct Case {
-    std::string text;
-    int width;
-    std::string expected;
+    std::string Text;
+    int Width;
+    std::string Expected;
   };
   const Case cases[] = {
       {"abc", 6, " abc  "},  // the odd blank goes to the right
@@ -54,23 +54,23 @@ TEST(CenterText, Cases) {
       {"x", 1000, std::string(255, ' ')},  // cut to 255: 255 blanks on the left already
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(CenterText(c.text, c.width).view(), c.expected) << '"' << c.text << "\" in " << c.width;
+    EXPECT_EQ(CenterText(c.Text, c.Width).View(), c.Expected) << '"' << c.Text << "\" in " << c.Width;
   }
 }
 
 TEST(CenterText, ErrorLineTexts) {
   // The messages of the list's error line in its 70 cells.
   ShortString<255> a = CenterText(">>> Too many nested tagfiles <<<", 70);
-  EXPECT_EQ(a.view(), std::string(19, ' ') + ">>> Too many nested tagfiles <<<" + std::string(19, ' '));
+  EXPECT_EQ(a.View(), std::string(19, ' ') + ">>> Too many nested tagfiles <<<" + std::string(19, ' '));
   ShortString<255> b = CenterText(">>> Can't find this tagfile <<<", 70);
-  EXPECT_EQ(b.view(), std::string(19, ' ') + ">>> Can't find this tagfile <<<" + std::string(20, ' '));
+  EXPECT_EQ(b.View(), std::string(19, ' ') + ">>> Can't find this tagfile <<<" + std::string(20, ' '));
 }
 
 TEST(RepeatText, Cases) {
   struct Case {
-    std::string text;
-    int count;
-    std::string expected;
+    std::string Text;
+    int Count;
+    std::string Expected;
   };
   std::string ab_127;
   for (int i = 0; i < 127; ++i) ab_127 += "ab";
@@ -89,19 +89,19 @@ TEST(RepeatText, Cases) {
       {"", 300, ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(RepeatText(c.text, c.count).view(), c.expected) << '"' << c.text << "\" x " << c.count;
+    EXPECT_EQ(RepeatText(c.Text, c.Count).View(), c.Expected) << '"' << c.Text << "\" x " << c.Count;
   }
 }
 
 TEST(RepeatText, LongTextIsCutAt255) {
   const std::string text(200, 'q');
-  EXPECT_EQ(RepeatText(text, 2).view(), std::string(255, 'q'));
-  EXPECT_EQ(RepeatText(std::string(300, 'q'), 1).view(), std::string(255, 'q'));
+  EXPECT_EQ(RepeatText(text, 2).View(), std::string(255, 'q'));
+  EXPECT_EQ(RepeatText(std::string(300, 'q'), 1).View(), std::string(255, 'q'));
 }
 
 TEST(TrimBoth, Cases) {
   struct Case {
-    std::string text, expected;
+    std::string Text, Expected;
   };
   const Case cases[] = {
       {"", ""},
@@ -114,19 +114,19 @@ TEST(TrimBoth, Cases) {
       {std::string(250, ' ') + "xy", "xy"},
   };
   for (const Case& c : cases) {
-    ShortString<255> s(c.text);
+    ShortString<255> s(c.Text);
     TrimBoth(s);
-    EXPECT_EQ(s.view(), c.expected) << '"' << c.text << '"';
+    EXPECT_EQ(s.View(), c.Expected) << '"' << c.Text << '"';
   }
   ShortString<80> small("  file.sig ");
   TrimBoth(small);
-  EXPECT_EQ(small.view(), "file.sig");
+  EXPECT_EQ(small.View(), "file.sig");
 }
 
 TEST(StrToNumber, Cases) {
   struct Case {
-    std::string text;
-    std::int32_t expected;
+    std::string Text;
+    std::int32_t Expected;
   };
   const Case cases[] = {
       {"", 0},
@@ -165,13 +165,13 @@ TEST(StrToNumber, Cases) {
       {"$FFFFFFFF", -1},
       {"-$FFFFFFFF", 1},
       {"-$80000000", INT32_MIN},  // the sign acts in 32 bits
-      {"$100000000", 0},           // more than 32 bits
-      {"$000000000000FF", 255},    // leading zeros add no bits
+      {"$100000000", 0},          // more than 32 bits
+      {"$000000000000FF", 255},   // leading zeros add no bits
       {"$FFFFFFFFFFFFFFFFFFFFFFFF", 0},
       {std::string("1\0", 2), 0},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(StrToNumber(c.text), c.expected) << '"' << c.text << '"';
+    EXPECT_EQ(StrToNumber(c.Text), c.Expected) << '"' << c.Text << '"';
   }
 }
 
@@ -184,16 +184,15 @@ TEST(MinNumber, SmallerOrFirst) {
 
 TEST(ClampNumber, Cases) {
   struct Case {
-    std::int32_t value, bound1, bound2, expected;
+    std::int32_t Value, Bound1, Bound2, Expected;
   };
   const Case cases[] = {
-      {5, 10, 1, 5},   {0, 10, 1, 1},   {20, 1, 10, 10}, {3, 1, 0, 1},   {-3, 1, 0, 0},
-      {0, 1, 0, 0},    {1, 1, 1, 1},    {7, 1, 1, 1},    {-7, 1, 1, 1},  {5, 1, 10, 5},
-      {INT32_MIN, 1, 10, 1}, {INT32_MAX, 1, 10, 10},
+      {5, 10, 1, 5}, {0, 10, 1, 1}, {20, 1, 10, 10}, {3, 1, 0, 1},  {-3, 1, 0, 0},         {0, 1, 0, 0},
+      {1, 1, 1, 1},  {7, 1, 1, 1},  {-7, 1, 1, 1},   {5, 1, 10, 5}, {INT32_MIN, 1, 10, 1}, {INT32_MAX, 1, 10, 10},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ClampNumber(c.value, c.bound1, c.bound2), c.expected)
-        << c.value << " in " << c.bound1 << ".." << c.bound2;
+    EXPECT_EQ(ClampNumber(c.Value, c.Bound1, c.Bound2), c.Expected)
+        << c.Value << " in " << c.Bound1 << ".." << c.Bound2;
   }
 }
 

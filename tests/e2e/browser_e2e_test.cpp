@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 // T rows (black on cyan), M the marked row (black on brown), E the error line
 // (yellow on red).
 char Colour(const ScreenCell& cell) {
-  const std::pair<int, int> colours{cell.fg, cell.bg};
+  const std::pair<int, int> colours{cell.Fg, cell.Bg};
   if (colours == std::pair{0, 7}) return 'B';
   if (colours == std::pair{8, 0}) return 'S';
   if (colours == std::pair{4, 3}) return 'F';
@@ -47,16 +47,16 @@ constexpr std::string_view kMessage = "Hello all,\r\n\r\nsee you on Thursday.\r\
 class BrowserE2eTest : public ::testing::Test {
  protected:
   BrowserE2eTest() {
-    dir.Write("kelmo.cfg", "ColorShadow = 8\r\n");
-    dir.Write("MSG.TMP", kMessage);
+    dir_.Write("kelmo.cfg", "ColorShadow = 8\r\n");
+    dir_.Write("MSG.TMP", kMessage);
   }
 
   std::unique_ptr<PtySession> Start(std::vector<std::pair<std::string, std::string>> env = {},
                                     std::string binary = KelmoBinary()) {
     PtyOptions options;
-    options.argv = {std::move(binary), "MSG.TMP"};
-    options.dir = dir.path();
-    options.env = std::move(env);
+    options.Argv = {std::move(binary), "MSG.TMP"};
+    options.Dir = dir_.Path();
+    options.Env = std::move(env);
     return std::make_unique<PtySession>(std::move(options));
   }
 
@@ -71,7 +71,7 @@ class BrowserE2eTest : public ::testing::Test {
 
   // The screen row of the marker (column 6 in the marker's colour), 0 for none.
   static int MarkedRow(const PtySession& s) {
-    for (int row = 3; row <= s.rows(); ++row)
+    for (int row = 3; row <= s.Rows(); ++row)
       if (Colour(s.Cell(6, row)) == 'M') return row;
     return 0;
   }
@@ -80,11 +80,11 @@ class BrowserE2eTest : public ::testing::Test {
     return Picture(s, row, 6, 5 + static_cast<int>(text.size())) == text;
   }
 
-  TempDir dir;
+  TempDir dir_;
 };
 
 TEST_F(BrowserE2eTest, TheWindowOnAnEightyByTwentyFiveTerminal) {
-  dir.Write("tagfile.txt", Numbered(30));
+  dir_.Write("tagfile.txt", Numbered(30));
   auto s = Start();
   ASSERT_TRUE(WaitForWindow(*s, 24, "TAGFILE.TXT"));
 
@@ -105,44 +105,43 @@ TEST_F(BrowserE2eTest, TheWindowOnAnEightyByTwentyFiveTerminal) {
     EXPECT_EQ(Colours(*s, row), "BBBBF" + std::string(70, 'T') + "FSBBB") << "row " << row;
   EXPECT_EQ(Colours(*s, 24), "BBBB" + std::string(72, 'F') + "SBBB");
   EXPECT_EQ(Colours(*s, 25), "BBBBB" + std::string(72, 'S') + "BBB");
-  EXPECT_FALSE(s->Cursor().visible);
+  EXPECT_FALSE(s->Cursor().Visible);
 
   s->SendKey("Esc");
   EXPECT_TRUE(s->WaitExit().ExitedWith(0));
-  EXPECT_EQ(dir.Read("MSG.TMP"), kMessage);
+  EXPECT_EQ(dir_.Read("MSG.TMP"), kMessage);
 }
 
 TEST_F(BrowserE2eTest, TheKeysMoveTheMarkerThroughAHundredTaglines) {
-  dir.Write("tagfile.txt", Numbered(100));
+  dir_.Write("tagfile.txt", Numbered(100));
   auto s = Start();
   ASSERT_TRUE(WaitForWindow(*s, 24, "TAGFILE.TXT"));
   struct Step {
-    const char* key;
-    int times;
-    int first_shown;
-    int marked;
+    const char* Key;
+    int Times;
+    int FirstShown;
+    int Marked;
   };
   const Step steps[] = {
-      {"End", 1, 80, 100}, {"Home", 1, 1, 1}, {"Down", 20, 1, 21}, {"Down", 1, 2, 22},
-      {"PgDn", 1, 22, 42}, {"PgUp", 1, 22, 22}, {"Up", 1, 21, 21}, {"PgDn", 5, 80, 100},
-      {"Down", 1, 80, 100},
+      {"End", 1, 80, 100}, {"Home", 1, 1, 1}, {"Down", 20, 1, 21},  {"Down", 1, 2, 22},   {"PgDn", 1, 22, 42},
+      {"PgUp", 1, 22, 22}, {"Up", 1, 21, 21}, {"PgDn", 5, 80, 100}, {"Down", 1, 80, 100},
   };
   for (const Step& step : steps) {
-    SCOPED_TRACE(std::string(step.key) + " x" + std::to_string(step.times));
-    for (int i = 0; i < step.times; ++i) s->SendKey(step.key);
-    const int marked_row = 3 + step.marked - step.first_shown;
+    SCOPED_TRACE(std::string(step.Key) + " x" + std::to_string(step.Times));
+    for (int i = 0; i < step.Times; ++i) s->SendKey(step.Key);
+    const int marked_row = 3 + step.Marked - step.FirstShown;
     EXPECT_TRUE(s->WaitUntil([&] {
-      return Shows(*s, 3, "Tagline " + std::to_string(step.first_shown) + " ") && MarkedRow(*s) == marked_row &&
-             Shows(*s, marked_row, "Tagline " + std::to_string(step.marked) + " ");
+      return Shows(*s, 3, "Tagline " + std::to_string(step.FirstShown) + " ") && MarkedRow(*s) == marked_row &&
+             Shows(*s, marked_row, "Tagline " + std::to_string(step.Marked) + " ");
     })) << s->ScreenText();
   }
   s->SendKey("Enter");
   EXPECT_TRUE(s->WaitExit().ExitedWith(0));
-  EXPECT_EQ(dir.Read("MSG.TMP"), std::string(kMessage) + "... *Tagline 100*");
+  EXPECT_EQ(dir_.Read("MSG.TMP"), std::string(kMessage) + "... *Tagline 100*");
 }
 
 TEST_F(BrowserE2eTest, AShortListKeepsTheMarkerWithinIt) {
-  dir.Write("tagfile.txt", Numbered(5));
+  dir_.Write("tagfile.txt", Numbered(5));
   auto s = Start();
   ASSERT_TRUE(WaitForWindow(*s, 8, "TAGFILE.TXT"));
   EXPECT_EQ(Picture(*s, 25, 6, 77), std::string(72, '^'));
@@ -155,30 +154,30 @@ TEST_F(BrowserE2eTest, AShortListKeepsTheMarkerWithinIt) {
   }
   s->SendKey("Enter");
   EXPECT_TRUE(s->WaitExit().ExitedWith(0));
-  EXPECT_EQ(dir.Read("MSG.TMP"), std::string(kMessage) + "... *Tagline 1*");
+  EXPECT_EQ(dir_.Read("MSG.TMP"), std::string(kMessage) + "... *Tagline 1*");
 }
 
 TEST_F(BrowserE2eTest, CrWritesExactlyOneTaglineLine) {
-  dir.Write("tagfile.txt", "Never trust a smiling cat\r\nBack in five minutes (maybe)\r\n");
-  dir.Write("kelmo.cfg", "MarkSign = +\r\n");
+  dir_.Write("tagfile.txt", "Never trust a smiling cat\r\nBack in five minutes (maybe)\r\n");
+  dir_.Write("kelmo.cfg", "MarkSign = +\r\n");
   auto s = Start();
   ASSERT_TRUE(WaitForWindow(*s, 5, "TAGFILE.TXT"));
   s->SendKey("Down");
   s->SendKey("Enter");
   EXPECT_TRUE(s->WaitExit().ExitedWith(0));
-  EXPECT_EQ(dir.Read("MSG.TMP"), std::string(kMessage) + "... +Back in five minutes (maybe).+");
+  EXPECT_EQ(dir_.Read("MSG.TMP"), std::string(kMessage) + "... +Back in five minutes (maybe).+");
 }
 
 TEST_F(BrowserE2eTest, EscLeavesTheMessageByteForByte) {
   const std::string message = "Odd bytes \x1a kept\r\nno line end at the end";
-  dir.Write("MSG.TMP", message);
-  dir.Write("tagfile.txt", Numbered(3));
+  dir_.Write("MSG.TMP", message);
+  dir_.Write("tagfile.txt", Numbered(3));
   auto s = Start();
   ASSERT_TRUE(WaitForWindow(*s, 6, "TAGFILE.TXT"));
   s->SendKey("Down");
   s->SendKey("Esc");
   EXPECT_TRUE(s->WaitExit().ExitedWith(0));
-  EXPECT_EQ(dir.Read("MSG.TMP"), message);
+  EXPECT_EQ(dir_.Read("MSG.TMP"), message);
 }
 
 TEST_F(BrowserE2eTest, AMissingTagfileShowsItsFailureScreen) {
@@ -192,33 +191,32 @@ TEST_F(BrowserE2eTest, AMissingTagfileShowsItsFailureScreen) {
   }
   s->SendKey("Down");
   EXPECT_TRUE(s->WaitExit().ExitedWith(0));
-  EXPECT_EQ(dir.Read("MSG.TMP"), kMessage);
+  EXPECT_EQ(dir_.Read("MSG.TMP"), kMessage);
 }
 
 TEST_F(BrowserE2eTest, WithoutMemoryForTheListTheFailureScreenIsShown) {
-  dir.Write("tagfile.txt", Numbered(3));
+  dir_.Write("tagfile.txt", Numbered(3));
   // A sanitizer's runtime wants to come first among the loaded libraries; the
   // preloaded one does not get in its way.
-  auto s = Start({{"LD_PRELOAD", KELMO_REFUSE_LIST_BLOCK},
-                  {"ASAN_OPTIONS", "detect_leaks=1:verify_asan_link_order=0"}},
+  auto s = Start({{"LD_PRELOAD", KELMO_REFUSE_LIST_BLOCK}, {"ASAN_OPTIONS", "detect_leaks=1:verify_asan_link_order=0"}},
                  KELMO_SHARED_RUNTIME);
   ASSERT_TRUE(s->WaitForText("KELMO: Not enough memory")) << s->ScreenText();
   EXPECT_EQ(s->RowText(12), std::string(24, ' ') + "KELMO: Not enough memory");
   EXPECT_EQ(s->ScreenText().find("Tagline"), std::string::npos);
   s->Send("x");
   EXPECT_TRUE(s->WaitExit().ExitedWith(0));
-  EXPECT_EQ(dir.Read("MSG.TMP"), kMessage);
+  EXPECT_EQ(dir_.Read("MSG.TMP"), kMessage);
 }
 
 TEST_F(BrowserE2eTest, ControlBytesOfATaglineNeverReachTheTerminal) {
-  dir.Write("tagfile.txt", std::string("\x1b[2J\x1b[31mred\x07\x08\nX\r\n") + "plain\r\n");
+  dir_.Write("tagfile.txt", std::string("\x1b[2J\x1b[31mred\x07\x08\nX\r\n") + "plain\r\n");
   auto s = Start();
   ASSERT_TRUE(WaitForWindow(*s, 5, "TAGFILE.TXT"));
   EXPECT_EQ(Picture(*s, 3), "    H?[2J?[31mred???X" + std::string(54, ' ') + "H@   ");
-  EXPECT_EQ(s->Cell(6, 3).glyph, "←");
-  EXPECT_EQ(s->Cell(18, 3).glyph, "•");
-  EXPECT_EQ(s->Cell(19, 3).glyph, "◘");
-  EXPECT_EQ(s->Cell(20, 3).glyph, "◙");
+  EXPECT_EQ(s->Cell(6, 3).Glyph, "←");
+  EXPECT_EQ(s->Cell(18, 3).Glyph, "•");
+  EXPECT_EQ(s->Cell(19, 3).Glyph, "◘");
+  EXPECT_EQ(s->Cell(20, 3).Glyph, "◙");
   EXPECT_EQ(Colours(*s, 3), "BBBBF" + std::string(70, 'M') + "FSBBB");
   EXPECT_EQ(Picture(*s, 4), "    Hplain" + std::string(65, ' ') + "H@   ");
   s->SendKey("Enter");
@@ -229,14 +227,14 @@ TEST_F(BrowserE2eTest, RandomPickNeverChoosesADotsLine) {
   std::string lines;
   for (int i = 1; i <= 10; ++i) lines += "...[nowhere" + std::to_string(i) + ".txt]\r\n";
   lines += "plain one\r\nplain two\r\n";
-  dir.Write("tagfile.txt", lines);
+  dir_.Write("tagfile.txt", lines);
   for (int round = 0; round < 5; ++round) {
-    dir.Write("MSG.TMP", kMessage);
+    dir_.Write("MSG.TMP", kMessage);
     auto s = Start();
     ASSERT_TRUE(WaitForWindow(*s, 15, "TAGFILE.TXT"));
     s->Send("r");
     EXPECT_TRUE(s->WaitExit().ExitedWith(0));
-    const std::string tagged = dir.Read("MSG.TMP");
+    const std::string tagged = dir_.Read("MSG.TMP");
     EXPECT_TRUE(tagged == std::string(kMessage) + "... *plain one*" ||
                 tagged == std::string(kMessage) + "... *plain two*")
         << tagged;
@@ -244,13 +242,13 @@ TEST_F(BrowserE2eTest, RandomPickNeverChoosesADotsLine) {
 }
 
 TEST_F(BrowserE2eTest, ShuffleTagsWithoutEnteringTheFullScreen) {
-  dir.Write("kelmo.cfg", "Shuffle = yes\r\nShuffleFiles = *.tag\r\n");
-  dir.Write("tagfile.txt", "own tagline\r\n");
-  dir.Write("one.tag", "...[tagfile.txt]\r\nshuffled one\r\n");
-  dir.Write("two.tag", "shuffled two\r\n");
+  dir_.Write("kelmo.cfg", "Shuffle = yes\r\nShuffleFiles = *.tag\r\n");
+  dir_.Write("tagfile.txt", "own tagline\r\n");
+  dir_.Write("one.tag", "...[tagfile.txt]\r\nshuffled one\r\n");
+  dir_.Write("two.tag", "shuffled two\r\n");
   auto s = Start();
   EXPECT_TRUE(s->WaitExit().ExitedWith(0));
-  const std::string tagged = dir.Read("MSG.TMP");
+  const std::string tagged = dir_.Read("MSG.TMP");
   EXPECT_TRUE(tagged == std::string(kMessage) + "... *shuffled one*" ||
               tagged == std::string(kMessage) + "... *shuffled two*")
       << tagged;
@@ -263,8 +261,8 @@ TEST_F(BrowserE2eTest, ShuffleTagsWithoutEnteringTheFullScreen) {
 class NestedE2eTest : public BrowserE2eTest {
  protected:
   NestedE2eTest() {
-    dir.Write("tagfile.txt", "outer one\r\n...[inner.txt] more sayings\r\nouter three\r\n");
-    dir.Write("inner.txt", "inner one\r\ninner two\r\n");
+    dir_.Write("tagfile.txt", "outer one\r\n...[inner.txt] more sayings\r\nouter three\r\n");
+    dir_.Write("inner.txt", "inner one\r\ninner two\r\n");
   }
 };
 
@@ -290,11 +288,11 @@ TEST_F(NestedE2eTest, OpenedLeftWithEscAndChosenFrom) {
   s->SendKey("Enter");
   // Every outer level ends at once, without another key.
   EXPECT_TRUE(s->WaitExit().ExitedWith(0));
-  EXPECT_EQ(dir.Read("MSG.TMP"), std::string(kMessage) + "... *inner two*");
+  EXPECT_EQ(dir_.Read("MSG.TMP"), std::string(kMessage) + "... *inner two*");
 }
 
 TEST_F(NestedE2eTest, ATagfileNamingItselfEndsWithTheMessageOnTheMarkedRow) {
-  dir.Write("tagfile.txt", "...[tagfile.txt] all over again\r\nplain\r\n");
+  dir_.Write("tagfile.txt", "...[tagfile.txt] all over again\r\nplain\r\n");
   auto s = Start();
   ASSERT_TRUE(WaitForWindow(*s, 5, "TAGFILE.TXT"));
   const std::string message = std::string(19, ' ') + ">>> Too many nested tagfiles <<<" + std::string(19, ' ');
@@ -316,10 +314,10 @@ TEST_F(NestedE2eTest, ATagfileNamingItselfEndsWithTheMessageOnTheMarkedRow) {
   for (int i = 0; i < levels + 5; ++i) {
     s->SendKey("Esc");
     status = s->WaitExit(100ms);
-    if (!status.timed_out) break;
+    if (!status.TimedOut) break;
   }
   EXPECT_TRUE(status.ExitedWith(0));
-  EXPECT_EQ(dir.Read("MSG.TMP"), kMessage);
+  EXPECT_EQ(dir_.Read("MSG.TMP"), kMessage);
 }
 
 }  // namespace

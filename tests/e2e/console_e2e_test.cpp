@@ -19,7 +19,7 @@ using namespace std::chrono_literals;
 
 PtyOptions Probe(std::string mode = "keys") {
   PtyOptions options;
-  options.argv = {CONSOLE_PROBE, std::move(mode)};
+  options.Argv = {CONSOLE_PROBE, std::move(mode)};
   return options;
 }
 
@@ -29,22 +29,22 @@ std::string KeyLine(int count, int key_char, int key_scan) {
 
 // The probe's key line counts the keys; a test types and waits for the count.
 struct KeyProbe {
-  explicit KeyProbe(PtyOptions options = Probe()) : session(std::move(options)) {
-    started = session.WaitForText("rows ") && session.WaitStill();
+  explicit KeyProbe(PtyOptions options = Probe()) : Session(std::move(options)) {
+    Started = Session.WaitForText("rows ") && Session.WaitStill();
   }
   // Sends `bytes` and waits for the probe to show that the next key read was
   // (key_char, key_scan).
   ::testing::AssertionResult Press(std::string_view bytes, int key_char, int key_scan) {
-    session.Send(bytes);
-    ++count;
-    const std::string expected = KeyLine(count, key_char, key_scan);
-    if (session.WaitForText(expected, 5s)) return ::testing::AssertionSuccess();
+    Session.Send(bytes);
+    ++Count;
+    const std::string expected = KeyLine(Count, key_char, key_scan);
+    if (Session.WaitForText(expected, 5s)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "expected \"" << expected << "\", the key line reads \""
-                                         << session.RowText(22) << "\"";
+                                         << Session.RowText(22) << "\"";
   }
-  PtySession session;
-  bool started = false;
-  int count = 0;
+  PtySession Session;
+  bool Started = false;
+  int Count = 0;
 };
 
 void ExpectModesAsAtStart(const PtySession& session) {
@@ -80,9 +80,9 @@ TEST(ConsoleE2e, BoxGlyphsAndPcColours) {
   EXPECT_EQ(s.RowText(12), "     black on brown");
 
   struct Expect {
-    int col, row;
-    const char* glyph;
-    int fg, bg;
+    int Col, Row;
+    const char* Glyph;
+    int Fg, Bg;
   };
   const Expect cells[] = {
       {5, 3, "╔", 0, 3},   {6, 3, "═", 0, 3},   {44, 3, "╗", 0, 3},  {5, 4, "║", 0, 3},   {44, 9, "║", 0, 3},
@@ -92,10 +92,10 @@ TEST(ConsoleE2e, BoxGlyphsAndPcColours) {
       {11, 6, " ", 7, 0},  {80, 25, " ", 7, 0},
   };
   for (const Expect& e : cells) {
-    const ScreenCell cell = s.Cell(e.col, e.row);
-    EXPECT_EQ(cell.glyph, e.glyph) << "at (" << e.col << ", " << e.row << ")";
-    EXPECT_EQ(cell.fg, e.fg) << "at (" << e.col << ", " << e.row << ")";
-    EXPECT_EQ(cell.bg, e.bg) << "at (" << e.col << ", " << e.row << ")";
+    const ScreenCell cell = s.Cell(e.Col, e.Row);
+    EXPECT_EQ(cell.Glyph, e.Glyph) << "at (" << e.Col << ", " << e.Row << ")";
+    EXPECT_EQ(cell.Fg, e.Fg) << "at (" << e.Col << ", " << e.Row << ")";
+    EXPECT_EQ(cell.Bg, e.Bg) << "at (" << e.Col << ", " << e.Row << ")";
   }
   EXPECT_TRUE(s.AltScreen());
   s.Send("q");
@@ -115,7 +115,7 @@ TEST(ConsoleE2e, EveryByteShowsItsGlyph) {
       "└┴┬├─┼╞╟╚╔╩╦╠═╬╧", "╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀",  "αßΓπΣσµτΦΘΩδ∞φε∩",  "≡±≥≤⌠⌡÷≈°∙·√ⁿ²■",
   };
   for (int r = 0; r < 16; ++r) EXPECT_EQ(s.RowText(2 + r), rows[r]) << "row of bytes " << r * 16;
-  EXPECT_EQ(s.Cell(16, 17).glyph, " ");  // byte 255
+  EXPECT_EQ(s.Cell(16, 17).Glyph, " ");  // byte 255
   EXPECT_EQ(s.RowText(1), "");
   EXPECT_EQ(s.RowText(18), "");
   // Not one control byte went out as itself.
@@ -130,9 +130,9 @@ TEST(ConsoleE2e, EveryByteShowsItsGlyph) {
 
 TEST(ConsoleE2e, KeysArriveAsPcKeyPairs) {
   struct Key {
-    const char* name;
-    std::string bytes;
-    int key_char, key_scan;
+    const char* Name;
+    std::string Bytes;
+    int KeyChar, KeyScan;
   };
   const std::vector<Key> keys = {
       {"Up", KeySequence("Up"), 0, 72},
@@ -187,24 +187,24 @@ TEST(ConsoleE2e, KeysArriveAsPcKeyPairs) {
       {"☺", "☺", 1, 0},
   };
   KeyProbe probe;
-  ASSERT_TRUE(probe.started);
+  ASSERT_TRUE(probe.Started);
   for (const Key& key : keys) {
-    ASSERT_TRUE(probe.Press(key.bytes, key.key_char, key.key_scan)) << key.name;
-    if (key.key_char == 27) std::this_thread::sleep_for(50ms);  // let the lone ESC stand alone
+    ASSERT_TRUE(probe.Press(key.Bytes, key.KeyChar, key.KeyScan)) << key.Name;
+    if (key.KeyChar == 27) std::this_thread::sleep_for(50ms);  // let the lone ESC stand alone
   }
-  probe.session.Send("q");
-  EXPECT_TRUE(probe.session.WaitExit().ExitedWith(0));
+  probe.Session.Send("q");
+  EXPECT_TRUE(probe.Session.WaitExit().ExitedWith(0));
 }
 
 TEST(ConsoleE2e, CharactersCp437LacksAreDropped) {
   KeyProbe probe;
-  ASSERT_TRUE(probe.started);
+  ASSERT_TRUE(probe.Started);
   // The euro sign and the emoji are no keys at all: the next key read is x.
   EXPECT_TRUE(probe.Press("€😀x", 'x', 0));
   // Nor are Ctrl-F1 and Shift-Up: they must not fall apart into ESC and letters.
   EXPECT_TRUE(probe.Press("\033[1;5P\033[1;2Ay", 'y', 0));
-  probe.session.Send("q");
-  EXPECT_TRUE(probe.session.WaitExit().ExitedWith(0));
+  probe.Session.Send("q");
+  EXPECT_TRUE(probe.Session.WaitExit().ExitedWith(0));
 }
 
 TEST(ConsoleE2e, EscapeDelay) {
@@ -212,7 +212,7 @@ TEST(ConsoleE2e, EscapeDelay) {
     // A sequence that arrives at once is one key; its pieces after the delay
     // are ESC and two characters.
     KeyProbe probe;
-    ASSERT_TRUE(probe.started);
+    ASSERT_TRUE(probe.Started);
     EXPECT_TRUE(probe.Press("\033[A", 0, 72));
     EXPECT_TRUE(probe.Press("\033", 27, 0));
     std::this_thread::sleep_for(300ms);
@@ -222,10 +222,10 @@ TEST(ConsoleE2e, EscapeDelay) {
   {
     // ESCDELAY lengthens the wait: the same pieces are one key again.
     PtyOptions options = Probe();
-    options.env = {{"ESCDELAY", "1500"}};
+    options.Env = {{"ESCDELAY", "1500"}};
     KeyProbe probe(options);
-    ASSERT_TRUE(probe.started);
-    probe.session.Send("\033");
+    ASSERT_TRUE(probe.Started);
+    probe.Session.Send("\033");
     std::this_thread::sleep_for(200ms);
     EXPECT_TRUE(probe.Press("[A", 0, 72));
   }
@@ -233,8 +233,8 @@ TEST(ConsoleE2e, EscapeDelay) {
 
 TEST(ConsoleE2e, TerminalBackInItsOldModeAfterTheRun) {
   KeyProbe probe;
-  ASSERT_TRUE(probe.started);
-  PtySession& s = probe.session;
+  ASSERT_TRUE(probe.Started);
+  PtySession& s = probe.Session;
   EXPECT_TRUE(s.AltScreen());
   const std::optional<termios> during = s.TtyModes();
   ASSERT_TRUE(during.has_value());
@@ -243,54 +243,54 @@ TEST(ConsoleE2e, TerminalBackInItsOldModeAfterTheRun) {
   EXPECT_TRUE(s.WaitExit().ExitedWith(0));
   ExpectModesAsAtStart(s);
   EXPECT_FALSE(s.AltScreen());
-  EXPECT_TRUE(s.Cursor().visible);
+  EXPECT_TRUE(s.Cursor().Visible);
 }
 
 TEST(ConsoleE2e, SignalsRestoreTheTerminalAndEndTheProgram) {
   for (int signal_number : {SIGTERM, SIGHUP, SIGQUIT, SIGINT}) {
     SCOPED_TRACE(strsignal(signal_number));
     KeyProbe probe;
-    ASSERT_TRUE(probe.started);
+    ASSERT_TRUE(probe.Started);
     ASSERT_TRUE(probe.Press("a", 'a', 0));
-    probe.session.Kill(signal_number);
-    const ExitStatus status = probe.session.WaitExit();
-    EXPECT_TRUE(status.KilledBy(signal_number)) << "exit code " << status.code << ", signal " << status.signal;
-    ExpectModesAsAtStart(probe.session);
-    EXPECT_FALSE(probe.session.AltScreen());
+    probe.Session.Kill(signal_number);
+    const ExitStatus status = probe.Session.WaitExit();
+    EXPECT_TRUE(status.KilledBy(signal_number)) << "exit code " << status.Code << ", signal " << status.Signal;
+    ExpectModesAsAtStart(probe.Session);
+    EXPECT_FALSE(probe.Session.AltScreen());
   }
 }
 
 TEST(ConsoleE2e, HangupEndsTheProgram) {
   {
     KeyProbe probe;
-    ASSERT_TRUE(probe.started);
-    probe.session.Hangup();
-    EXPECT_TRUE(probe.session.WaitExit().KilledBy(SIGHUP));
+    ASSERT_TRUE(probe.Started);
+    probe.Session.Hangup();
+    EXPECT_TRUE(probe.Session.WaitExit().KilledBy(SIGHUP));
   }
   {
     // With the hang-up signal ignored, the end of input answers ESC for every
     // read: the probe sees three in a row and ends instead of waiting forever.
     PtyOptions options = Probe();
-    options.ignore_hangup = true;
+    options.IgnoreHangup = true;
     KeyProbe probe(options);
-    ASSERT_TRUE(probe.started);
-    probe.session.Hangup();
-    EXPECT_TRUE(probe.session.WaitExit().ExitedWith(3));
+    ASSERT_TRUE(probe.Started);
+    probe.Session.Hangup();
+    EXPECT_TRUE(probe.Session.WaitExit().ExitedWith(3));
   }
 }
 
 TEST(ConsoleE2e, NoTerminalAtAll) {
   const DetachedRun run = RunWithoutTerminal(Probe());
-  EXPECT_TRUE(run.status.ExitedWith(3)) << "exit code " << run.status.code << ", signal " << run.status.signal;
-  EXPECT_EQ(run.out, "");
-  ASSERT_FALSE(run.err.empty());
-  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
-  EXPECT_NE(run.err.find("no terminal"), std::string::npos) << run.err;
+  EXPECT_TRUE(run.Status.ExitedWith(3)) << "exit code " << run.Status.Code << ", signal " << run.Status.Signal;
+  EXPECT_EQ(run.Out, "");
+  ASSERT_FALSE(run.Err.empty());
+  EXPECT_EQ(run.Err.find('\n'), run.Err.size() - 1) << run.Err;
+  EXPECT_NE(run.Err.find("no terminal"), std::string::npos) << run.Err;
 }
 
 TEST(ConsoleE2e, UnknownTerminalType) {
   PtyOptions options = Probe();
-  options.env = {{"TERM", "no-such-terminal"}};
+  options.Env = {{"TERM", "no-such-terminal"}};
   PtySession s(options);
   EXPECT_TRUE(s.WaitExit().ExitedWith(3));
   EXPECT_EQ(s.ScreenText().find("kelmo: terminal type \"no-such-terminal\" is unknown"), 0u) << s.ScreenText();
@@ -301,30 +301,30 @@ TEST(ConsoleE2e, UnknownTerminalType) {
 TEST(ConsoleE2e, RedirectedStreamsStillUseTheTerminal) {
   TempDir dir;
   PtyOptions options = Probe();
-  options.dir = dir.path();
-  options.stdin_path = "/dev/null";
-  options.stdout_path = (dir.path() / "out.txt").string();
+  options.Dir = dir.Path();
+  options.StdinPath = "/dev/null";
+  options.StdoutPath = (dir.Path() / "out.txt").string();
   KeyProbe probe(options);
-  ASSERT_TRUE(probe.started);
-  EXPECT_EQ(probe.session.Cell(5, 3).glyph, "╔");
+  ASSERT_TRUE(probe.Started);
+  EXPECT_EQ(probe.Session.Cell(5, 3).Glyph, "╔");
   EXPECT_TRUE(probe.Press(KeySequence("Down"), 0, 80));
-  probe.session.Send("q");
-  EXPECT_TRUE(probe.session.WaitExit().ExitedWith(0));
+  probe.Session.Send("q");
+  EXPECT_TRUE(probe.Session.WaitExit().ExitedWith(0));
   EXPECT_EQ(dir.Read("out.txt"), "");
-  ExpectModesAsAtStart(probe.session);
+  ExpectModesAsAtStart(probe.Session);
 }
 
 TEST(ConsoleE2e, AsciiLookAlikesOutsideUtf8) {
   PtyOptions options = Probe();
-  options.env = {{"LC_ALL", "C"}};
+  options.Env = {{"LC_ALL", "C"}};
   PtySession s(options);
   ASSERT_TRUE(s.WaitForText("rows 25"));
   s.WaitStill();
   EXPECT_EQ(s.RowText(3), "    +---------------- Top -----------------+");
   EXPECT_EQ(s.RowText(4), "    |                                      |     ######");
   EXPECT_EQ(s.RowText(5), "    |    +------------------+              |");
-  EXPECT_EQ(s.Cell(10, 5).fg, 14);
-  EXPECT_EQ(s.Cell(10, 5).bg, 1);
+  EXPECT_EQ(s.Cell(10, 5).Fg, 14);
+  EXPECT_EQ(s.Cell(10, 5).Bg, 1);
   for (char c : s.Output()) EXPECT_LT(static_cast<unsigned char>(c), 0x80) << "a byte beyond ASCII";
   s.Send("q");
   EXPECT_TRUE(s.WaitExit().ExitedWith(0));
@@ -333,23 +333,23 @@ TEST(ConsoleE2e, AsciiLookAlikesOutsideUtf8) {
 TEST(ConsoleE2e, EightColoursAndNone) {
   {
     PtyOptions options = Probe();
-    options.env = {{"TERM", "xterm"}};  // 8 colours: bright foregrounds in bold
+    options.Env = {{"TERM", "xterm"}};  // 8 colours: bright foregrounds in bold
     PtySession s(options);
     ASSERT_TRUE(s.WaitForText("rows 25"));
     s.WaitStill();
-    EXPECT_EQ(s.Cell(10, 5).fg, 14);
-    EXPECT_TRUE(s.Cell(10, 5).bold);
-    EXPECT_EQ(s.Cell(10, 5).bg, 1);
-    EXPECT_EQ(s.Cell(5, 3).fg, 0);
-    EXPECT_EQ(s.Cell(5, 3).bg, 3);
-    EXPECT_FALSE(s.Cell(5, 3).bold);
+    EXPECT_EQ(s.Cell(10, 5).Fg, 14);
+    EXPECT_TRUE(s.Cell(10, 5).Bold);
+    EXPECT_EQ(s.Cell(10, 5).Bg, 1);
+    EXPECT_EQ(s.Cell(5, 3).Fg, 0);
+    EXPECT_EQ(s.Cell(5, 3).Bg, 3);
+    EXPECT_FALSE(s.Cell(5, 3).Bold);
     s.Send("q");
     EXPECT_TRUE(s.WaitExit().ExitedWith(0));
   }
   for (const auto& env : std::vector<std::pair<std::string, std::string>>{{"NO_COLOR", "1"}, {"TERM", "vt100"}}) {
     SCOPED_TRACE(env.first + "=" + env.second);
     PtyOptions options = Probe();
-    options.env = {env};
+    options.Env = {env};
     PtySession s(options);
     ASSERT_TRUE(s.WaitForText("rows 25"));
     s.WaitStill();
@@ -357,15 +357,15 @@ TEST(ConsoleE2e, EightColoursAndNone) {
     // dark background is underlined as well, so the marked row (brown)
     // stands apart from the list rows (cyan).
     const ScreenCell black_on_cyan = s.Cell(5, 3);
-    EXPECT_TRUE(black_on_cyan.reverse);
-    EXPECT_FALSE(black_on_cyan.underline);
-    EXPECT_EQ(black_on_cyan.fg, -1);
-    EXPECT_EQ(black_on_cyan.bg, -1);
-    EXPECT_TRUE(s.Cell(6, 12).reverse);   // black on brown
-    EXPECT_TRUE(s.Cell(6, 12).underline);
-    EXPECT_FALSE(s.Cell(10, 5).reverse);  // yellow on blue
-    EXPECT_FALSE(s.Cell(1, 1).reverse);   // light grey on black
-    EXPECT_EQ(s.Cell(10, 5).glyph, "┌");
+    EXPECT_TRUE(black_on_cyan.Reverse);
+    EXPECT_FALSE(black_on_cyan.Underline);
+    EXPECT_EQ(black_on_cyan.Fg, -1);
+    EXPECT_EQ(black_on_cyan.Bg, -1);
+    EXPECT_TRUE(s.Cell(6, 12).Reverse);  // black on brown
+    EXPECT_TRUE(s.Cell(6, 12).Underline);
+    EXPECT_FALSE(s.Cell(10, 5).Reverse);  // yellow on blue
+    EXPECT_FALSE(s.Cell(1, 1).Reverse);   // light grey on black
+    EXPECT_EQ(s.Cell(10, 5).Glyph, "┌");
     s.Send("q");
     EXPECT_TRUE(s.WaitExit().ExitedWith(0));
   }
@@ -373,46 +373,46 @@ TEST(ConsoleE2e, EightColoursAndNone) {
 
 TEST(ConsoleE2e, CursorPositionAndShapes) {
   KeyProbe probe;
-  ASSERT_TRUE(probe.started);
-  PtySession& s = probe.session;
+  ASSERT_TRUE(probe.Started);
+  PtySession& s = probe.Session;
   s.WaitStill();
   CursorState cursor = s.Cursor();
-  EXPECT_EQ(cursor.col, 10);
-  EXPECT_EQ(cursor.row, 24);
-  EXPECT_TRUE(cursor.visible);
+  EXPECT_EQ(cursor.Col, 10);
+  EXPECT_EQ(cursor.Row, 24);
+  EXPECT_TRUE(cursor.Visible);
   // The start word is the terminal's own cursor: no shape is sent for it.
-  EXPECT_EQ(cursor.look, CursorLook::Block);
+  EXPECT_EQ(cursor.Look, CursorLook::Block);
   EXPECT_EQ(s.Output().find(" q"), std::string::npos);
 
   ASSERT_TRUE(probe.Press("o", 'o', 0));
   ASSERT_TRUE(probe.Press("a", 'a', 0));  // the shape shows at the next key wait
   s.WaitStill(50ms);
-  EXPECT_EQ(s.Cursor().look, CursorLook::Block);
-  EXPECT_TRUE(s.Cursor().visible);
+  EXPECT_EQ(s.Cursor().Look, CursorLook::Block);
+  EXPECT_TRUE(s.Cursor().Visible);
 
   ASSERT_TRUE(probe.Press("h", 'h', 0));
   ASSERT_TRUE(probe.Press("a", 'a', 0));
   s.WaitStill(50ms);
-  EXPECT_FALSE(s.Cursor().visible);
+  EXPECT_FALSE(s.Cursor().Visible);
 
   ASSERT_TRUE(probe.Press("i", 'i', 0));
   ASSERT_TRUE(probe.Press("a", 'a', 0));
   s.WaitStill(50ms);
-  EXPECT_TRUE(s.Cursor().visible);
-  EXPECT_EQ(s.Cursor().look, CursorLook::Underline);
+  EXPECT_TRUE(s.Cursor().Visible);
+  EXPECT_EQ(s.Cursor().Look, CursorLook::Underline);
 
   s.Send("q");
   EXPECT_TRUE(s.WaitExit().ExitedWith(0));
-  EXPECT_TRUE(s.Cursor().visible);
-  EXPECT_EQ(s.Cursor().look, CursorLook::Block);  // the terminal's own shape again
+  EXPECT_TRUE(s.Cursor().Visible);
+  EXPECT_EQ(s.Cursor().Look, CursorLook::Block);  // the terminal's own shape again
 }
 
 TEST(ConsoleE2e, TerminalSizes) {
   {
     // Narrow and short: the model keeps 25 rows, the terminal shows what fits.
     PtyOptions options = Probe();
-    options.rows = 20;
-    options.cols = 60;
+    options.Rows = 20;
+    options.Cols = 60;
     PtySession s(options);
     ASSERT_TRUE(s.WaitForText("rows 25"));
     s.WaitStill();
@@ -424,7 +424,7 @@ TEST(ConsoleE2e, TerminalSizes) {
   }
   {
     PtyOptions options = Probe();
-    options.rows = 40;
+    options.Rows = 40;
     PtySession s(options);
     ASSERT_TRUE(s.WaitForText("rows 40"));
     s.Send("q");
@@ -434,8 +434,8 @@ TEST(ConsoleE2e, TerminalSizes) {
 
 TEST(ConsoleE2e, ResizeRepaints) {
   KeyProbe probe;
-  ASSERT_TRUE(probe.started);
-  PtySession& s = probe.session;
+  ASSERT_TRUE(probe.Started);
+  PtySession& s = probe.Session;
   s.WaitStill();
   s.Resize(30, 100);
   s.WaitStill();
@@ -449,7 +449,7 @@ TEST(ConsoleE2e, ResizeRepaints) {
   s.WaitStill();
   s.Resize(25, 80);
   EXPECT_TRUE(s.WaitForText(KeyLine(1, 'b', 0)));  // ...and back when it grows
-  EXPECT_EQ(s.Cell(44, 10).glyph, "╝");
+  EXPECT_EQ(s.Cell(44, 10).Glyph, "╝");
   s.Send("q");
   EXPECT_TRUE(s.WaitExit().ExitedWith(0));
 }
@@ -464,8 +464,8 @@ TEST(ConsoleE2e, ResizeRepaints) {
     const std::string text = s.RowText(row);
     const std::string start = "   ║Tagline " + std::to_string(top + i + 1) + ":";
     const int bg = top + i == mark ? 7 : 1;
-    if (text.rfind(start, 0) != 0 || s.Cell(75, row).glyph != "║" || s.Cell(5, row).bg != bg ||
-        s.Cell(74, row).bg != bg) {
+    if (text.rfind(start, 0) != 0 || s.Cell(75, row).Glyph != "║" || s.Cell(5, row).Bg != bg ||
+        s.Cell(74, row).Bg != bg) {
       return ::testing::AssertionFailure() << "row " << row << " reads \"" << text << "\"";
     }
   }
@@ -477,19 +477,19 @@ TEST(ConsoleE2e, ListWindowFollowsTheModel) {
   ASSERT_TRUE(s.WaitForText("TAGFILE.TXT"));
   EXPECT_TRUE(s.WaitUntil([&] { return bool(ShowsWindow(s, 0, 0)); })) << ShowsWindow(s, 0, 0);
   struct Step {
-    const char* key;
-    int times, top, mark;
+    const char* Key;
+    int Times, Top, Mark;
   };
   const Step steps[] = {
       {"Down", 20, 0, 20}, {"Down", 1, 1, 21},   {"PgDn", 1, 22, 42},   {"Up", 21, 21, 21},
       {"Home", 1, 0, 0},   {"End", 1, 179, 199}, {"PgUp", 1, 158, 178},
   };
   for (const Step& step : steps) {
-    for (int i = 0; i < step.times; ++i) s.SendKey(step.key);
-    EXPECT_TRUE(s.WaitUntil([&] { return bool(ShowsWindow(s, step.top, step.mark)); }))
-        << step.key << ": " << ShowsWindow(s, step.top, step.mark);
+    for (int i = 0; i < step.Times; ++i) s.SendKey(step.Key);
+    EXPECT_TRUE(s.WaitUntil([&] { return bool(ShowsWindow(s, step.Top, step.Mark)); }))
+        << step.Key << ": " << ShowsWindow(s, step.Top, step.Mark);
   }
-  EXPECT_FALSE(s.Cursor().visible);
+  EXPECT_FALSE(s.Cursor().Visible);
   s.Send("q");
   EXPECT_TRUE(s.WaitExit().ExitedWith(0));
 }
@@ -503,7 +503,7 @@ TEST(ConsoleE2e, PlainLineBeforeTheFullScreen) {
   }
   {
     PtyOptions options = Probe("plain");
-    options.env = {{"LC_ALL", "C"}};
+    options.Env = {{"LC_ALL", "C"}};
     PtySession s(options);
     EXPECT_TRUE(s.WaitExit().ExitedWith(0));
     EXPECT_EQ(s.Output(), "plain o a +-+ line\r\n");

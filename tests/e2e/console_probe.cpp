@@ -33,7 +33,7 @@ std::string Padded(std::string text, std::size_t width) {
 }
 
 void DrawScene(Console& console) {
-  Screen& screen = console.screen;
+  Screen& screen = console.Screen;
   screen.CurrentAttr = 0x07;
   ClearScreen(console);
   MoveCursor(console, 1, 1);
@@ -54,7 +54,7 @@ void DrawScene(Console& console) {
 }
 
 void DrawGlyphs(Console& console) {
-  console.screen.CurrentAttr = 0x07;
+  console.Screen.CurrentAttr = 0x07;
   ClearScreen(console);
   for (int byte = 0; byte < 256; ++byte) {
     MoveCursor(console, 1 + byte % 16, 2 + byte / 16);
@@ -69,7 +69,7 @@ int KeyLoop(Console& console) {
     MoveCursor(console, 10, 24);
     const KeyPair key = ReadKeyPair(console);
     ++count;
-    esc_run = key == EscKey ? esc_run + 1 : 0;
+    esc_run = key == kEscKey ? esc_run + 1 : 0;
     MoveCursor(console, 1, 22);
     WriteText(console, Padded("key " + std::to_string(count) + ": " + std::to_string(key.KeyChar) + " " +
                                   std::to_string(key.KeyScan),
@@ -109,7 +109,7 @@ std::string Tagline(int index) {
 }
 
 int ListLoop(Console& console) {
-  Screen& screen = console.screen;
+  Screen& screen = console.Screen;
   screen.CurrentAttr = 0x17;
   ClearScreen(console);
   screen.CurrentAttr = 0x1F;
@@ -127,7 +127,7 @@ int ListLoop(Console& console) {
     screen.CurrentAttr = 0x1F;
     const KeyPair key = ReadKeyPair(console);
     if (key.KeyChar == 'q') return kQuitCode;
-    if (key == EscKey) return kLostCode;
+    if (key == kEscKey) return kLostCode;
     switch (key.KeyScan) {
       case Scan::Down:
         ++mark;

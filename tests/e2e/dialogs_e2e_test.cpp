@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pty_session.h"
@@ -19,7 +19,7 @@ namespace {
 // T rows (black on cyan), M the marked row (black on brown), I the input box
 // (yellow on blue).
 char Colour(const ScreenCell& cell) {
-  const std::pair<int, int> colours{cell.fg, cell.bg};
+  const std::pair<int, int> colours{cell.Fg, cell.Bg};
   if (colours == std::pair{4, 3}) return 'F';
   if (colours == std::pair{0, 3}) return 'T';
   if (colours == std::pair{0, 6}) return 'M';
@@ -44,59 +44,59 @@ std::string BoxBorder(const std::string& text) {
   return border;
 }
 
-const std::string SearchHelp = "CR-accept  ESC-abord";
-const std::string NewLineHelp = "CR-accept  F10-accept/store  ESC-abord";
-const std::string FrameTop =
-    "#======== CR-accept  F10-new  r/R-random  s-search  ESC-abord =========#";
+const std::string kSearchHelp = "CR-accept  ESC-abord";
+const std::string kNewLineHelp = "CR-accept  F10-accept/store  ESC-abord";
+const std::string kFrameTop = "#======== CR-accept  F10-new  r/R-random  s-search  ESC-abord =========#";
 
-constexpr std::string_view Message = "Hello all,\r\n\r\nsee you on Thursday.\r\n";
+constexpr std::string_view kMessage = "Hello all,\r\n\r\nsee you on Thursday.\r\n";
 
 // Tagline i stands on screen row 2 + i.
-const std::string Taglines =
-    "Nothing to see here\r\n"         // 1
-    "All you need is LOVE\r\n"        // 2
-    "Gr\x81\xe1" "e aus K\x94ln\r\n"  // 3  Grüße aus Köln
-    "Lovely weather\r\n"              // 4
-    "a glove in the box\r\n"          // 5
-    "no match either\r\n"             // 6
-    "K\x84se und Sch\x94nes\r\n"      // 7  Käse und Schönes
-    "last one\r\n";                   // 8
-constexpr int LastRow = 10;
+const std::string kTaglines =
+    "Nothing to see here\r\n"   // 1
+    "All you need is LOVE\r\n"  // 2
+    "Gr\x81\xe1"
+    "e aus K\x94ln\r\n"           // 3  Grüße aus Köln
+    "Lovely weather\r\n"          // 4
+    "a glove in the box\r\n"      // 5
+    "no match either\r\n"         // 6
+    "K\x84se und Sch\x94nes\r\n"  // 7  Käse und Schönes
+    "last one\r\n";               // 8
+constexpr int kLastRow = 10;
 
 // A tagfile as a user may have written it: an empty line and a line of 100
 // characters, which the list holds as nothing and as its first 70.
-const std::string LongLine = std::string(60, 'a') + std::string(40, 'b');
-const std::string Untidy = "first\r\n\r\n" + LongLine + "\r\nlast";
-const std::string Rewritten = "first\r\n" + LongLine.substr(0, 70) + "\r\nlast\r\n";
+const std::string kLongLine = std::string(60, 'a') + std::string(40, 'b');
+const std::string kUntidy = "first\r\n\r\n" + kLongLine + "\r\nlast";
+const std::string kRewritten = "first\r\n" + kLongLine.substr(0, 70) + "\r\nlast\r\n";
 
 class DialogsE2eTest : public ::testing::Test {
  protected:
   DialogsE2eTest() {
-    dir.Write("kelmo.cfg", "# defaults\r\n");
-    dir.Write("MSG.TMP", Message);
+    dir_.Write("kelmo.cfg", "# defaults\r\n");
+    dir_.Write("MSG.TMP", kMessage);
   }
 
   // Starts the browser on `tagfile` and waits for its window.
   std::unique_ptr<PtySession> Start(const std::string& tagfile) {
-    dir.Write("tagfile.txt", tagfile);
+    dir_.Write("tagfile.txt", tagfile);
     PtyOptions options;
-    options.argv = {KelmoBinary(), "MSG.TMP"};
-    options.dir = dir.path();
+    options.Argv = {KelmoBinary(), "MSG.TMP"};
+    options.Dir = dir_.Path();
     auto s = std::make_unique<PtySession>(std::move(options));
-    EXPECT_TRUE(s->WaitUntil([&] { return Picture(*s, 2, 5, 76) == FrameTop && MarkedRow(*s) == 3; }))
+    EXPECT_TRUE(s->WaitUntil([&] { return Picture(*s, 2, 5, 76) == kFrameTop && MarkedRow(*s) == 3; }))
         << s->ScreenText();
     return s;
   }
 
   // The screen row of the marker, 0 while there is none (a box is open).
   static int MarkedRow(const PtySession& s) {
-    for (int row = 3; row <= s.rows(); ++row)
+    for (int row = 3; row <= s.Rows(); ++row)
       if (Colours(s, row, 6, 75) == std::string(70, 'M')) return row;
     return 0;
   }
 
   static bool WaitForMark(PtySession& s, int row) {
-    return s.WaitUntil([&] { return MarkedRow(s) == row && Picture(s, 2, 5, 76) == FrameTop; });
+    return s.WaitUntil([&] { return MarkedRow(s) == row && Picture(s, 2, 5, 76) == kFrameTop; });
   }
 
   // Waits for the input box over `row` with `help` in its top border.
@@ -116,24 +116,23 @@ class DialogsE2eTest : public ::testing::Test {
   // s, the text, Enter; then the marker on `row`.
   static void Search(PtySession& s, int marked_row, const std::string& typed, int expected_row) {
     s.Send("s");
-    ASSERT_TRUE(WaitForBox(s, marked_row, SearchHelp)) << s.ScreenText();
+    ASSERT_TRUE(WaitForBox(s, marked_row, kSearchHelp)) << s.ScreenText();
     s.Send(typed);
     s.SendKey("Enter");
     ASSERT_TRUE(WaitForMark(s, expected_row)) << "search for " << typed << "\n" << s.ScreenText();
   }
 
-  TempDir dir;
+  TempDir dir_;
 };
 
 TEST_F(DialogsE2eTest, SearchMarksTheFirstHitInAnyCaseAndRightLeftWalkTheHits) {
-  auto s = Start(Taglines);
+  auto s = Start(kTaglines);
   ASSERT_NO_FATAL_FAILURE(Search(*s, 3, "love", 4));  // LOVE
   const std::pair<const char*, int> steps[] = {
-      {"Right", 6},        // Lovely
-      {"Right", 7},        // glove
-      {"Right", LastRow},  // no further hit: the last tagline
-      {"Left", 7},  {"Left", 6}, {"Left", 4},
-      {"Left", 3},         // no earlier hit: the first tagline
+      {"Right", 6},                                                // Lovely
+      {"Right", 7},                                                // glove
+      {"Right", kLastRow},                                         // no further hit: the last tagline
+      {"Left", 7},         {"Left", 6}, {"Left", 4}, {"Left", 3},  // no earlier hit: the first tagline
   };
   for (const auto& [key, row] : steps) {
     s->SendKey(key);
@@ -141,22 +140,22 @@ TEST_F(DialogsE2eTest, SearchMarksTheFirstHitInAnyCaseAndRightLeftWalkTheHits) {
   }
   s->SendKey("Enter");
   EXPECT_TRUE(s->WaitExit().ExitedWith(0));
-  EXPECT_EQ(dir.Read("MSG.TMP"), std::string(Message) + "... *Nothing to see here*");
+  EXPECT_EQ(dir_.Read("MSG.TMP"), std::string(kMessage) + "... *Nothing to see here*");
 }
 
 TEST_F(DialogsE2eTest, ASearchWithNoHitMarksTheLastTagline) {
-  auto s = Start(Taglines);
-  ASSERT_NO_FATAL_FAILURE(Search(*s, 3, "no such words", LastRow));
+  auto s = Start(kTaglines);
+  ASSERT_NO_FATAL_FAILURE(Search(*s, 3, "no such words", kLastRow));
   s->SendKey("Enter");
   EXPECT_TRUE(s->WaitExit().ExitedWith(0));
-  EXPECT_EQ(dir.Read("MSG.TMP"), std::string(Message) + "... *last one*");
+  EXPECT_EQ(dir_.Read("MSG.TMP"), std::string(kMessage) + "... *last one*");
 }
 
 TEST_F(DialogsE2eTest, EscKeepsTheMarkAndTheNextSearchOffersTheTypedText) {
-  auto s = Start(Taglines);
+  auto s = Start(kTaglines);
   // On the first visible row the box covers the frame's top border.
   s->Send("s");
-  ASSERT_TRUE(WaitForBox(*s, 3, SearchHelp)) << s->ScreenText();
+  ASSERT_TRUE(WaitForBox(*s, 3, kSearchHelp)) << s->ScreenText();
   EXPECT_TRUE(s->WaitUntil([&] { return Colours(*s, 2, 5, 76) == std::string(72, 'I'); }));
   s->Send("love");
   ASSERT_TRUE(WaitForField(*s, 3, "love"));
@@ -170,21 +169,21 @@ TEST_F(DialogsE2eTest, EscKeepsTheMarkAndTheNextSearchOffersTheTypedText) {
   })) << s->ScreenText();
 
   s->Send("s");
-  ASSERT_TRUE(WaitForBox(*s, 3, SearchHelp));
+  ASSERT_TRUE(WaitForBox(*s, 3, kSearchHelp));
   EXPECT_TRUE(WaitForField(*s, 3, "love")) << s->ScreenText();
   s->SendKey("Enter");
   EXPECT_TRUE(WaitForMark(*s, 4)) << s->ScreenText();
   s->SendKey("Esc");
   EXPECT_TRUE(s->WaitExit().ExitedWith(0));
-  EXPECT_EQ(dir.Read("MSG.TMP"), Message);
+  EXPECT_EQ(dir_.Read("MSG.TMP"), kMessage);
 }
 
 TEST_F(DialogsE2eTest, UmlautsTypedAsUtf8AreFoundRegardlessOfCaseAndStoredAsCp437) {
-  auto s = Start(Taglines);
+  auto s = Start(kTaglines);
   s->Send("s");
-  ASSERT_TRUE(WaitForBox(*s, 3, SearchHelp));
+  ASSERT_TRUE(WaitForBox(*s, 3, kSearchHelp));
   s->Send("K\u00c4SE");  // KÄSE
-  ASSERT_TRUE(s->WaitUntil([&] { return s->Cell(7, 3).code_point == U'Ä'; })) << s->ScreenText();
+  ASSERT_TRUE(s->WaitUntil([&] { return s->Cell(7, 3).CodePoint == U'Ä'; })) << s->ScreenText();
   s->SendKey("Enter");
   ASSERT_TRUE(WaitForMark(*s, 9)) << s->ScreenText();  // Käse
 
@@ -196,50 +195,54 @@ TEST_F(DialogsE2eTest, UmlautsTypedAsUtf8AreFoundRegardlessOfCaseAndStoredAsCp43
   EXPECT_TRUE(WaitForMark(*s, 9));  // then Schönes
 
   s->SendKey("F10");
-  ASSERT_TRUE(WaitForBox(*s, 9, NewLineHelp));
+  ASSERT_TRUE(WaitForBox(*s, 9, kNewLineHelp));
   s->Send("Gr\u00fc\u00dfe");  // Grüße
   s->SendKey("F10");
   EXPECT_TRUE(s->WaitExit().ExitedWith(0));
-  EXPECT_EQ(dir.Read("tagfile.txt"), Taglines + "Gr\x81\xe1" "e\r\n");
-  EXPECT_EQ(dir.Read("MSG.TMP"), std::string(Message) + "... *Gr\x81\xe1" "e*");
+  EXPECT_EQ(dir_.Read("tagfile.txt"), kTaglines +
+                                          "Gr\x81\xe1"
+                                          "e\r\n");
+  EXPECT_EQ(dir_.Read("MSG.TMP"), std::string(kMessage) +
+                                      "... *Gr\x81\xe1"
+                                      "e*");
 }
 
 TEST_F(DialogsE2eTest, F10TwiceStoresTheTextAsTheLastLineOfTheRewrittenTagfileAndTagsWithIt) {
-  auto s = Start(Untidy);
+  auto s = Start(kUntidy);
   s->SendKey("F10");
-  ASSERT_TRUE(WaitForBox(*s, 3, NewLineHelp)) << s->ScreenText();
+  ASSERT_TRUE(WaitForBox(*s, 3, kNewLineHelp)) << s->ScreenText();
   s->Send("a new one");
   ASSERT_TRUE(WaitForField(*s, 3, "a new one"));
   s->SendKey("F10");
   EXPECT_TRUE(s->WaitExit().ExitedWith(0));
-  EXPECT_EQ(dir.Read("tagfile.txt"), Rewritten + "a new one\r\n");
-  EXPECT_EQ(dir.Read("MSG.TMP"), std::string(Message) + "... *a new one*");
+  EXPECT_EQ(dir_.Read("tagfile.txt"), kRewritten + "a new one\r\n");
+  EXPECT_EQ(dir_.Read("MSG.TMP"), std::string(kMessage) + "... *a new one*");
 }
 
 TEST_F(DialogsE2eTest, F10ThenCrTagsWithTheTextWithoutStoringIt) {
-  auto s = Start(Untidy);
+  auto s = Start(kUntidy);
   s->SendKey("Down");
   ASSERT_TRUE(WaitForMark(*s, 4));
   // On the last visible row the box covers the frame's bottom border.
   s->SendKey("Down");
   ASSERT_TRUE(WaitForMark(*s, 5));
   s->SendKey("F10");
-  ASSERT_TRUE(WaitForBox(*s, 5, NewLineHelp)) << s->ScreenText();
+  ASSERT_TRUE(WaitForBox(*s, 5, kNewLineHelp)) << s->ScreenText();
   s->Send("just once");
   s->SendKey("Enter");
   EXPECT_TRUE(s->WaitExit().ExitedWith(0));
-  EXPECT_EQ(dir.Read("tagfile.txt"), Untidy);
-  EXPECT_EQ(dir.Read("MSG.TMP"), std::string(Message) + "... *just once*");
+  EXPECT_EQ(dir_.Read("tagfile.txt"), kUntidy);
+  EXPECT_EQ(dir_.Read("MSG.TMP"), std::string(kMessage) + "... *just once*");
 }
 
 TEST_F(DialogsE2eTest, F10TwiceOnAnEmptyFieldStoresAnEmptyLineAndTagsNothing) {
-  auto s = Start(Untidy);
+  auto s = Start(kUntidy);
   s->SendKey("F10");
-  ASSERT_TRUE(WaitForBox(*s, 3, NewLineHelp)) << s->ScreenText();
+  ASSERT_TRUE(WaitForBox(*s, 3, kNewLineHelp)) << s->ScreenText();
   s->SendKey("F10");
   EXPECT_TRUE(s->WaitExit().ExitedWith(0));
-  EXPECT_EQ(dir.Read("tagfile.txt"), Rewritten + "\r\n");
-  EXPECT_EQ(dir.Read("MSG.TMP"), Message);
+  EXPECT_EQ(dir_.Read("tagfile.txt"), kRewritten + "\r\n");
+  EXPECT_EQ(dir_.Read("MSG.TMP"), kMessage);
 }
 
 }  // namespace

@@ -33,16 +33,16 @@ const std::string kNewLineHelp = "F10-accept/store";
 class KeysE2eTest : public ::testing::Test {
  protected:
   KeysE2eTest() {
-    dir.Write("kelmo.cfg", "# defaults\r\n");
-    dir.Write("MSG.TMP", kMessage);
-    dir.Write("tagfile.txt", kTaglines);
+    dir_.Write("kelmo.cfg", "# defaults\r\n");
+    dir_.Write("MSG.TMP", kMessage);
+    dir_.Write("tagfile.txt", kTaglines);
   }
 
   std::unique_ptr<PtySession> Start(const std::string& term = "xterm-256color") {
     PtyOptions options;
-    options.argv = {KelmoBinary(), "MSG.TMP"};
-    options.dir = dir.path();
-    options.env = {{"TERM", term}};
+    options.Argv = {KelmoBinary(), "MSG.TMP"};
+    options.Dir = dir_.Path();
+    options.Env = {{"TERM", term}};
     return std::make_unique<PtySession>(std::move(options));
   }
 
@@ -50,7 +50,7 @@ class KeysE2eTest : public ::testing::Test {
     return std::string(kMessage) + "... *" + std::string(tagline) + "*";
   }
 
-  TempDir dir;
+  TempDir dir_;
 };
 
 TEST_F(KeysE2eTest, ModifiedKeysAreIgnoredUnderEveryTerminal) {
@@ -59,7 +59,7 @@ TEST_F(KeysE2eTest, ModifiedKeysAreIgnoredUnderEveryTerminal) {
     {
       // In the list and in the search dialog: the list survives, the search
       // finds its tagline and Enter takes it.
-      dir.Write("MSG.TMP", kMessage);
+      dir_.Write("MSG.TMP", kMessage);
       auto s = Start(term);
       ASSERT_TRUE(s->WaitForText(kListHelp)) << s->ScreenText();
       s->Send(kModifiedKeys);
@@ -71,14 +71,14 @@ TEST_F(KeysE2eTest, ModifiedKeysAreIgnoredUnderEveryTerminal) {
       s->SendKey("Enter");
       ASSERT_TRUE(s->WaitUntil([&] { return s->ScreenText().find(kSearchHelp) == std::string::npos; }));
       s->Send(kModifiedKeys);
-      EXPECT_EQ(dir.Read("MSG.TMP"), kMessage);
+      EXPECT_EQ(dir_.Read("MSG.TMP"), kMessage);
       s->SendKey("Enter");
       EXPECT_TRUE(s->WaitExit().ExitedWith(0));
-      EXPECT_EQ(dir.Read("MSG.TMP"), Tagged("Lovely weather"));
+      EXPECT_EQ(dir_.Read("MSG.TMP"), Tagged("Lovely weather"));
     }
     {
       // In the new-tagline dialog: the typed tagline is used once.
-      dir.Write("MSG.TMP", kMessage);
+      dir_.Write("MSG.TMP", kMessage);
       auto s = Start(term);
       ASSERT_TRUE(s->WaitForText(kListHelp)) << s->ScreenText();
       s->SendKey("F10");
@@ -88,8 +88,8 @@ TEST_F(KeysE2eTest, ModifiedKeysAreIgnoredUnderEveryTerminal) {
       s->Send(" one");
       s->SendKey("Enter");
       EXPECT_TRUE(s->WaitExit().ExitedWith(0));
-      EXPECT_EQ(dir.Read("MSG.TMP"), Tagged("typed one"));
-      EXPECT_EQ(dir.Read("tagfile.txt"), kTaglines);
+      EXPECT_EQ(dir_.Read("MSG.TMP"), Tagged("typed one"));
+      EXPECT_EQ(dir_.Read("tagfile.txt"), kTaglines);
     }
   }
 }
@@ -106,7 +106,7 @@ TEST_F(KeysE2eTest, ASplitArrowIsOneKey) {
   s->Send("B");
   s->SendKey("Enter");
   EXPECT_TRUE(s->WaitExit().ExitedWith(0));
-  EXPECT_EQ(dir.Read("MSG.TMP"), Tagged("Lovely weather"));
+  EXPECT_EQ(dir_.Read("MSG.TMP"), Tagged("Lovely weather"));
 }
 
 TEST_F(KeysE2eTest, ATerminalThatCannotPlaceTheCursorIsRefused) {
@@ -120,23 +120,23 @@ TEST_F(KeysE2eTest, ATerminalThatCannotPlaceTheCursorIsRefused) {
         "ESC\r\n";
     EXPECT_TRUE(s->Output().ends_with(refusal)) << s->Output();
     EXPECT_EQ(s->Output().find("kelmo"), s->Output().rfind("kelmo")) << s->Output();
-    EXPECT_EQ(dir.Read("MSG.TMP"), kMessage);
+    EXPECT_EQ(dir_.Read("MSG.TMP"), kMessage);
   }
   {
     // The silent pick needs no screen.
-    dir.Write("kelmo.cfg", "Shuffle = yes\r\nShuffleFiles = tagfile.txt\r\n");
+    dir_.Write("kelmo.cfg", "Shuffle = yes\r\nShuffleFiles = tagfile.txt\r\n");
     auto s = Start("dumb");
     EXPECT_TRUE(s->WaitExit().ExitedWith(0));
     EXPECT_EQ(s->Output(), "");
-    EXPECT_EQ(dir.Read("MSG.TMP").rfind(std::string(kMessage) + "... *", 0), 0u) << dir.Read("MSG.TMP");
+    EXPECT_EQ(dir_.Read("MSG.TMP").rfind(std::string(kMessage) + "... *", 0), 0u) << dir_.Read("MSG.TMP");
   }
 }
 
 // DECSCUSR, the sequence of terminfo's Ss and Se: ESC [ n SP q.
 std::vector<std::string> ShapesSent(const PtySession& s) {
-  static const std::regex shape("\033\\[[0-9]* q");
+  static const std::regex kShape("\033\\[[0-9]* q");
   std::vector<std::string> sent;
-  for (auto it = std::sregex_iterator(s.Output().begin(), s.Output().end(), shape); it != std::sregex_iterator(); ++it)
+  for (auto it = std::sregex_iterator(s.Output().begin(), s.Output().end(), kShape); it != std::sregex_iterator(); ++it)
     sent.push_back(it->str().substr(1));
   return sent;
 }
@@ -144,14 +144,14 @@ std::vector<std::string> ShapesSent(const PtySession& s) {
 TEST_F(KeysE2eTest, TheCursorShapeIsSentOnlyForTheEditor) {
   {
     // The failure screen leaves the cursor as the user has it.
-    dir.Write("kelmo.cfg", "Taglines = missing.txt\r\n");
+    dir_.Write("kelmo.cfg", "Taglines = missing.txt\r\n");
     auto s = Start();
     ASSERT_TRUE(s->WaitForText("KELMO: Tagfile not found"));
     s->Send("x");
     EXPECT_TRUE(s->WaitExit().ExitedWith(0));
     EXPECT_EQ(ShapesSent(*s), std::vector<std::string>{});
     EXPECT_EQ(s->Output().find("\033[?25l"), std::string::npos) << "the cursor was hidden";
-    dir.Write("kelmo.cfg", "# defaults\r\n");
+    dir_.Write("kelmo.cfg", "# defaults\r\n");
   }
   {
     // The list alone hides the cursor and sends no shape.
@@ -160,7 +160,7 @@ TEST_F(KeysE2eTest, TheCursorShapeIsSentOnlyForTheEditor) {
     s->SendKey("Esc");
     EXPECT_TRUE(s->WaitExit().ExitedWith(0));
     EXPECT_EQ(ShapesSent(*s), std::vector<std::string>{});
-    EXPECT_TRUE(s->Cursor().visible);
+    EXPECT_TRUE(s->Cursor().Visible);
   }
   {
     // The editor shows insert (a blinking underline) and overwrite (a
@@ -177,8 +177,8 @@ TEST_F(KeysE2eTest, TheCursorShapeIsSentOnlyForTheEditor) {
     s->SendKey("Esc");
     EXPECT_TRUE(s->WaitExit().ExitedWith(0));
     EXPECT_EQ(ShapesSent(*s), (std::vector<std::string>{"[3 q", "[1 q", "[2 q"}));
-    EXPECT_TRUE(s->Cursor().visible);
-    EXPECT_EQ(dir.Read("MSG.TMP"), kMessage);
+    EXPECT_TRUE(s->Cursor().Visible);
+    EXPECT_EQ(dir_.Read("MSG.TMP"), kMessage);
   }
 }
 

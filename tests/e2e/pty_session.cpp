@@ -44,10 +44,10 @@ int PcColour(const VTermColor& colour, bool bold) {
 ExitStatus Decode(int status) {
   ExitStatus result;
   if (WIFEXITED(status)) {
-    result.exited = true;
-    result.code = WEXITSTATUS(status);
+    result.Exited = true;
+    result.Code = WEXITSTATUS(status);
   } else if (WIFSIGNALED(status)) {
-    result.signal = WTERMSIG(status);
+    result.Signal = WTERMSIG(status);
   }
   return result;
 }
@@ -65,8 +65,8 @@ std::vector<std::string> ChildEnvironment(const PtyOptions& options) {
   for (const char* name : {"LINES", "COLUMNS", "NO_COLOR", "ESCDELAY", "TMUX", "STY"}) env.erase(name);
   env["TERM"] = "xterm-256color";
   env["LC_ALL"] = "C.UTF-8";
-  for (const auto& [name, value] : options.env) env[name] = value;
-  for (const std::string& name : options.unset_env) env.erase(name);
+  for (const auto& [name, value] : options.Env) env[name] = value;
+  for (const std::string& name : options.UnsetEnv) env.erase(name);
   std::vector<std::string> entries;
   for (const auto& [name, value] : env) entries.push_back(name + "=" + value);
   return entries;
@@ -88,9 +88,9 @@ void RedirectOrDie(const std::string& path, int target, int flags) {
 }
 
 [[noreturn]] void ExecChild(const PtyOptions& options, char* const* argv, char* const* envp) {
-  RedirectOrDie(options.stdin_path, STDIN_FILENO, O_RDONLY);
-  RedirectOrDie(options.stdout_path, STDOUT_FILENO, O_WRONLY | O_CREAT | O_TRUNC);
-  if (!options.dir.empty() && chdir(options.dir.c_str()) < 0) _exit(126);
+  RedirectOrDie(options.StdinPath, STDIN_FILENO, O_RDONLY);
+  RedirectOrDie(options.StdoutPath, STDOUT_FILENO, O_WRONLY | O_CREAT | O_TRUNC);
+  if (!options.Dir.empty() && chdir(options.Dir.c_str()) < 0) _exit(126);
   // A signal test must not leave a core file in the test's folder.
   const rlimit no_core{0, 0};
   setrlimit(RLIMIT_CORE, &no_core);
@@ -99,7 +99,7 @@ void RedirectOrDie(const std::string& path, int target, int flags) {
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   for (int s : {SIGTERM, SIGQUIT, SIGINT, SIGPIPE, SIGWINCH, SIGCHLD}) signal(s, SIG_DFL);
-  signal(SIGHUP, options.ignore_hangup ? SIG_IGN : SIG_DFL);
+  signal(SIGHUP, options.IgnoreHangup ? SIG_IGN : SIG_DFL);
   execve(argv[0], argv, envp);
   _exit(127);
 }
@@ -107,7 +107,7 @@ void RedirectOrDie(const std::string& path, int target, int flags) {
 // Forks the program of `options`; the child runs `prepare` (its own streams
 // and session), then the program. Never returns in the child.
 pid_t StartChild(const PtyOptions& options, const std::function<void()>& prepare) {
-  std::vector<std::string> args = options.argv;
+  std::vector<std::string> args = options.Argv;
   std::vector<std::string> env = ChildEnvironment(options);
   std::vector<char*> argv = Pointers(args);
   std::vector<char*> envp = Pointers(env);
@@ -183,7 +183,7 @@ std::string KeySequence(std::string_view name) {
   return std::string(found->second);
 }
 
-PtySession::PtySession(PtyOptions options) : rows_(options.rows), cols_(options.cols) {
+PtySession::PtySession(PtyOptions options) : rows_(options.Rows), cols_(options.Cols) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows_);
   size.ws_col = static_cast<unsigned short>(cols_);
@@ -307,7 +307,7 @@ ExitStatus PtySession::WaitExit(milliseconds timeout) {
     if (wait_status_) break;
     if (Clock::now() >= deadline) {
       ExitStatus status;
-      status.timed_out = true;
+      status.TimedOut = true;
       return status;
     }
     Pump(std::min(Remaining(deadline), milliseconds(20)));
@@ -323,17 +323,17 @@ ScreenCell PtySession::Cell(int col, int row) const {
   VTermScreenCell raw{};
   vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &raw);
   if (raw.chars[0] == 0) {
-    cell.glyph.push_back(' ');
-    cell.code_point = U' ';
+    cell.Glyph.push_back(' ');
+    cell.CodePoint = U' ';
   } else {
-    cell.code_point = raw.chars[0];
-    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && raw.chars[i] != 0; ++i) AppendUtf8(cell.glyph, raw.chars[i]);
+    cell.CodePoint = raw.chars[0];
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && raw.chars[i] != 0; ++i) AppendUtf8(cell.Glyph, raw.chars[i]);
   }
-  cell.bold = raw.attrs.bold != 0;
-  cell.reverse = raw.attrs.reverse != 0;
-  cell.underline = raw.attrs.underline != 0;
-  cell.fg = PcColour(raw.fg, cell.bold);
-  cell.bg = PcColour(raw.bg, false);
+  cell.Bold = raw.attrs.bold != 0;
+  cell.Reverse = raw.attrs.reverse != 0;
+  cell.Underline = raw.attrs.underline != 0;
+  cell.Fg = PcColour(raw.fg, cell.Bold);
+  cell.Bg = PcColour(raw.bg, false);
   return cell;
 }
 
@@ -341,8 +341,8 @@ std::string PtySession::RowText(int row) const {
   std::string text;
   for (int col = 1; col <= cols_; ++col) {
     const ScreenCell cell = Cell(col, row);
-    if (cell.code_point == static_cast<char32_t>(-1)) continue;  // right half of a wide character
-    text += cell.glyph;
+    if (cell.CodePoint == static_cast<char32_t>(-1)) continue;  // right half of a wide character
+    text += cell.Glyph;
   }
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
@@ -361,11 +361,11 @@ CursorState PtySession::Cursor() const {
   VTermPos pos{};
   vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &pos);
   CursorState cursor;
-  cursor.col = pos.col + 1;
-  cursor.row = pos.row + 1;
-  cursor.visible = cursor_visible_;
-  cursor.blinking = cursor_blinking_;
-  cursor.look = cursor_look_;
+  cursor.Col = pos.col + 1;
+  cursor.Row = pos.row + 1;
+  cursor.Visible = cursor_visible_;
+  cursor.Blinking = cursor_blinking_;
+  cursor.Look = cursor_look_;
   return cursor;
 }
 
@@ -414,7 +414,7 @@ DetachedRun RunWithoutTerminal(const PtyOptions& options, milliseconds timeout) 
   DetachedRun run;
   const auto deadline = Clock::now() + timeout;
   std::array<pollfd, 2> fds{{{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}}};
-  std::array<std::string*, 2> sinks{&run.out, &run.err};
+  std::array<std::string*, 2> sinks{&run.Out, &run.Err};
   int open_pipes = 2;
   bool timed_out = false;
   while (open_pipes > 0) {
@@ -446,7 +446,7 @@ DetachedRun RunWithoutTerminal(const PtyOptions& options, milliseconds timeout) 
   for (const pollfd& fd : fds) {
     if (fd.fd >= 0) close(fd.fd);
   }
-  run.status = Decode(status);
-  run.status.timed_out = timed_out;
+  run.Status = Decode(status);
+  run.Status.TimedOut = timed_out;
   return run;
 }

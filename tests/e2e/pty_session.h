@@ -34,52 +34,52 @@ struct VTerm;
 struct VTermScreen;
 
 struct PtyOptions {
-  std::vector<std::string> argv;  // argv[0] is the program's path
-  std::filesystem::path dir;      // working directory; empty: the test's own
-  int rows = 25;
-  int cols = 80;
+  std::vector<std::string> Argv;  // argv[0] is the program's path
+  std::filesystem::path Dir;      // working directory; empty: the test's own
+  int Rows = 25;
+  int Cols = 80;
   // Set in the program's environment, over TERM=xterm-256color and
   // LC_ALL=C.UTF-8, which every run gets unless overridden here.
-  std::vector<std::pair<std::string, std::string>> env;
-  std::vector<std::string> unset_env;
+  std::vector<std::pair<std::string, std::string>> Env;
+  std::vector<std::string> UnsetEnv;
   // Empty: the terminal. Otherwise a file the stream is redirected to
   // (standard input read from it, standard output written to it).
-  std::string stdin_path;
-  std::string stdout_path;
-  bool ignore_hangup = false;  // start with SIGHUP ignored, as nohup does
+  std::string StdinPath;
+  std::string StdoutPath;
+  bool IgnoreHangup = false;  // start with SIGHUP ignored, as nohup does
 };
 
 // One cell as the terminal shows it.
 struct ScreenCell {
-  std::string glyph;  // UTF-8; " " for a cell nothing was written to
-  char32_t code_point = U' ';
+  std::string Glyph;  // UTF-8; " " for a cell nothing was written to
+  char32_t CodePoint = U' ';
   // PC colour numbers 0-15, mapped back from the terminal's colour index (a
   // bold foreground of 0-7 counts as the bright one, as 8-colour terminals
   // show it); -1 for the terminal's default colour, -2 for any other colour.
-  int fg = -1;
-  int bg = -1;
-  bool bold = false;
-  bool reverse = false;
-  bool underline = false;
+  int Fg = -1;
+  int Bg = -1;
+  bool Bold = false;
+  bool Reverse = false;
+  bool Underline = false;
 };
 
 enum class CursorLook { Block, Underline, Bar };
 
 struct CursorState {
-  int col = 1;
-  int row = 1;
-  bool visible = true;
-  bool blinking = false;
-  CursorLook look = CursorLook::Block;
+  int Col = 1;
+  int Row = 1;
+  bool Visible = true;
+  bool Blinking = false;
+  CursorLook Look = CursorLook::Block;
 };
 
 struct ExitStatus {
-  bool timed_out = false;
-  bool exited = false;  // ended by exit(): `code` holds the status
-  int code = -1;
-  int signal = 0;  // killed by this signal
-  bool ExitedWith(int expected) const { return exited && code == expected; }
-  bool KilledBy(int expected) const { return !exited && signal == expected; }
+  bool TimedOut = false;
+  bool Exited = false;  // ended by exit(): `Code` holds the status
+  int Code = -1;
+  int Signal = 0;  // killed by this signal
+  bool ExitedWith(int expected) const { return Exited && Code == expected; }
+  bool KilledBy(int expected) const { return !Exited && Signal == expected; }
 };
 
 // The path of the kelmo binary under test: the environment's KELMO_BINARY
@@ -98,7 +98,7 @@ class PtySession {
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;
 
-  pid_t pid() const { return pid_; }
+  pid_t Pid() const { return pid_; }
 
   // Typing.
   void Send(std::string_view bytes);
@@ -119,8 +119,8 @@ class PtySession {
   std::string ScreenText() const;      // every row, joined with '\n'
   CursorState Cursor() const;
   bool AltScreen() const { return alt_screen_; }
-  int rows() const { return rows_; }
-  int cols() const { return cols_; }
+  int Rows() const { return rows_; }
+  int Cols() const { return cols_; }
 
   // Everything the program sent to the terminal, and how much.
   std::size_t BytesReceived() const { return output_.size(); }
@@ -164,8 +164,8 @@ class PtySession {
 // controlling terminal, standard input from /dev/null and both output streams
 // captured.
 struct DetachedRun {
-  ExitStatus status;
-  std::string out;
-  std::string err;
+  ExitStatus Status;
+  std::string Out;
+  std::string Err;
 };
 DetachedRun RunWithoutTerminal(const PtyOptions& options, std::chrono::milliseconds timeout = std::chrono::seconds(10));

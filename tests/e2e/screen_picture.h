@@ -8,16 +8,31 @@
 #include "pty_session.h"
 
 inline char Look(const ScreenCell& cell) {
-  switch (cell.code_point) {
-    case U'╔': case U'╗': case U'╚': case U'╝': return '#';
-    case U'═': return '=';
-    case U'║': return 'H';
-    case U'┌': case U'┐': case U'└': case U'┘': return '+';
-    case U'─': return '-';
-    case U'│': return '|';
-    case U'▀': return '^';
-    case U'█': return '@';
-    default: return cell.code_point >= 32 && cell.code_point < 127 ? static_cast<char>(cell.code_point) : '?';
+  switch (cell.CodePoint) {
+    case U'╔':
+    case U'╗':
+    case U'╚':
+    case U'╝':
+      return '#';
+    case U'═':
+      return '=';
+    case U'║':
+      return 'H';
+    case U'┌':
+    case U'┐':
+    case U'└':
+    case U'┘':
+      return '+';
+    case U'─':
+      return '-';
+    case U'│':
+      return '|';
+    case U'▀':
+      return '^';
+    case U'█':
+      return '@';
+    default:
+      return cell.CodePoint >= 32 && cell.CodePoint < 127 ? static_cast<char>(cell.CodePoint) : '?';
   }
 }
 

@@ -14,7 +14,7 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
-  const std::filesystem::path& path() const { return path_; }
+  const std::filesystem::path& Path() const { return path_; }
   // Writes `bytes` exactly as given (no line-end conversion).
   void Write(std::string_view name, std::string_view bytes) const;
   // The file's bytes; empty when it does not exist.

@@ -21,35 +21,35 @@ using namespace std::chrono_literals;
 class WaysInE2eTest : public ::testing::Test {
  protected:
   WaysInE2eTest() {
-    const std::string folder = dir.path().string();
+    const std::string folder = dir_.Path().string();
     // Every name absolute, so that the config's own folder and the current one agree.
-    dir.Write("tagfile.txt", "Only one\r\n");
-    dir.Write("one.tag", "Silently picked\r\n");
-    std::filesystem::create_directories(dir.path() / "config/kelmo");
-    dir.Write("config/kelmo/kelmo.cfg",
-              "Taglines = " + folder + "/tagfile.txt\r\nShuffleFiles = " + folder + "/*.tag\r\n");
+    dir_.Write("tagfile.txt", "Only one\r\n");
+    dir_.Write("one.tag", "Silently picked\r\n");
+    std::filesystem::create_directories(dir_.Path() / "config/kelmo");
+    dir_.Write("config/kelmo/kelmo.cfg",
+               "Taglines = " + folder + "/tagfile.txt\r\nShuffleFiles = " + folder + "/*.tag\r\n");
   }
 
   PtyOptions Options(std::vector<std::string> args) const {
     PtyOptions options;
-    options.argv = {KelmoBinary()};
-    options.argv.insert(options.argv.end(), args.begin(), args.end());
-    options.dir = dir.path();
-    options.env = {{"HOME", dir.path().string()}, {"XDG_CONFIG_HOME", (dir.path() / "config").string()}};
-    options.unset_env = {"VISUAL", "EDITOR", "KELMO_EDITING"};
+    options.Argv = {KelmoBinary()};
+    options.Argv.insert(options.Argv.end(), args.begin(), args.end());
+    options.Dir = dir_.Path();
+    options.Env = {{"HOME", dir_.Path().string()}, {"XDG_CONFIG_HOME", (dir_.Path() / "config").string()}};
+    options.UnsetEnv = {"VISUAL", "EDITOR", "KELMO_EDITING"};
     return options;
   }
 
   void WriteScript(const std::string& name, const std::string& body) const {
-    dir.Write(name, "#!/bin/sh\n" + body);
-    chmod((dir.path() / name).c_str(), 0755);
+    dir_.Write(name, "#!/bin/sh\n" + body);
+    chmod((dir_.Path() / name).c_str(), 0755);
   }
 
   void Silently() const {
-    std::ofstream(dir.path() / "config/kelmo/kelmo.cfg", std::ios::app | std::ios::binary) << "Shuffle = yes\r\n";
+    std::ofstream(dir_.Path() / "config/kelmo/kelmo.cfg", std::ios::app | std::ios::binary) << "Shuffle = yes\r\n";
   }
 
-  TempDir dir;
+  TempDir dir_;
 };
 
 TEST_F(WaysInE2eTest, TheEditorHasTheTerminalThenTheListTags) {
@@ -57,25 +57,25 @@ TEST_F(WaysInE2eTest, TheEditorHasTheTerminalThenTheListTags) {
               "echo \"editing $2 with $1, KELMO_EDITING=$KELMO_EDITING\"\n"
               "read line\n"
               "printf '%s\\r\\n' \"$line\" >>\"$2\"\n");
-  dir.Write("reply", "Hi\r\n");
-  PtySession s(Options({"--editor", (dir.path() / "editor.sh").string(), "--edit", "+3", "reply"}));
+  dir_.Write("reply", "Hi\r\n");
+  PtySession s(Options({"--editor", (dir_.Path() / "editor.sh").string(), "--edit", "+3", "reply"}));
   ASSERT_TRUE(s.WaitForText("editing reply with +3, KELMO_EDITING=1"));
   s.Send("typed words\r");
   ASSERT_TRUE(s.WaitForText("Only one"));  // the list, after the editor
   s.SendKey("Enter");
   EXPECT_TRUE(s.WaitExit().ExitedWith(0));
-  EXPECT_EQ(dir.Read("reply"), "Hi\r\ntyped words\r\n... *Only one*");
+  EXPECT_EQ(dir_.Read("reply"), "Hi\r\ntyped words\r\n... *Only one*");
 }
 
 TEST_F(WaysInE2eTest, CtrlCInTheEditor) {
   // An editor that dies of it: kelmo ends the same way, the file as it was.
-  dir.Write("reply", "Hi\r\n");
+  dir_.Write("reply", "Hi\r\n");
   {
     PtySession s(Options({"--editor", "echo editing; read line; :", "--edit", "reply"}));
     ASSERT_TRUE(s.WaitForText("editing"));
     s.Send("\x03");
     EXPECT_TRUE(s.WaitExit().ExitedWith(128 + SIGINT));
-    EXPECT_EQ(dir.Read("reply"), "Hi\r\n");
+    EXPECT_EQ(dir_.Read("reply"), "Hi\r\n");
   }
   // An editor that takes it for itself, as ed does, while the shell around
   // it dies: kelmo keeps the terminal until the editor is done.
@@ -84,48 +84,48 @@ TEST_F(WaysInE2eTest, CtrlCInTheEditor) {
               "echo editing\n"
               "until read line; do :; done\n"
               "printf '%s\\r\\n' \"$line\" >>\"$1\"\n");
-  PtySession s(Options({"--editor", (dir.path() / "editor.sh").string(), "--edit", "reply"}));
+  PtySession s(Options({"--editor", (dir_.Path() / "editor.sh").string(), "--edit", "reply"}));
   ASSERT_TRUE(s.WaitForText("editing"));
   s.Send("\x03");
   ASSERT_TRUE(s.WaitForText("Ctrl-C taken"));
-  EXPECT_TRUE(s.WaitExit(300ms).timed_out);
+  EXPECT_TRUE(s.WaitExit(300ms).TimedOut);
   s.Send("typed words\r");
   EXPECT_TRUE(s.WaitExit().ExitedWith(128 + SIGINT));
-  EXPECT_EQ(dir.Read("reply"), "Hi\r\ntyped words\r\n");
+  EXPECT_EQ(dir_.Read("reply"), "Hi\r\ntyped words\r\n");
 }
 
 TEST_F(WaysInE2eTest, KelmoAsTheUsersEditorDoesNotLoop) {
   // EDITOR names kelmo itself; the kelmo it starts takes vi, found first on
   // PATH here, and tags; the outer one then finds the message tagged.
   Silently();
-  std::filesystem::create_directories(dir.path() / "bin");
+  std::filesystem::create_directories(dir_.Path() / "bin");
   WriteScript("bin/vi", "echo \"vi $*\" >>\"$HOME/vi.log\"\nprintf 'body\\r\\n' >>\"$1\"\n");
-  dir.Write("reply", "Hi\r\n");
+  dir_.Write("reply", "Hi\r\n");
   PtyOptions options = Options({"--edit", "reply"});
-  options.env.push_back({"EDITOR", KelmoBinary() + " --edit"});
-  options.env.push_back({"PATH", (dir.path() / "bin").string() + ":" + std::getenv("PATH")});
+  options.Env.push_back({"EDITOR", KelmoBinary() + " --edit"});
+  options.Env.push_back({"PATH", (dir_.Path() / "bin").string() + ":" + std::getenv("PATH")});
   PtySession s(std::move(options));
   EXPECT_TRUE(s.WaitExit().ExitedWith(0));
-  EXPECT_EQ(dir.Read("vi.log"), "vi reply\n");
-  EXPECT_EQ(dir.Read("reply"), "Hi\r\nbody\r\n... *Silently picked*");
+  EXPECT_EQ(dir_.Read("vi.log"), "vi reply\n");
+  EXPECT_EQ(dir_.Read("reply"), "Hi\r\nbody\r\n... *Silently picked*");
 }
 
 TEST_F(WaysInE2eTest, TagNeedsNoTmpNameAndReadsNoConfigOfTheCurrentFolder) {
   Silently();
-  dir.Write("kelmo.cfg", "MarkSign = !\r\n");  // anyone's, in the reader's folder
-  dir.Write(".article", "Hi\r\n");
+  dir_.Write("kelmo.cfg", "MarkSign = !\r\n");  // anyone's, in the reader's folder
+  dir_.Write(".article", "Hi\r\n");
   DetachedRun run = RunWithoutTerminal(Options({"--tag", ".article"}));
-  EXPECT_TRUE(run.status.ExitedWith(0));
-  EXPECT_EQ(run.out + run.err, "");
-  EXPECT_EQ(dir.Read(".article"), "Hi\r\n... *Silently picked*");
+  EXPECT_TRUE(run.Status.ExitedWith(0));
+  EXPECT_EQ(run.Out + run.Err, "");
+  EXPECT_EQ(dir_.Read(".article"), "Hi\r\n... *Silently picked*");
 }
 
 TEST_F(WaysInE2eTest, OneVersionForVersionBannerAndManPage) {
   DetachedRun version = RunWithoutTerminal(Options({"--version"}));
   std::smatch number;
-  ASSERT_TRUE(std::regex_search(version.out, number, std::regex("^kelmo ([0-9]+\\.[0-9]+\\.[0-9]+)\n"))) << version.out;
+  ASSERT_TRUE(std::regex_search(version.Out, number, std::regex("^kelmo ([0-9]+\\.[0-9]+\\.[0-9]+)\n"))) << version.Out;
   DetachedRun banner = RunWithoutTerminal(Options({"/?"}));
-  EXPECT_TRUE(banner.out.starts_with("\nkelmo " + number[1].str() + " ")) << banner.out;
+  EXPECT_TRUE(banner.Out.starts_with("\nkelmo " + number[1].str() + " ")) << banner.Out;
   std::ifstream man(KELMO_MAN_PAGE);
   std::string first_line;
   std::getline(man, first_line);
