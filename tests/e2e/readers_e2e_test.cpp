@@ -1,0 +1,179 @@
+// kelmo as the editor of real mail and news readers from Debian's packages,
+// each in a pseudo-terminal of its own with a private HOME: the reader runs
+// "kelmo --edit", kelmo runs a scripted editor that stands for typing, the
+// user picks a tagline in kelmo's list, and a sendmail or inews stand-in keeps
+// what the reader would have sent. Nothing leaves the machine.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "pty_session.h"
+#include "temp_dir.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The program's path on PATH, empty when it is not installed.
+std::string Installed(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+  std::size_t start = 0;
+  while (start <= dirs.size()) {
+    std::size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    const std::string candidate = dirs.substr(start, end - start) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  return {};
+}
+
+#define REQUIRE_READER(path, package) \
+  if ((path).empty()) GTEST_SKIP() << package " is not installed (scripts/setup installs it)"
+
+std::size_t Count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// What comes after the first empty line: the body of a mail or an article.
+std::string Body(const std::string& message) {
+  const std::size_t blank = message.find("\n\n");
+  return blank == std::string::npos ? std::string() : message.substr(blank + 2);
+}
+
+class ReadersE2eTest : public ::testing::Test {
+ protected:
+  ReadersE2eTest() {
+    std::filesystem::create_directories(Path("bin"));
+    std::filesystem::create_directories(Path(".config/kelmo"));
+    // Stands for typing: the first edit writes the text, a later one changes
+    // a word above the tagline, as a user who reads the mail over again does.
+    Script("bin/typing",
+           "for file; do :; done\n"
+           "echo \"$*\" >>\"$HOME/typing.log\"\n"
+           "if grep -q 'Hello from the test' \"$file\"; then\n"
+           "  sed -i 's/Hello from the test/Hello again from the test/' \"$file\"\n"
+           "else\n"
+           "  printf 'Hello from the test.\\n' >>\"$file\"\n"
+           "fi\n");
+    Script("bin/sendmail", "cat >\"$HOME/sent\"\n");
+    Script("bin/inews", "cat >\"$HOME/posted\"\n");
+    home.Write("tags.txt", "First tagline\r\nSecond tagline\r\n");
+    home.Write("sig.txt", "-- \r\nMe\r\n");
+    home.Write(".config/kelmo/kelmo.cfg",
+               "Taglines = " + Path("tags.txt") + "\r\nSignature = " + Path("sig.txt") + "\r\n");
+  }
+
+  std::string Path(const std::string& name) const { return (home.path() / name).string(); }
+
+  void Script(const std::string& name, const std::string& body) const {
+    home.Write(name, "#!/bin/sh\n" + body);
+    chmod(Path(name).c_str(), 0755);
+  }
+
+  PtyOptions Options(std::vector<std::string> argv) const {
+    PtyOptions options;
+    options.argv = std::move(argv);
+    options.dir = home.path();
+    options.env = {{"HOME", home.path().string()},
+                   {"XDG_CONFIG_HOME", Path(".config")},
+                   {"EDITOR", Path("bin/typing")},
+                   {"LC_ALL", "C.UTF-8"}};
+    options.unset_env = {"VISUAL", "KELMO_EDITING", "MAIL", "NNTPSERVER", "MAILCHECK", "TINRC"};
+    return options;
+  }
+
+  // Waits for kelmo's list in the reader's terminal and takes its second tagline.
+  static void PickSecondTagline(PtySession& s) {
+    ASSERT_TRUE(s.WaitForText("Second tagline")) << s.ScreenText();
+    ASSERT_TRUE(s.WaitStill());
+    s.SendKey("Down");
+    s.SendKey("Enter");
+  }
+
+  TempDir home;
+};
+
+TEST_F(ReadersE2eTest, NeomuttSendsTheMailWithOneTagline) {
+  const std::string neomutt = Installed("neomutt");
+  REQUIRE_READER(neomutt, "neomutt");
+  std::filesystem::create_directories(Path("Mail"));
+  home.Write("Mail/inbox", "");
+  // Offline: no mail folder to check, nothing kept, a stand-in for sendmail.
+  home.Write(".neomuttrc", "set editor=\"" + KelmoBinary() +
+                               " --edit\"\n"
+                               "set sendmail=\"" +
+                               Path("bin/sendmail") +
+                               "\"\n"
+                               "set from=\"me@example.org\" use_from=yes hostname=\"example.org\"\n"
+                               "set folder=\"~/Mail\" spoolfile=\"~/Mail/inbox\" mbox_type=mbox\n"
+                               "set record=\"\" copy=no postpone=no header_cache=\"\" message_cachedir=\"\"\n"
+                               "set edit_headers=no askcc=no askbcc=no sig_dashes=no signature=\"\"\n"
+                               "set abort_noattach=no crypt_autosign=no\n"
+                               "set charset=\"utf-8\" send_charset=\"us-ascii:utf-8\"\n");
+
+  PtySession s(Options({neomutt, "-n", "-F", Path(".neomuttrc"), "-s", "Test", "you@example.org"}));
+  ASSERT_TRUE(s.WaitForText("To: you@example.org")) << s.ScreenText();
+  s.SendKey("Enter");
+  ASSERT_TRUE(s.WaitForText("Subject: Test")) << s.ScreenText();
+  s.SendKey("Enter");
+  PickSecondTagline(s);
+  ASSERT_TRUE(s.WaitForText("y:Send")) << s.ScreenText();
+  s.Send("y");
+  EXPECT_TRUE(s.WaitExit().ExitedWith(0)) << s.ScreenText();
+
+  const std::string sent = home.Read("sent");
+  EXPECT_EQ(Body(sent).substr(0, 21), "Hello from the test.\n") << sent;
+  EXPECT_EQ(Count(sent, "... *Second tagline*"), 1u) << sent;
+  EXPECT_EQ(Count(sent, "\n-- "), 1u) << sent;
+  EXPECT_NE(sent.find("\nMe"), std::string::npos) << sent;
+  EXPECT_EQ(home.Read("typing.log").find("--edit"), std::string::npos);  // the editor got the file alone
+}
+
+TEST_F(ReadersE2eTest, TinPostsTheArticleWithOneTagline) {
+  const std::string tin = Installed("tin");
+  REQUIRE_READER(tin, "tin");
+  // A local news spool of one group, and a stand-in for inews.
+  std::filesystem::create_directories(Path("news/spool/local/test"));
+  home.Write("news/active", "local.test 0000000000 0000000001 y\n");
+  home.Write("news/newsgroups", "local.test\tA group of the test\n");
+  std::filesystem::create_directories(Path(".tin"));
+  home.Write(".tin/tinrc", "editor_format=" + KelmoBinary() +
+                               " --edit +%N %F\n"
+                               "inews_prog=" +
+                               Path("bin/inews") +
+                               "\n"
+                               "mail_address=me@example.org\n");
+  home.Write(".tin/active.mail", "");  // none: tin would say so and wait
+  PtyOptions options = Options({tin, "-w", "local.test"});
+  options.env.push_back({"TIN_LIBDIR", Path("news")});
+  options.env.push_back({"TIN_SPOOLDIR", Path("news/spool")});
+
+  PtySession s(std::move(options));
+  ASSERT_TRUE(s.WaitForText("Post subject", 20s)) << s.ScreenText();
+  s.Send("Test\r");
+  PickSecondTagline(s);
+  ASSERT_TRUE(s.WaitForText("p=post")) << s.ScreenText();
+  s.Send("p");
+  EXPECT_TRUE(s.WaitExit().ExitedWith(0)) << s.ScreenText();
+
+  const std::string posted = home.Read("posted");
+  EXPECT_NE(posted.find("\nHello from the test.\n"), std::string::npos) << posted;
+  EXPECT_EQ(Count(posted, "... *Second tagline*"), 1u) << posted;
+  EXPECT_EQ(Count(posted, "\n-- "), 1u) << posted;
+  // tin puts the cursor on the body's first line: "+N" reaches the editor before the file.
+  const std::string typed = home.Read("typing.log");
+  EXPECT_TRUE(typed.starts_with("+")) << typed;
+  EXPECT_NE(typed.find(Path(".article")), std::string::npos) << typed;
+}
+
+}  // namespace
