@@ -45,9 +45,9 @@ std::vector<std::pair<std::string, std::string>> ModelDefaults() {
 void CheckOneLine(std::string_view raw) {
   const ShortString<255> line(raw);
   const ConfigLine parsed = ParseConfigLine(line);
-  const ModelSetting model = ModelParse(line.view());
-  FUZZ_CHECK(parsed.Key == model.key, "key [%s], expected [%s]", parsed.Key.str().c_str(), model.key.c_str());
-  FUZZ_CHECK(parsed.Value == model.value, "value [%s], expected [%s]", parsed.Value.str().c_str(), model.value.c_str());
+  const ModelSetting model = ModelParse(line.View());
+  FUZZ_CHECK(parsed.Key == model.key, "key [%s], expected [%s]", parsed.Key.Str().c_str(), model.key.c_str());
+  FUZZ_CHECK(parsed.Value == model.value, "value [%s], expected [%s]", parsed.Value.Str().c_str(), model.value.c_str());
 }
 
 void CheckWholeFile(std::string_view file) {
@@ -71,7 +71,7 @@ void CheckWholeFile(std::string_view file) {
   ReadConfigFile(table, "kelmo.cfg");
   for (const auto& [name, value] : model) {
     const ShortString<255> got = GetSetting(table, ShortString<255>(name));
-    FUZZ_CHECK(got == value, "%s is [%s], expected [%s]", name.c_str(), got.str().c_str(), value.c_str());
+    FUZZ_CHECK(got == value, "%s is [%s], expected [%s]", name.c_str(), got.Str().c_str(), value.c_str());
   }
 }
 

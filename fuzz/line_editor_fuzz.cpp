@@ -112,7 +112,7 @@ std::uint16_t ShapeOf(bool insert) {
 // screen as it was before the editor started.
 void CheckScreen(const Screen& shown, const Screen& before, const EditorModel& model, std::size_t frame) {
   for (int row = 1; row <= kRows; ++row) {
-    for (int column = 1; column <= Screen::Columns; ++column) {
+    for (int column = 1; column <= Screen::kColumns; ++column) {
       const bool in_field = row == model.row && column >= model.column && column < model.column + model.width;
       const Cell& expected =
           in_field ? model.field[static_cast<std::size_t>(column - model.column)] : before.At(column, row);
@@ -148,8 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<KeyPair> keys;
   while (!in.empty() && keys.size() < 400) keys.push_back(TakeKey(in));
 
-  EditorModel model{.text = text.str(),
-                    .width = EditorModel::Clamp(width, 1, Screen::Columns - column + 1),
+  EditorModel model{.text = text.Str(),
+                    .width = EditorModel::Clamp(width, 1, Screen::kColumns - column + 1),
                     .max_len = EditorModel::Clamp(max_len, 1, 80),
                     .column = column,
                     .row = row,
@@ -160,23 +160,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // bottom-right cell scrolls the whole screen when that cell is written.
   // Left out until the editor keeps the cursor from moving past that cell;
   // fuzz/regressions/line_editor holds the input that shows it.
-  if (row == kRows && column + model.width - 1 == Screen::Columns) return 0;
+  if (row == kRows && column + model.width - 1 == Screen::kColumns) return 0;
 
   ScriptedBackend backend(keys, kRows);
   Console console(backend);
   EnsureFullScreen(console);
   // A screen of distinct cells, so that any stray write shows.
-  for (std::size_t i = 0; i < console.screen.Cells.size(); ++i)
-    console.screen.Cells[i] = Cell{static_cast<std::uint8_t>(fill + i * 7), static_cast<std::uint8_t>(fill ^ (i / 80))};
-  console.screen.CurrentAttr = attr;
+  for (std::size_t i = 0; i < console.Screen.Cells.size(); ++i)
+    console.Screen.Cells[i] = Cell{static_cast<std::uint8_t>(fill + i * 7), static_cast<std::uint8_t>(fill ^ (i / 80))};
+  console.Screen.CurrentAttr = attr;
   MoveCursor(console, column, row);
-  const Screen before = console.screen;
+  const Screen before = console.Screen;
   for (int i = 0; i < model.width; ++i) model.field.push_back(before.At(column + i, row));
 
   const std::uint8_t end_key = EditLine(console, text, width, max_len, f10_ends);
 
   model.Redraw();
-  const std::vector<Screen>& frames = backend.frames();
+  const std::vector<Screen>& frames = backend.Frames();
   for (std::size_t k = 0; k < frames.size(); ++k) {
     const Screen& frame = frames[k];
     CheckScreen(frame, before, model, k);
@@ -186,12 +186,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK((frame.CursorShape & ~kHiddenBit) == ShapeOf(model.insert) && (frame.CursorShape & kHiddenBit) == 0,
                "frame %zu: cursor shape %04x in %s mode", k, frame.CursorShape, model.insert ? "insert" : "overwrite");
     FUZZ_CHECK(!model.finished && !model.cancelled, "the editor read key %zu after it had ended", k + 1);
-    model.Key(k < keys.size() ? keys[k] : EscKey);
+    model.Key(k < keys.size() ? keys[k] : kEscKey);
   }
   FUZZ_CHECK(model.finished || model.cancelled, "the editor ended early, after %zu keys", frames.size());
-  FUZZ_CHECK(text == model.text, "text [%s], expected [%s]", text.str().c_str(), model.text.c_str());
+  FUZZ_CHECK(text == model.text, "text [%s], expected [%s]", text.Str().c_str(), model.text.c_str());
   FUZZ_CHECK(end_key == model.end_key, "ended with %d, expected %d", end_key, model.end_key);
-  FUZZ_CHECK((console.screen.CursorShape & kHiddenBit) != 0, "the cursor is still shown");
-  CheckScreen(console.screen, before, model, frames.size());
+  FUZZ_CHECK((console.Screen.CursorShape & kHiddenBit) != 0, "the cursor is still shown");
+  CheckScreen(console.Screen, before, model, frames.size());
   return 0;
 }

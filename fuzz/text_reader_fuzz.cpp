@@ -21,7 +21,7 @@ void CheckReader(const std::vector<std::string>& lines, std::size_t read_singly)
   for (; i < read_singly && i < lines.size(); ++i) {
     FUZZ_CHECK(!reader.AtEnd(), "at the end after %zu of %zu lines", i, lines.size());
     const ShortString<255> line = reader.ReadLine();
-    FUZZ_CHECK(line == lines[i], "line %zu is [%s], expected [%s]", i + 1, line.str().c_str(), lines[i].c_str());
+    FUZZ_CHECK(line == lines[i], "line %zu is [%s], expected [%s]", i + 1, line.Str().c_str(), lines[i].c_str());
   }
   if (i == lines.size()) {
     FUZZ_CHECK(reader.AtEnd(), "not at the end after all %zu lines", lines.size());
@@ -32,7 +32,7 @@ void CheckReader(const std::vector<std::string>& lines, std::size_t read_singly)
   for (std::size_t j = i; j < lines.size(); ++j)
     if (!lines[j].empty()) last = lines[j];
   const ShortString<255> got = reader.ReadLastNonEmptyLine();
-  FUZZ_CHECK(got == last, "the last non-empty line from line %zu is [%s], expected [%s]", i + 1, got.str().c_str(),
+  FUZZ_CHECK(got == last, "the last non-empty line from line %zu is [%s], expected [%s]", i + 1, got.Str().c_str(),
              last.c_str());
   FUZZ_CHECK(reader.AtEnd(), "not at the end after the last non-empty line");
 }
@@ -42,7 +42,7 @@ void CheckReader(const std::vector<std::string>& lines, std::size_t read_singly)
 void CheckLoad(const std::vector<std::string>& lines) {
   std::vector<std::string> expected;
   for (const std::string& line : lines) {
-    if (expected.size() == MaxTaglines) break;
+    if (expected.size() == kMaxTaglines) break;
     if (!line.empty()) expected.push_back(line.substr(0, 70));
   }
   BrowserState state;
@@ -51,7 +51,7 @@ void CheckLoad(const std::vector<std::string>& lines) {
              expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i)
     FUZZ_CHECK((*state.List)[i] == expected[i], "tagline %zu is [%s], expected [%s]", i + 1,
-               (*state.List)[i].str().c_str(), expected[i].c_str());
+               (*state.List)[i].Str().c_str(), expected[i].c_str());
 }
 
 }  // namespace

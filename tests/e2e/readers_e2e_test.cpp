@@ -67,28 +67,28 @@ class ReadersE2eTest : public ::testing::Test {
            "fi\n");
     Script("bin/sendmail", "cat >\"$HOME/sent\"\n");
     Script("bin/inews", "cat >\"$HOME/posted\"\n");
-    home.Write("tags.txt", "First tagline\r\nSecond tagline\r\n");
-    home.Write("sig.txt", "-- \r\nMe\r\n");
-    home.Write(".config/kelmo/kelmo.cfg",
+    home_.Write("tags.txt", "First tagline\r\nSecond tagline\r\n");
+    home_.Write("sig.txt", "-- \r\nMe\r\n");
+    home_.Write(".config/kelmo/kelmo.cfg",
                "Taglines = " + Path("tags.txt") + "\r\nSignature = " + Path("sig.txt") + "\r\n");
   }
 
-  std::string Path(const std::string& name) const { return (home.path() / name).string(); }
+  std::string Path(const std::string& name) const { return (home_.Path() / name).string(); }
 
   void Script(const std::string& name, const std::string& body) const {
-    home.Write(name, "#!/bin/sh\n" + body);
+    home_.Write(name, "#!/bin/sh\n" + body);
     chmod(Path(name).c_str(), 0755);
   }
 
   PtyOptions Options(std::vector<std::string> argv) const {
     PtyOptions options;
-    options.argv = std::move(argv);
-    options.dir = home.path();
-    options.env = {{"HOME", home.path().string()},
+    options.Argv = std::move(argv);
+    options.Dir = home_.Path();
+    options.Env = {{"HOME", home_.Path().string()},
                    {"XDG_CONFIG_HOME", Path(".config")},
                    {"EDITOR", Path("bin/typing")},
                    {"LC_ALL", "C.UTF-8"}};
-    options.unset_env = {"VISUAL", "KELMO_EDITING", "MAIL", "NNTPSERVER", "MAILCHECK", "TINRC"};
+    options.UnsetEnv = {"VISUAL", "KELMO_EDITING", "MAIL", "NNTPSERVER", "MAILCHECK", "TINRC"};
     return options;
   }
 
@@ -100,16 +100,16 @@ class ReadersE2eTest : public ::testing::Test {
     s.SendKey("Enter");
   }
 
-  TempDir home;
+  TempDir home_;
 };
 
 TEST_F(ReadersE2eTest, NeomuttSendsTheMailWithOneTagline) {
   const std::string neomutt = Installed("neomutt");
   REQUIRE_READER(neomutt, "neomutt");
   std::filesystem::create_directories(Path("Mail"));
-  home.Write("Mail/inbox", "");
+  home_.Write("Mail/inbox", "");
   // Offline: no mail folder to check, nothing kept, a stand-in for sendmail.
-  home.Write(".neomuttrc", "set editor=\"" + KelmoBinary() +
+  home_.Write(".neomuttrc", "set editor=\"" + KelmoBinary() +
                                " --edit\"\n"
                                "set sendmail=\"" +
                                Path("bin/sendmail") +
@@ -131,12 +131,12 @@ TEST_F(ReadersE2eTest, NeomuttSendsTheMailWithOneTagline) {
   s.Send("y");
   EXPECT_TRUE(s.WaitExit().ExitedWith(0)) << s.ScreenText();
 
-  const std::string sent = home.Read("sent");
+  const std::string sent = home_.Read("sent");
   EXPECT_EQ(Body(sent).substr(0, 21), "Hello from the test.\n") << sent;
   EXPECT_EQ(Count(sent, "... *Second tagline*"), 1u) << sent;
   EXPECT_EQ(Count(sent, "\n-- "), 1u) << sent;
   EXPECT_NE(sent.find("\nMe"), std::string::npos) << sent;
-  EXPECT_EQ(home.Read("typing.log").find("--edit"), std::string::npos);  // the editor got the file alone
+  EXPECT_EQ(home_.Read("typing.log").find("--edit"), std::string::npos);  // the editor got the file alone
 }
 
 TEST_F(ReadersE2eTest, TinPostsTheArticleWithOneTagline) {
@@ -144,19 +144,19 @@ TEST_F(ReadersE2eTest, TinPostsTheArticleWithOneTagline) {
   REQUIRE_READER(tin, "tin");
   // A local news spool of one group, and a stand-in for inews.
   std::filesystem::create_directories(Path("news/spool/local/test"));
-  home.Write("news/active", "local.test 0000000000 0000000001 y\n");
-  home.Write("news/newsgroups", "local.test\tA group of the test\n");
+  home_.Write("news/active", "local.test 0000000000 0000000001 y\n");
+  home_.Write("news/newsgroups", "local.test\tA group of the test\n");
   std::filesystem::create_directories(Path(".tin"));
-  home.Write(".tin/tinrc", "editor_format=" + KelmoBinary() +
+  home_.Write(".tin/tinrc", "editor_format=" + KelmoBinary() +
                                " --edit +%N %F\n"
                                "inews_prog=" +
                                Path("bin/inews") +
                                "\n"
                                "mail_address=me@example.org\n");
-  home.Write(".tin/active.mail", "");  // none: tin would say so and wait
+  home_.Write(".tin/active.mail", "");  // none: tin would say so and wait
   PtyOptions options = Options({tin, "-w", "local.test"});
-  options.env.push_back({"TIN_LIBDIR", Path("news")});
-  options.env.push_back({"TIN_SPOOLDIR", Path("news/spool")});
+  options.Env.push_back({"TIN_LIBDIR", Path("news")});
+  options.Env.push_back({"TIN_SPOOLDIR", Path("news/spool")});
 
   PtySession s(std::move(options));
   ASSERT_TRUE(s.WaitForText("Post subject", 20s)) << s.ScreenText();
@@ -166,12 +166,12 @@ TEST_F(ReadersE2eTest, TinPostsTheArticleWithOneTagline) {
   s.Send("p");
   EXPECT_TRUE(s.WaitExit().ExitedWith(0)) << s.ScreenText();
 
-  const std::string posted = home.Read("posted");
+  const std::string posted = home_.Read("posted");
   EXPECT_NE(posted.find("\nHello from the test.\n"), std::string::npos) << posted;
   EXPECT_EQ(Count(posted, "... *Second tagline*"), 1u) << posted;
   EXPECT_EQ(Count(posted, "\n-- "), 1u) << posted;
   // tin puts the cursor on the body's first line: "+N" reaches the editor before the file.
-  const std::string typed = home.Read("typing.log");
+  const std::string typed = home_.Read("typing.log");
   EXPECT_TRUE(typed.starts_with("+")) << typed;
   EXPECT_NE(typed.find(Path(".article")), std::string::npos) << typed;
 }
