@@ -99,11 +99,13 @@ ShortString<80> Result(const BrowserState& state) {
 
 ShortString<80> BrowseTagfile(Run& run, BrowserState& state, const NestedLevel& nested_level) {
   Console& console = run.Console;
+  // The silent pick runs as a reader's editor step, where no one may be
+  // there to press a key: it needs the tagfile only when no shuffle file matches.
+  if (GetSetting(run.Config, kShuffle).View() == "YES") return SilentPick(run, state);
   if (!FileExists(state.TagfileName.View())) {
     ShowFailureScreen(run, "KELMO: Tagfile not found");
     return {};
   }
-  if (GetSetting(run.Config, kShuffle).View() == "YES") return SilentPick(run, state);
   if (!OpenTagfile(state, state.TagfileName)) {
     ShowFailureScreen(run, "KELMO: Not enough memory");
     return {};

@@ -133,12 +133,12 @@ TEST_F(BrowseTagfileTest, AMissingTagfileShowsTheFailureScreen) {
   }
 }
 
-TEST_F(BrowseTagfileTest, WithShuffleAMissingTagfileStillShowsTheFailureScreen) {
+TEST_F(BrowseTagfileTest, WithShuffleAMissingTagfileIsNotNeededWhenAShuffleFileMatches) {
   WriteTagfile("a.tag", {"from the shuffle file"});
   Set(kShuffle, "yes");
-  backend_.Type("x");
-  EXPECT_EQ(TagLevel("missing.txt"), "");
-  EXPECT_EQ(RowPicture(backend_.Frames().back(), 12, 25, 48), "KELMO: Tagfile not found");
+  EXPECT_EQ(TagLevel("missing.txt"), "from the shuffle file");
+  EXPECT_FALSE(backend_.FullScreenStarted());
+  EXPECT_EQ(backend_.KeysRead(), 0);
 }
 
 TEST_F(BrowseTagfileTest, WithoutMemoryForTheListTheFailureScreenIsShown) {

@@ -1,9 +1,12 @@
 #include "browser/random_pick.h"
 
+#include <cstdio>
+
 #include "browser/browser_screen.h"
 #include "config/config_table.h"
 #include "config/settings.h"
 #include "platform/dir_search.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 
 namespace {
@@ -55,14 +58,18 @@ ShortString<80> PickShuffleFile(Run& run, const ShortString<80>& pattern) {
 ShortString<80> SilentPick(Run& run, BrowserState& state) {
   ShortString<80> name = PickShuffleFile(run, GetSetting(run.Config, kShuffleFiles));
   if (name.empty()) name = state.TagfileName;
-  if (!OpenTagfile(state, name)) {
-    ShowFailureScreen(run, "KELMO: Not enough memory");
-    return {};
-  }
   ShortString<80> result;
-  // A file with nothing to choose gives no tagline, so nothing is written.
-  if (RandomTagline(run, state)) result = (*state.List)[state.Current - 1];
-  state.List.reset();
+  if (FileExists(name.View())) {
+    if (!OpenTagfile(state, name)) {
+      ShowFailureScreen(run, "KELMO: Not enough memory");
+      return {};
+    }
+    if (RandomTagline(run, state)) result = (*state.List)[state.Current - 1];
+    state.List.reset();
+  }
+  // Nothing written, nothing shown and no key waited for: the line says why
+  // the message went out without a tagline, and the reader goes on.
+  if (result.empty()) std::fputs("kelmo: no tagline to pick\n", stderr);
   return result;
 }
 

@@ -112,12 +112,35 @@ TEST_F(RandomPickTest, SilentPickWithoutAShuffleFileUsesTheTagfile) {
   EXPECT_FALSE(backend_.FullScreenStarted());
 }
 
-TEST_F(RandomPickTest, SilentPickWithNothingToChooseGivesNoTagline) {
+TEST_F(RandomPickTest, SilentPickWithNothingToChooseSaysSoAndWaitsForNothing) {
+  const struct {
+    const char* why;
+    std::vector<std::string> shuffle_file;  // empty: no a.tag
+    const char* tagfile;
+  } cases[] = {
+      {"the shuffle file has only \"...\" lines", {"...", "...[t.txt]"}, "t.txt"},
+      {"no shuffle file and no tagfile", {}, "missing.txt"},
+      {"no shuffle file and an empty tagfile", {}, "empty.txt"},
+  };
   WriteTagfile("t.txt", {"own"});
-  WriteTagfile("a.tag", {"...", "...[t.txt]"});
-  Set(kShuffle, "YES");
-  EXPECT_EQ(TagLevel("t.txt"), "");
-  EXPECT_FALSE(backend_.FullScreenStarted());
+  WriteTagfile("empty.txt", {});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::filesystem::remove("a.tag");
+    if (!c.shuffle_file.empty()) WriteTagfile("a.tag", c.shuffle_file);
+    ScriptedBackend quiet;
+    ::Run fresh(quiet);
+    RegisterBuiltInSettings(fresh.Config);
+    SetSettingByPrefix(fresh.Config, kShuffle, "YES");
+    fresh.NestingDepth = 1;
+    BrowserState state;
+    state.TagfileName = c.tagfile;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(BrowseTagfile(fresh, state, [](::Run&, const ShortString<80>&, const ShortString<80>&) {}).Str(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "kelmo: no tagline to pick\n");
+    EXPECT_FALSE(quiet.FullScreenStarted());
+    EXPECT_EQ(quiet.KeysRead(), 0);
+  }
 }
 
 TEST_F(RandomPickTest, SilentPickWithoutMemoryShowsTheFailureScreen) {

@@ -133,3 +133,29 @@ TEST_F(WaysInE2eTest, OneVersionForVersionBannerAndManPage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WaysInE2eTest, SilentTaggingNeedsNoTagfileAndNeverWaitsForAKey) {
+  Silently();
+  std::filesystem::remove(dir_.Path() / "tagfile.txt");
+  dir_.Write("reply", "Hi\r\n");
+  {
+    // Only shuffle files, as a reader's user keeps them.
+    PtySession s(Options({"--tag", "reply"}));
+    EXPECT_TRUE(s.WaitExit().ExitedWith(0));
+    EXPECT_EQ(s.Output(), "");
+    EXPECT_EQ(dir_.Read("reply"), "Hi\r\n... *Silently picked*");
+  }
+  {
+    // Nothing at all to pick: one line, and the message goes out as it is.
+    std::filesystem::remove(dir_.Path() / "one.tag");
+    dir_.Write("reply", "Hi\r\n");
+    PtySession s(Options({"--tag", "reply"}));
+    EXPECT_TRUE(s.WaitExit().ExitedWith(0));
+    EXPECT_EQ(s.Output(), "kelmo: no tagline to pick\r\n");
+    EXPECT_EQ(dir_.Read("reply"), "Hi\r\n");
+  }
+}
+
+}  // namespace
