@@ -1,6 +1,7 @@
 #include "browser/nested_tagfile.h"
 
 #include "browser/browser_screen.h"
+#include "config/config_folder.h"
 #include "platform/files.h"
 #include "platform/stack_room.h"
 
@@ -20,18 +21,18 @@ bool RoomForAnotherLevel(const Run& run) {
 
 }  // namespace
 
-ShortString<80> NestedTagfileName(std::string_view line) {
+ShortString<80> NestedTagfileName(const Run& run, std::string_view line) {
   const std::size_t open = line.find('[');
   if (open == std::string_view::npos) return {};
   const std::string_view rest = line.substr(open + 1);
   const std::size_t close = rest.find(']');
   if (close == std::string_view::npos) return {};
-  const std::string_view name = rest.substr(0, close);
-  return FileExists(name) ? ShortString<80>(name) : ShortString<80>();
+  const std::string name = InConfigFolder(run, rest.substr(0, close));
+  return FileExists(name) ? ShortString<80>(std::string_view(name)) : ShortString<80>();
 }
 
 void NestingBranch(Run& run, BrowserState& state, const NestedLevel& nested_level) {
-  state.NestedName = NestedTagfileName((*state.List)[state.Current - 1].View());
+  state.NestedName = NestedTagfileName(run, (*state.List)[state.Current - 1].View());
   if (state.NestedName.empty()) {
     ShowError(run, state, "Can't find this tagfile");
   } else if (!RoomForAnotherLevel(run)) {

@@ -33,7 +33,7 @@ TEST_F(NestedTagfileTest, TheNameIsTheTextInTheFirstBracketsWhenTheFileExists) {
       {"...[]", ""},
       {"...[.]", ""},
   };
-  for (const auto& [line, name] : cases) EXPECT_EQ(NestedTagfileName(line).Str(), name) << line;
+  for (const auto& [line, name] : cases) EXPECT_EQ(NestedTagfileName(run_, line).Str(), name) << line;
 }
 
 TEST_F(NestedTagfileTest, EscInTheNestedListGoesBackToTheOuterListWithTheSameMark) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "browser/browser_screen.h"
+#include "config/config_folder.h"
 #include "config/config_table.h"
 #include "config/settings.h"
 #include "platform/dir_search.h"
@@ -27,7 +28,7 @@ ShortString<80> PickAmong(Run& run, std::string_view pattern, const DirectoryMat
 // The shuffle file for the R key: searched with the whole setting, picked
 // with it cut to 80. Empty, and nothing seeded, when nothing matches.
 ShortString<80> ShuffleFileForKey(Run& run) {
-  const ShortString<255> pattern = GetSetting(run.Config, kShuffleFiles);
+  const ShortString<255> pattern = std::string_view(InConfigFolder(run, GetSetting(run.Config, kShuffleFiles).View()));
   const DirectoryMatches matches = SearchDirectory(pattern.View());
   if (matches.empty()) return {};
   // Only a pattern longer than 80 needs a scan of its own for the pick.
@@ -56,7 +57,8 @@ ShortString<80> PickShuffleFile(Run& run, const ShortString<80>& pattern) {
 }
 
 ShortString<80> SilentPick(Run& run, BrowserState& state) {
-  ShortString<80> name = PickShuffleFile(run, GetSetting(run.Config, kShuffleFiles));
+  ShortString<80> name =
+      PickShuffleFile(run, std::string_view(InConfigFolder(run, GetSetting(run.Config, kShuffleFiles).View())));
   if (name.empty()) name = state.TagfileName;
   ShortString<80> result;
   if (FileExists(name.View())) {

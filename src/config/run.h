@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "config/config_table.h"
 #include "platform/random.h"
@@ -22,4 +23,6 @@ struct Run {
   long StackBase = 0;             // free stack room before the first tagging level
   StackMark Stack;                // where that room was measured
   bool TagAnyName = false;        // --tag and --edit: the message's name is not tested
+  std::string ConfigFolder;       // where relative names lead (config_folder.h); empty: here
+  std::string Home;               // what "~/" at the start of a name stands for; empty: nothing
 };

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "config/config_file.h"
+#include "config/config_folder.h"
 #include "config/settings.h"
 #include "driver/command_line.h"
 #include "driver/config_search.h"
@@ -63,7 +64,11 @@ int RunProgram(Run& run, const std::vector<std::string_view>& args, const Browse
   if (reader_shell && (line.ShellArgs.size() != 1 || line.ShellArgs[0] == "/?")) ShowUsage(run.Console);
 
   RegisterBuiltInSettings(run.Config);
-  ReadConfigFile(run.Config, std::string_view(ConfigToRead(line)));
+  const std::string config = ConfigToRead(line);
+  ReadConfigFile(run.Config, std::string_view(config));
+  run.ConfigFolder = ConfigFolderOf(config);
+  const char* home = std::getenv("HOME");
+  run.Home = home != nullptr ? home : "";
 
   // After the config, so that a broken one ends the run before any editing.
   if (line.Mode == RunMode::Edit) {
@@ -83,7 +88,7 @@ int RunProgram(Run& run, const std::vector<std::string_view>& args, const Browse
   // A reader names its files its own way; only its shell's names end in ".TMP".
   run.TagAnyName = !reader_shell;
 
-  ShortString<255> tagfile_name = GetSetting(run.Config, kTaglines);
+  ShortString<255> tagfile_name = std::string_view(InConfigFolder(run, GetSetting(run.Config, kTaglines).View()));
   ShortString<255> message_path;
   if (!reader_shell)
     message_path = std::string_view(line.File);

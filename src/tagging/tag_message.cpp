@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "config/config_folder.h"
 #include "config/config_table.h"
 #include "config/run.h"
 #include "config/settings.h"
@@ -31,7 +32,7 @@ bool IsSameFile(std::string_view a, std::string_view b) {
 }
 
 void CopySignature(Run& run, TextFileAppender& message, const ShortString<80>& message_path) {
-  ShortString<80> signature = GetSetting(run.Config, kSignature);
+  ShortString<80> signature = std::string_view(InConfigFolder(run, GetSetting(run.Config, kSignature).View()));
   // A signature that is named but missing is simply no signature.
   if (signature.empty() || !FileExists(signature.View())) return;
   // The message as its own signature would never finish copying: every line

@@ -67,10 +67,10 @@ class ReadersE2eTest : public ::testing::Test {
            "fi\n");
     Script("bin/sendmail", "cat >\"$HOME/sent\"\n");
     Script("bin/inews", "cat >\"$HOME/posted\"\n");
-    home_.Write("tags.txt", "First tagline\r\nSecond tagline\r\n");
-    home_.Write("sig.txt", "-- \r\nMe\r\n");
-    home_.Write(".config/kelmo/kelmo.cfg",
-               "Taglines = " + Path("tags.txt") + "\r\nSignature = " + Path("sig.txt") + "\r\n");
+    // The user's own: the config names its files from its folder.
+    home_.Write(".config/kelmo/tags.txt", "First tagline\r\nSecond tagline\r\n");
+    home_.Write(".config/kelmo/sig.txt", "-- \r\nMe\r\n");
+    home_.Write(".config/kelmo/kelmo.cfg", "Taglines = tags.txt\r\nSignature = sig.txt\r\n");
   }
 
   std::string Path(const std::string& name) const { return (home_.Path() / name).string(); }
@@ -110,16 +110,16 @@ TEST_F(ReadersE2eTest, NeomuttSendsTheMailWithOneTagline) {
   home_.Write("Mail/inbox", "");
   // Offline: no mail folder to check, nothing kept, a stand-in for sendmail.
   home_.Write(".neomuttrc", "set editor=\"" + KelmoBinary() +
-                               " --edit\"\n"
-                               "set sendmail=\"" +
-                               Path("bin/sendmail") +
-                               "\"\n"
-                               "set from=\"me@example.org\" use_from=yes hostname=\"example.org\"\n"
-                               "set folder=\"~/Mail\" spoolfile=\"~/Mail/inbox\" mbox_type=mbox\n"
-                               "set record=\"\" copy=no postpone=no header_cache=\"\" message_cachedir=\"\"\n"
-                               "set edit_headers=no askcc=no askbcc=no sig_dashes=no signature=\"\"\n"
-                               "set abort_noattach=no crypt_autosign=no\n"
-                               "set charset=\"utf-8\" send_charset=\"us-ascii:utf-8\"\n");
+                                " --edit\"\n"
+                                "set sendmail=\"" +
+                                Path("bin/sendmail") +
+                                "\"\n"
+                                "set from=\"me@example.org\" use_from=yes hostname=\"example.org\"\n"
+                                "set folder=\"~/Mail\" spoolfile=\"~/Mail/inbox\" mbox_type=mbox\n"
+                                "set record=\"\" copy=no postpone=no header_cache=\"\" message_cachedir=\"\"\n"
+                                "set edit_headers=no askcc=no askbcc=no sig_dashes=no signature=\"\"\n"
+                                "set abort_noattach=no crypt_autosign=no\n"
+                                "set charset=\"utf-8\" send_charset=\"us-ascii:utf-8\"\n");
 
   PtySession s(Options({neomutt, "-n", "-F", Path(".neomuttrc"), "-s", "Test", "you@example.org"}));
   ASSERT_TRUE(s.WaitForText("To: you@example.org")) << s.ScreenText();
@@ -148,11 +148,11 @@ TEST_F(ReadersE2eTest, TinPostsTheArticleWithOneTagline) {
   home_.Write("news/newsgroups", "local.test\tA group of the test\n");
   std::filesystem::create_directories(Path(".tin"));
   home_.Write(".tin/tinrc", "editor_format=" + KelmoBinary() +
-                               " --edit +%N %F\n"
-                               "inews_prog=" +
-                               Path("bin/inews") +
-                               "\n"
-                               "mail_address=me@example.org\n");
+                                " --edit +%N %F\n"
+                                "inews_prog=" +
+                                Path("bin/inews") +
+                                "\n"
+                                "mail_address=me@example.org\n");
   home_.Write(".tin/active.mail", "");  // none: tin would say so and wait
   PtyOptions options = Options({tin, "-w", "local.test"});
   options.Env.push_back({"TIN_LIBDIR", Path("news")});

@@ -159,3 +159,70 @@ TEST_F(WaysInE2eTest, SilentTaggingNeedsNoTagfileAndNeverWaitsForAKey) {
 }
 
 }  // namespace
+
+namespace {
+
+// The config's folder and the current one hold files of the same names; only
+// the config's may be read.
+class ConfigFolderE2eTest : public WaysInE2eTest {
+ protected:
+  ConfigFolderE2eTest() {
+    for (const char* folder : {"", "config/kelmo/"}) {
+      const std::string whose = *folder == '\0' ? "the current folder" : "the config folder";
+      std::filesystem::create_directories(dir_.Path() / folder / "shuffle");
+      dir_.Write(std::string(folder) + "shuffle/one.tag", "Shuffled from " + whose + "\r\n");
+      dir_.Write(std::string(folder) + "sig.txt", "Signed in " + whose + "\r\n");
+      dir_.Write(std::string(folder) + "tags.txt", "Listed in " + whose + "\r\n...[inner.txt] more\r\n");
+      dir_.Write(std::string(folder) + "inner.txt", "Nested in " + whose + "\r\n");
+    }
+    dir_.Write("reply", "Hi\r\n");
+  }
+
+  void Config(const std::string& lines) const { dir_.Write("config/kelmo/kelmo.cfg", lines); }
+};
+
+TEST_F(ConfigFolderE2eTest, SilentPickAndSignatureFromTheConfigsFolder) {
+  const struct {
+    std::string config;
+    std::vector<std::string> args;
+    std::string after;
+  } cases[] = {
+      {"Shuffle = yes\r\nShuffleFiles = shuffle/*.tag\r\nSignature = sig.txt\r\n",
+       {"--tag", "reply"},
+       "Hi\r\nSigned in the config folder\r\n... *Shuffled from the config folder*"},
+      // "~/" is the home, here the test's folder, which is also the current one.
+      {"Shuffle = yes\r\nShuffleFiles = ~/shuffle/*.tag\r\nSignature = ~/sig.txt\r\n",
+       {"--tag", "reply"},
+       "Hi\r\nSigned in the current folder\r\n... *Shuffled from the current folder*"},
+      // Through a link, the folder of the link as given, not of its target.
+      {"Shuffle = yes\r\nShuffleFiles = shuffle/*.tag\r\nSignature = sig.txt\r\n",
+       {"--config", "links/kelmo.cfg", "--tag", "reply"},
+       "Hi\r\nSigned beside the link\r\n... *Shuffled from the config folder*"},
+  };
+  std::filesystem::create_directories(dir_.Path() / "links/shuffle");
+  std::filesystem::create_symlink("../config/kelmo/kelmo.cfg", dir_.Path() / "links/kelmo.cfg");
+  std::filesystem::create_symlink("../../config/kelmo/shuffle/one.tag", dir_.Path() / "links/shuffle/one.tag");
+  dir_.Write("links/sig.txt", "Signed beside the link\r\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.config);
+    Config(c.config);
+    dir_.Write("reply", "Hi\r\n");
+    DetachedRun run = RunWithoutTerminal(Options(c.args));
+    EXPECT_TRUE(run.Status.ExitedWith(0)) << run.Err;
+    EXPECT_EQ(dir_.Read("reply"), c.after);
+  }
+}
+
+TEST_F(ConfigFolderE2eTest, TheListAndItsNestedTagfileFromTheConfigsFolder) {
+  Config("Taglines = tags.txt\r\n");
+  PtySession s(Options({"--tag", "reply"}));
+  ASSERT_TRUE(s.WaitForText("Listed in the config folder"));
+  s.SendKey("Down");
+  s.SendKey("Enter");
+  ASSERT_TRUE(s.WaitForText("Nested in the config folder"));
+  s.SendKey("Enter");
+  EXPECT_TRUE(s.WaitExit().ExitedWith(0));
+  EXPECT_EQ(dir_.Read("reply"), "Hi\r\n... *Nested in the config folder*");
+}
+
+}  // namespace

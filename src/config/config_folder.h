@@ -1,0 +1,19 @@
+// Where the names in the config and in its tagfiles lead: a reader starts
+// kelmo in folders of its own, so a relative name is taken from the folder of
+// the config, never from the current one (for ./kelmo.cfg the two are the same).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "config/run.h"
+
+// The folder of `config_path` as given, with its final '/'; empty for a bare
+// name. A link is not followed: its own folder counts, not its target's.
+std::string ConfigFolderOf(std::string_view config_path);
+
+// `name` as the file layer is to open it: "~/" at its start stands for
+// run.Home (when that is not empty), a relative name is taken from
+// run.ConfigFolder, an absolute or empty one stays as it is. '\' separates
+// folders here as everywhere in names.
+std::string InConfigFolder(const Run& run, std::string_view name);
