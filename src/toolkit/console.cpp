@@ -109,6 +109,21 @@ void WriteGlyphs(Console& console, std::string_view text) {
   for (char byte : text) PlaceGlyph(console.Screen, byte);
 }
 
+void WriteGlyphsInRow(Console& console, std::string_view text) {
+  if (!console.FullScreen) {
+    console.PendingPlainLine.Append(text);
+    return;
+  }
+  Screen& screen = console.Screen;
+  for (char byte : text) {
+    if (screen.CursorCol == Screen::kColumns) {
+      screen.At(screen.CursorCol, screen.CursorRow) = Cell{static_cast<std::uint8_t>(byte), screen.CurrentAttr};
+      return;  // the row's last cell: whatever follows would be outside it
+    }
+    PlaceGlyph(screen, byte);
+  }
+}
+
 void WriteBlanks(Console& console, int n) {
   for (int i = 0; i < n; ++i) WriteText(console, " ");
 }

@@ -48,6 +48,11 @@ void WriteText(Console& console, std::string_view text);
 // Like WriteText, but every byte, controls included, is placed as its glyph:
 // for text from files and the keyboard, which must never move the cursor.
 void WriteGlyphs(Console& console, std::string_view text);
+// Like WriteGlyphs, but only within the cursor's row: the bytes that would
+// pass column 80 are not written, and nothing wraps or scrolls, even from the
+// bottom-right cell. The cursor ends after the last byte, or on column 80.
+// For a field that must not touch anything beside it.
+void WriteGlyphsInRow(Console& console, std::string_view text);
 // n blanks (nothing when n < 1).
 void WriteBlanks(Console& console, int n);
 // WriteText, then column 1 of the next row.

@@ -22,17 +22,19 @@ struct EditorState {
   int LastFieldIndex() const { return FirstVisible + Width - 1; }
 };
 
+// Writes only the field's cells. Typed text may hold any byte: shown as
+// glyphs, a Tab or a bell stays in its own cell instead of moving the cursor
+// out of the field; and the field's last cell may be the screen's
+// bottom-right one, whose write must not scroll the screen.
 void RedrawField(EditorState& s) {
   MoveCursor(s.Console, s.FieldColumn, s.FieldRow);
   const int last = MinNumber(s.Length(), s.LastFieldIndex());
   if (s.FirstVisible <= last) {
-    // Typed text may hold any byte: shown as glyphs, a Tab or a bell stays in
-    // its own cell instead of moving the cursor out of the field.
-    WriteGlyphs(s.Console, s.Text.View().substr(static_cast<std::size_t>(s.FirstVisible - 1),
-                                                static_cast<std::size_t>(last - s.FirstVisible + 1)));
+    WriteGlyphsInRow(s.Console, s.Text.View().substr(static_cast<std::size_t>(s.FirstVisible - 1),
+                                                     static_cast<std::size_t>(last - s.FirstVisible + 1)));
   }
   // The text ends inside the field: clears the cell a deletion has freed.
-  if (s.LastFieldIndex() > s.Length()) WriteText(s.Console, " ");
+  if (s.LastFieldIndex() > s.Length()) WriteGlyphsInRow(s.Console, " ");
   if (s.InsertMode) {
     CursorInsert(s.Console);
   } else {

@@ -305,3 +305,36 @@ TEST_F(LineEditorTest, WritesInTheCallersAttribute) {
 }
 
 }  // namespace
+
+// A field that ends in the screen's bottom-right cell: writing that cell must
+// not scroll the screen, whether it gets a character or the blank after the
+// text. Every cell outside the field keeps its '#'.
+TEST(LineEditorCorner, AFieldInTheBottomRightCornerWritesOnlyItsCells) {
+  const struct {
+    std::string Typed;
+    std::string Field;  // after the typing and one Backspace
+  } cases[] = {
+      {"abcdefghi", "abcdefgh  "},
+      {"abcdefghij", "bcdefghi  "},
+      {"abcdefghijklm", "efghijkl  "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    ScriptedBackend backend;
+    Console console{backend};
+    ClearScreen(console);
+    for (Cell& cell : console.Screen.Cells) cell.Char = '#';
+    backend.Type(c.Typed);
+    backend.Press({8, 0});
+    backend.Press({13, 0});
+    MoveCursor(console, 71, 25);
+    ShortString<80> text;
+    EXPECT_EQ(EditLine(console, text, 10, 70, false), 13);
+    EXPECT_EQ(text.View(), c.Typed.substr(0, c.Typed.size() - 1));
+    for (const Screen& shown : backend.Frames()) {
+      for (int row = 1; row <= 24; ++row) ASSERT_EQ(RowPicture(shown, row), std::string(80, '#')) << row;
+      ASSERT_EQ(RowPicture(shown, 25, 1, 70), std::string(70, '#'));
+    }
+    EXPECT_EQ(RowPicture(console.Screen, 25, 71, 80), c.Field);
+  }
+}
