@@ -106,7 +106,7 @@ ShortString<80> BrowseTagfile(Run& run, BrowserState& state, const NestedLevel& 
     ShowFailureScreen(run, "KELMO: Tagfile not found");
     return {};
   }
-  if (!OpenTagfile(state, state.TagfileName)) {
+  if (!OpenTagfile(state, state.TagfileName, run.Console.Backend)) {
     ShowFailureScreen(run, "KELMO: Not enough memory");
     return {};
   }

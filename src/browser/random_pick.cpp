@@ -62,7 +62,7 @@ ShortString<80> SilentPick(Run& run, BrowserState& state) {
   if (name.empty()) name = state.TagfileName;
   ShortString<80> result;
   if (FileExists(name.View())) {
-    if (!OpenTagfile(state, name)) {
+    if (!OpenTagfile(state, name, run.Console.Backend)) {
       ShowFailureScreen(run, "KELMO: Not enough memory");
       return {};
     }
@@ -86,13 +86,13 @@ void ShufflePick(Run& run, BrowserState& state) {
   if (!name.empty()) {
     state.List.reset();
     TakeListBlock(state);
-    LoadTagfile(state, name);
+    LoadTagfile(state, name, run.Console.Backend);
   }
   if (RandomTagline(run, state)) {
     state.Accepted = true;
   } else if (!name.empty()) {
     // Nothing to choose there: the level's own list comes back, so the list
     // shown (and any later store) always belongs to TagfileName.
-    LoadTagfile(state, state.TagfileName);
+    LoadTagfile(state, state.TagfileName, run.Console.Backend);
   }
 }

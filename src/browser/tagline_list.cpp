@@ -6,19 +6,19 @@
 #include "browser/browser_state.h"
 #include "platform/files.h"
 
-bool OpenTagfile(BrowserState& state, const ShortString<80>& name) {
+bool OpenTagfile(BrowserState& state, const ShortString<80>& name, ReadWatch* watch) {
   // The memory test is the allocation itself: the block is taken whole or not at all.
   std::unique_ptr<TaglineList> block(new (std::nothrow) TaglineList);
   if (!block) return false;
   state.List = std::move(block);
-  LoadTagfile(state, name);
+  LoadTagfile(state, name, watch);
   return true;
 }
 
 void TakeListBlock(BrowserState& state) { state.List.reset(new TaglineList); }
 
-void LoadTagfile(BrowserState& state, const ShortString<80>& name) {
-  TextFileReader file(name.View(), "LoadTagfile");
+void LoadTagfile(BrowserState& state, const ShortString<80>& name, ReadWatch* watch) {
+  TextFileReader file(name.View(), "LoadTagfile", watch);
   TaglineList& list = *state.List;
   state.Count = 0;
   while (state.Count < kMaxTaglines && !file.AtEnd()) {

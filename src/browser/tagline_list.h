@@ -10,15 +10,17 @@ using TaglineList = std::array<ShortString<70>, kMaxTaglines>;
 static_assert(sizeof(TaglineList) == 65320, "a TaglineList is one block of 920 slots of 71 bytes");
 
 struct BrowserState;
+class ReadWatch;
 
 // Tests the free memory, takes a new block as the state's List and loads the
 // file into it; false (nothing taken) when the block cannot be had.
-bool OpenTagfile(BrowserState& state, const ShortString<80>& name);
+// `watch` can stop a read that goes on and on (see TextFileReader).
+bool OpenTagfile(BrowserState& state, const ShortString<80>& name, ReadWatch* watch = nullptr);
 // Takes a new block as List without the memory test: for a holder that has
 // just released its block and so knows that one is free.
 void TakeListBlock(BrowserState& state);
 // Fills the existing List from the file and sets Count.
-void LoadTagfile(BrowserState& state, const ShortString<80>& name);
+void LoadTagfile(BrowserState& state, const ShortString<80>& name, ReadWatch* watch = nullptr);
 // Replaces the file by taglines 1..Count, each followed by CR LF.
 void StoreTagfile(const BrowserState& state, const ShortString<80>& name);
 // True when tagline i (1-based) begins with "..."; false for an i outside 1..Count.

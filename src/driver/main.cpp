@@ -1,14 +1,20 @@
 #include <cstdio>
 #include <exception>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "browser/browse_tagfile.h"
 #include "driver/run_program.h"
+#include "platform/printable.h"
 #include "platform/run_error.h"
+#include "platform/signals.h"
 #include "platform/terminal.h"
 
 int main(int argc, char** argv) {
+  // A message or tagfile grown past the file size limit is a write error
+  // (101) with everything before it kept, not a death in mid-write.
+  IgnoreFileSizeSignal();
   TerminalBackend backend;
   Run run(backend);
 
@@ -22,14 +28,10 @@ int main(int argc, char** argv) {
     // The terminal comes back first, so the report lands on the user's own
     // screen and not on the alternate one that is about to vanish.
     backend.Restore();
-    // A file name in the report may hold any byte; none reaches the
-    // terminal as a control. Bytes from 128 on stay: they are the UTF-8 of
-    // a name like "Grüße.tag".
-    ShortString<255> report = RunErrorReport(error);
-    for (std::size_t i = 0; i < report.size(); ++i)
-      if (report.Byte(i) < 32 || report.Byte(i) == 127) report[i] = '?';
+    // A file name in the report may hold any byte; no control character
+    // reaches the terminal, and the UTF-8 of a name like "Grüße.tag" stays.
+    const std::string report = Printable(RunErrorReport(error).View()) + "\n";
     std::fwrite(report.data(), 1, report.size(), stderr);
-    std::fputc('\n', stderr);
     return error.Code;
   } catch (const std::exception& failure) {
     // Nothing but memory running out gets here; the terminal is not left raw.

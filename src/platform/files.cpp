@@ -157,8 +157,8 @@ void OpenFile::Close() {
 
 // ---- TextFileReader ----
 
-TextFileReader::TextFileReader(std::string_view name, std::string_view operation)
-    : file_(name, operation), buffer_(new char[kTextBlockSize]) {
+TextFileReader::TextFileReader(std::string_view name, std::string_view operation, ReadWatch* watch)
+    : file_(name, operation), buffer_(new char[kTextBlockSize]), watch_(watch) {
   struct stat info;
   file_.Fd = OpenRegularFile(name, O_RDONLY, FileReport{operation, name}, info);
 }
@@ -175,6 +175,11 @@ bool TextFileReader::Fill() {
   begin_ = 0;
   end_ = static_cast<std::size_t>(n);
   if (n == 0) ended_ = true;
+  unwatched_ += end_;
+  if (watch_ != nullptr && unwatched_ >= kReadWatchEvery) {
+    unwatched_ = 0;
+    watch_->WhileReading();
+  }
   return n > 0;
 }
 

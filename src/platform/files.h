@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "base/short_string.h"
+#include "platform/read_watch.h"
 #include "platform/run_error.h"
 
 // True when `name` is a regular file (or a link to one) that can be opened
@@ -26,6 +27,12 @@ bool FileExists(std::string_view name);
 // message or tagfile is one read, small enough to be the same few pages for a
 // file of any size.
 inline constexpr std::size_t kTextBlockSize = 64 * 1024;
+
+// A reader with a watch asks it after every this many bytes: a file of an
+// ordinary size never, one that could take seconds (a huge sparse file, a
+// /proc file without end) a few hundred times a second at most, and the
+// watch can stop it.
+inline constexpr std::size_t kReadWatchEvery = 1024 * 1024;
 
 // The open descriptor of one of the file classes below, with the operation and
 // the file that its failures are reported under. Only those classes use it.
@@ -46,7 +53,8 @@ struct OpenFile {
 class TextFileReader {
  public:
   // Opens for reading: missing is error 2, no access or a directory is 5.
-  TextFileReader(std::string_view name, std::string_view operation);
+  // Readers inside the full screen pass the console's backend as `watch`.
+  TextFileReader(std::string_view name, std::string_view operation, ReadWatch* watch = nullptr);
   ~TextFileReader();
   TextFileReader(const TextFileReader&) = delete;
   TextFileReader& operator=(const TextFileReader&) = delete;
@@ -68,6 +76,8 @@ class TextFileReader {
   std::unique_ptr<char[]> buffer_;
   std::size_t begin_ = 0, end_ = 0;
   bool ended_ = false;  // end of file or byte 26 seen
+  ReadWatch* watch_;
+  std::uint64_t unwatched_ = 0;  // bytes read since the watch was last asked
 };
 
 class TextFileAppender {

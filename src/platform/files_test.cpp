@@ -209,6 +209,34 @@ TEST(TextFiles, NeitherReadingNorAppendingHoldsTheFileInMemory) {
   EXPECT_LT(peak_kib() - before, 16 * 1024) << "KiB of peak memory grew while reading 128 MiB";
 }
 
+// A read of an ordinary file never asks its watch; a long one asks it after
+// every kReadWatchEvery bytes, in ReadLine and in ReadLastNonEmptyLine alike.
+TEST(TextFileReader, AsksItsWatchOnlyDuringLongReads) {
+  struct CountingWatch : ReadWatch {
+    void WhileReading() override { ++Asked; }
+    int Asked = 0;
+  };
+  ScratchFolder folder;
+  const std::string lines = std::string(kReadWatchEvery - 100, 'a') + "\r\nlast\r\n";
+  {
+    std::ofstream("small") << lines;
+    CountingWatch watch;
+    TextFileReader file("small", "Test", &watch);
+    while (!file.AtEnd()) file.ReadLine();
+    EXPECT_EQ(watch.Asked, 0);
+  }
+  {
+    std::ofstream("long") << lines << lines << lines;
+    CountingWatch watch;
+    TextFileReader file("long", "Test", &watch);
+    while (!file.AtEnd()) file.ReadLine();
+    EXPECT_EQ(watch.Asked, 2);
+    CountingWatch last_line_watch;
+    EXPECT_EQ(TextFileReader("long", "Test", &last_line_watch).ReadLastNonEmptyLine().View(), "last");
+    EXPECT_EQ(last_line_watch.Asked, 2);
+  }
+}
+
 // ---- appending ----
 
 TEST(TextFileAppender, CutsAtTheFirstByte26WithinTheLast128Bytes) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/key_pair.h"
+#include "platform/read_watch.h"
 
 struct Cell {
   std::uint8_t Char = ' ';
@@ -41,7 +42,9 @@ struct Screen {
   }
 };
 
-class ConsoleBackend {
+// Also the watch of long reads: a backend without a terminal has nothing to
+// stop them for.
+class ConsoleBackend : public ReadWatch {
  public:
   virtual ~ConsoleBackend() = default;
   // Called once, at the first operation that needs the full screen; returns
@@ -56,4 +59,5 @@ class ConsoleBackend {
   virtual bool IsMonochrome() const = 0;
   // Gives the terminal back as it was; safe to call more than once.
   virtual void Restore() = 0;
+  void WhileReading() override {}
 };

@@ -8,34 +8,37 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/signalfd.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/crash_restore.h"
 #include "platform/key_decoder.h"
+#include "platform/printable.h"
+#include "platform/signal_watch.h"
+#include "platform/signals.h"
 #include "platform/terminal_keys.h"
 #include "platform/terminal_type.h"
 
 namespace {
 
-// The signals that end a run from outside, and the resize signal. They are
-// blocked and read from a signalfd beside the terminal, so the key wait wakes
-// for them without a handler and without a race between a check and poll().
-// SIGINT can only come from outside, since raw mode makes Ctrl-C a key; it is
-// watched too, or ncurses' own handler would end the run with exit code 1
-// instead of letting the process die of the signal.
-constexpr std::array<int, 5> kWatchedSignals{SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGWINCH};
+using Clock = std::chrono::steady_clock;
+
+// A key that stops a long read as SIGINT would, beside ESC.
+constexpr KeyPair kCtrlC{3, 0};
 
 // What a run without a terminal is told, after the reason.
 constexpr const char* kNoScreen = "the screen cannot be shown and every key reads as ESC";
@@ -87,6 +90,25 @@ bool UserLocaleIsUtf8() {
 
 bool HasCapability(const char* value) { return value != nullptr && value != reinterpret_cast<const char*>(-1); }
 
+// A capability of the current terminal as bytes to write, without the
+// padding delays ($<5>) that only tputs() would act on.
+std::string CapabilityBytes(const char* name) {
+  const char* value = tigetstr(name);
+  if (!HasCapability(value)) return {};
+  std::string bytes;
+  for (const char* p = value; *p != '\0'; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = std::strchr(p, '>');
+      if (end != nullptr) {
+        p = end;
+        continue;
+      }
+    }
+    bytes += *p;
+  }
+  return bytes;
+}
+
 }  // namespace
 
 struct TerminalBackend::Session {
@@ -97,10 +119,8 @@ struct TerminalBackend::Session {
   int InputFd = -1;
   int OutputFd = -1;
 
-  int SignalFd = -1;
-  sigset_t Watched{};
-  sigset_t OldMask{};
-  std::array<struct sigaction, kWatchedSignals.size()> OldActions{};
+  std::optional<SignalWatch> Signals;
+  termios ModesAtStart{};
 
   bool Utf8 = true;
   int Colours = 0;  // 16 or more, 8, or 0 for none
@@ -124,29 +144,10 @@ struct TerminalBackend::Session {
   int EscapeDelayMs = kEscapeDelayMs;
   std::string Input;  // read from the terminal, not yet decoded
   std::size_t InputUsed = 0;
+  Clock::time_point InputAt;       // when the last bytes came
+  std::deque<KeyPair> TypedAhead;  // keys typed during a long read
+  bool ResizePending = false;      // the terminal changed size during a long read
   bool InputEnded = false;
-
-  // An ignored signal (nohup) stays ignored and unwatched: Linux keeps even
-  // an ignored signal pending while it is blocked.
-  void WatchSignals() {
-    sigemptyset(&Watched);
-    for (std::size_t i = 0; i < kWatchedSignals.size(); ++i) {
-      sigaction(kWatchedSignals[i], nullptr, &OldActions[i]);
-      if (OldActions[i].sa_handler != SIG_IGN) sigaddset(&Watched, kWatchedSignals[i]);
-    }
-    sigprocmask(SIG_BLOCK, &Watched, &OldMask);
-    SignalFd = signalfd(-1, &Watched, SFD_CLOEXEC | SFD_NONBLOCK);
-  }
-
-  void UnwatchSignals() {
-    // ncurses put its own handlers on some of these; the run's are the ones from before.
-    for (std::size_t i = 0; i < kWatchedSignals.size(); ++i) {
-      sigaction(kWatchedSignals[i], &OldActions[i], nullptr);
-    }
-    if (SignalFd >= 0) close(SignalFd);
-    SignalFd = -1;
-    sigprocmask(SIG_SETMASK, &OldMask, nullptr);
-  }
 
   void SetUpCurses(bool colours_wanted) {
     set_term(CursesScreen);
@@ -168,6 +169,13 @@ struct TerminalBackend::Session {
     if (colours_wanted && has_colors() && start_color() == OK) {
       Colours = COLORS >= 16 ? 16 : COLORS >= 8 ? 8 : 0;
     }
+    // What endwin() would send, for a crash that leaves no time for it.
+    const std::string reset =
+        CapabilityBytes("sgr0") + CapabilityBytes("cnorm") + CapabilityBytes("rmkx") + CapabilityBytes("rmcup");
+    const std::string shape_reset = HasCapability(ResetShapeCap) ? CapabilityBytes("Se")
+                                    : HasCapability(SetShapeCap) ? std::string(tiparm(SetShapeCap, 0))
+                                                                 : std::string();
+    ArmCrashRestore(OutputFd, ModesAtStart, reset, shape_reset);
   }
 
   // The controlling terminal, for reading and for writing.
@@ -282,6 +290,7 @@ struct TerminalBackend::Session {
     if (!ShapeSent) return;
     SendCapability(HasCapability(ResetShapeCap) ? ResetShapeCap : tiparm(SetShapeCap, 0));
     ShapeSent = false;
+    SetCrashShapeSent(false);
   }
 
   // Sends only what changes the look: a cursor that keeps the user's shape
@@ -303,8 +312,9 @@ struct TerminalBackend::Session {
     const bool underline = look == CursorLook::Underline;
     if (HasCapability(SetShapeCap)) {
       curs_set(1);
-      SendCapability(tiparm(SetShapeCap, underline ? 3 : 1));  // blinking, as the PC's cursor
       ShapeSent = true;
+      SetCrashShapeSent(true);
+      SendCapability(tiparm(SetShapeCap, underline ? 3 : 1));  // blinking, as the PC's cursor
     } else {
       curs_set(underline ? 1 : 2);
     }
@@ -332,8 +342,13 @@ struct TerminalBackend::Session {
     Show(model);
   }
 
-  // The next key among the bytes read so far, if they complete one.
+  // The next key: one typed during a long read, or one the bytes read so far complete.
   std::optional<KeyPair> DecodeInput() {
+    if (!TypedAhead.empty()) {
+      const KeyPair key = TypedAhead.front();
+      TypedAhead.pop_front();
+      return key;
+    }
     while (InputUsed < Input.size()) {
       const auto byte = static_cast<std::uint8_t>(Input[InputUsed++]);
       if (auto key = Keys->Feed(byte)) return key;
@@ -349,18 +364,25 @@ struct TerminalBackend::Session {
     int SignalNumber = 0;
   };
 
-  // Sleeps until the terminal has sent bytes (then read into `input`), a
+  // How long a begun sequence may still wait for its next byte; -1 when no
+  // sequence has begun.
+  int EscapeWaitMs() const {
+    if (!Keys->Waiting()) return -1;
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - InputAt).count();
+    return static_cast<int>(std::max<long long>(0, EscapeDelayMs - waited));
+  }
+
+  // Sleeps until the terminal has sent bytes (then read into `Input`), a
   // watched signal arrives, or `timeout_ms` (-1: no limit) has passed.
   WakeReason Sleep(int timeout_ms) {
-    std::array<pollfd, 2> fds{{{InputFd, POLLIN, 0}, {SignalFd, POLLIN, 0}}};
+    std::array<pollfd, 2> fds{{{InputFd, POLLIN, 0}, {Signals->Fd(), POLLIN, 0}}};
     const int ready = poll(fds.data(), fds.size(), timeout_ms);
     if (ready < 0) return {errno == EINTR ? Wake::Input : Wake::Ended};
     if (ready == 0) return {Wake::Quiet};
     if (fds[1].revents & POLLIN) {
-      signalfd_siginfo info{};
-      if (read(SignalFd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
-        if (info.ssi_signo == SIGWINCH) return {Wake::Resize};
-        return {Wake::Signal, static_cast<int>(info.ssi_signo)};
+      if (const int signal_number = Signals->Take()) {
+        if (signal_number == SIGWINCH) return {Wake::Resize};
+        return {Wake::Signal, signal_number};
       }
     }
     if (fds[0].revents & POLLIN) {
@@ -368,6 +390,7 @@ struct TerminalBackend::Session {
       const ssize_t n = read(InputFd, bytes.data(), bytes.size());
       if (n > 0) {
         Input.append(bytes.data(), static_cast<std::size_t>(n));
+        InputAt = Clock::now();
         return {Wake::Input};
       }
       // A tty in raw mode reads nothing only at its end, and fails once hung up.
@@ -393,7 +416,9 @@ bool TerminalBackend::LocaleIsUtf8() {
 }
 
 void TerminalBackend::GiveUp(std::string_view reason) {
-  std::fprintf(stderr, "kelmo: %.*s\n", static_cast<int>(reason.size()), reason.data());
+  // The reason may quote TERM, which can hold anything.
+  const std::string line = "kelmo: " + Printable(reason) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
   mode_ = Mode::NoTerminal;
 }
@@ -419,11 +444,12 @@ int TerminalBackend::StartFullScreen() {
   session->OutputFd = fileno(out);
 
   // Watched before ncurses starts, so that a signal during the start waits for the key wait.
-  session->WatchSignals();
+  session->Signals.emplace();
+  tcgetattr(session->InputFd, &session->ModesAtStart);
   const TerminalFitness fitness = CheckTerminalType(session->OutputFd);
   session->CursesScreen = fitness == TerminalFitness::Usable ? newterm(nullptr, out, in) : nullptr;
   if (session->CursesScreen == nullptr) {
-    session->UnwatchSignals();
+    session->Signals.reset();
     session->CloseTty();
     const char* type = std::getenv("TERM");
     const std::string name = type == nullptr ? "" : type;
@@ -464,11 +490,16 @@ KeyPair TerminalBackend::WaitForKey(const Screen& screen) {
   if (mode_ == Mode::Plain) StartFullScreen();
   if (mode_ != Mode::FullScreen || session_->InputEnded) return kEscKey;
   Session& session = *session_;
-  session.Show(screen);
+  if (session.ResizePending) {
+    session.ResizePending = false;
+    session.Resize(screen);
+  } else {
+    session.Show(screen);
+  }
   for (;;) {
     if (auto key = session.DecodeInput()) return *key;
     // A begun sequence waits the escape delay for its next byte.
-    const Session::WakeReason reason = session.Sleep(session.Keys->Waiting() ? session.EscapeDelayMs : -1);
+    const Session::WakeReason reason = session.Sleep(session.EscapeWaitMs());
     switch (reason.What) {
       case Session::Wake::Input:
         break;
@@ -490,28 +521,50 @@ KeyPair TerminalBackend::WaitForKey(const Screen& screen) {
 
 bool TerminalBackend::IsMonochrome() const { return monochrome_; }
 
+void TerminalBackend::WhileReading() {
+  if (mode_ != Mode::FullScreen) return;
+  Session& session = *session_;
+  // What has come meanwhile, without waiting; a few rounds, so that a flood
+  // of input cannot hold the read up.
+  for (int round = 0; round < 4; ++round) {
+    const Session::WakeReason reason = session.Sleep(0);
+    if (reason.What == Session::Wake::Quiet) break;
+    if (reason.What == Session::Wake::Resize) session.ResizePending = true;
+    if (reason.What == Session::Wake::Signal) DieOf(reason.SignalNumber);
+    if (reason.What == Session::Wake::Ended) {
+      session.InputEnded = true;
+      break;
+    }
+  }
+  // Keys are kept for the next key wait, but ESC and Ctrl-C stop the read.
+  std::deque<KeyPair> keys;
+  while (auto key = session.DecodeInput()) keys.push_back(*key);
+  if (session.EscapeWaitMs() == 0) {
+    if (auto key = session.Keys->Expire()) keys.push_back(*key);
+  }
+  for (const KeyPair& key : keys) {
+    if (key == kEscKey || key == kCtrlC) DieOf(SIGINT);
+  }
+  session.TypedAhead = std::move(keys);
+}
+
 void TerminalBackend::Restore() {
   if (mode_ != Mode::FullScreen) return;
   Session& session = *session_;
   set_term(session.CursesScreen);
   session.ResetShape();
   endwin();  // leaves the alternate screen and puts back the tty modes saved at the start
+  DisarmCrashRestore();
   delscreen(session.CursesScreen);
   session.CloseTty();
   // A signal that came after the last key wait is delivered here, after the
   // terminal is back.
-  session.UnwatchSignals();
+  session.Signals.reset();
   session_.reset();
   mode_ = Mode::Restored;
 }
 
 void TerminalBackend::DieOf(int signal_number) {
   Restore();
-  std::signal(signal_number, SIG_DFL);
-  sigset_t only{};
-  sigemptyset(&only);
-  sigaddset(&only, signal_number);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  std::raise(signal_number);
-  std::_Exit(128 + signal_number);  // only if the signal could not end the process
+  DieOfSignal(signal_number);
 }

@@ -4,8 +4,9 @@
 // Nothing touches the terminal until the full screen starts; before that a
 // plain line is ordinary standard output. The full screen runs in the
 // terminal's alternate screen, in raw mode, and is given back by Restore, by
-// the destructor, and before the process dies of SIGTERM, SIGHUP, SIGQUIT or
-// SIGINT.
+// the destructor, and before the process dies of any signal that ends it:
+// one from outside in the key wait or between the blocks of a long read
+// (WhileReading), a crash at once (crash_restore.h).
 #pragma once
 
 #include <memory>
@@ -25,6 +26,9 @@ class TerminalBackend : public ConsoleBackend {
   KeyPair WaitForKey(const Screen& screen) override;
   bool IsMonochrome() const override;
   void Restore() override;
+  // A long read is under way: acts on a signal that has come, and on ESC or
+  // Ctrl-C as on SIGINT; other keys wait for the next key read.
+  void WhileReading() override;
 
  private:
   enum class Mode {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "config/config_folder.h"
 #include "config/config_table.h"
@@ -9,6 +10,7 @@
 #include "config/settings.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/signals.h"
 #include "tagging/tagged_check.h"
 #include "toolkit/strings.h"
 
@@ -31,16 +33,21 @@ bool IsSameFile(std::string_view a, std::string_view b) {
   return std::filesystem::equivalent(ResolvePath(a), ResolvePath(b), not_comparable);
 }
 
-void CopySignature(Run& run, TextFileAppender& message, const ShortString<80>& message_path) {
+// The signature's lines, read whole before the message is opened: a read
+// that is stopped (a signal, ESC during a huge file) then leaves the message
+// as it was.
+std::vector<ShortString<255>> ReadSignature(Run& run, const ShortString<80>& message_path) {
+  std::vector<ShortString<255>> lines;
   ShortString<80> signature = std::string_view(InConfigFolder(run, GetSetting(run.Config, kSignature).View()));
   // A signature that is named but missing is simply no signature.
-  if (signature.empty() || !FileExists(signature.View())) return;
+  if (signature.empty() || !FileExists(signature.View())) return lines;
   // The message as its own signature would never finish copying: every line
   // read comes back further on, longer by its line end, until the disk is
   // full. It is left out like a missing signature.
-  if (IsSameFile(signature.View(), message_path.View())) return;
-  TextFileReader lines(signature.View(), "TagMessage");
-  while (!lines.AtEnd()) message.WriteLine(lines.ReadLine().View());
+  if (IsSameFile(signature.View(), message_path.View())) return lines;
+  TextFileReader file(signature.View(), "TagMessage", run.Console.Backend);
+  while (!file.AtEnd()) lines.push_back(file.ReadLine());
+  return lines;
 }
 
 // Signature and tagline line go to the end of the message; the tagline line
@@ -48,8 +55,7 @@ void CopySignature(Run& run, TextFileAppender& message, const ShortString<80>& m
 // TagMessage's frame: every nested level holds that frame while it browses,
 // and the nesting limit counts the stack each level takes.
 [[gnu::noinline]] void AppendTagline(Run& run, const ShortString<80>& message_path, ShortString<80> tagline) {
-  TextFileAppender message(message_path.View(), "TagMessage");
-  CopySignature(run, message, message_path);
+  const std::vector<ShortString<255>> signature = ReadSignature(run, message_path);
 
   ShortString<80> mark = GetSetting(run.Config, kMarkSign);
   TrimBoth(tagline);
@@ -63,6 +69,11 @@ void CopySignature(Run& run, TextFileAppender& message, const ShortString<80>& m
   line.Append(mark.View());
   line.Append(tagline.View());
   line.Append(mark.View());
+
+  // A signal that would end kelmo waits until the message is whole and closed.
+  SignalHold whole_append;
+  TextFileAppender message(message_path.View(), "TagMessage");
+  for (const ShortString<255>& signature_line : signature) message.WriteLine(signature_line.View());
   message.Write(line.View());
   message.Close();
   run.DoneFlag = true;
@@ -86,7 +97,7 @@ void TagMessage(Run& run, const ShortString<80>& tagfile_name, const ShortString
   state.MessagePath = message_path;
 
   if (!run.TagAnyName && !HasTmpExtension(state.MessagePath.View())) return;
-  if (IsMessageTagged(state.MessagePath)) return;
+  if (IsMessageTagged(state.MessagePath, run.Console.Backend)) return;
 
   NestedLevel nested = [&browse](Run& nested_run, const ShortString<80>& tagfile, const ShortString<80>& message) {
     TagMessage(nested_run, tagfile, message, browse);

@@ -2,12 +2,12 @@
 
 #include "platform/files.h"
 
-bool IsMessageTagged(const ShortString<80>& message_path) {
+bool IsMessageTagged(const ShortString<80>& message_path, ReadWatch* watch) {
   // Streamed in constant memory, a block at a time: a message may hold
   // millions of lines, and only the last non-empty one decides. The reader is
   // a temporary, so the file is closed before the strip opens it again.
   const bool tagged =
-      TextFileReader(message_path.View(), "IsMessageTagged").ReadLastNonEmptyLine().View().starts_with("... ");
+      TextFileReader(message_path.View(), "IsMessageTagged", watch).ReadLastNonEmptyLine().View().starts_with("... ");
   if (tagged) StripFinalLineEnd(message_path);
   return tagged;
 }
