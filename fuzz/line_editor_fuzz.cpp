@@ -156,12 +156,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     .f10_ends = f10_ends,
                     .field = {},
                     .attr = attr};
-  // The editor's one known fault: a field that ends in the screen's
-  // bottom-right cell scrolls the whole screen when that cell is written.
-  // Left out until the editor keeps the cursor from moving past that cell;
-  // fuzz/regressions/line_editor holds the input that shows it.
-  if (row == kRows && column + model.width - 1 == Screen::kColumns) return 0;
-
   ScriptedBackend backend(keys, kRows);
   Console console(backend);
   EnsureFullScreen(console);
