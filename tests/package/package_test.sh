@@ -99,10 +99,10 @@ elif [ "$readme_lines" != "$example_lines" ]; then
   diff <(echo "$readme_lines") <(echo "$example_lines") >&2 || true
 fi
 
-# The shipped kelmo.cfg and tagfile.txt in ~/.config/kelmo/, with Shuffle = yes
-# added and the tagfile also as a shuffle file: the unpacked kelmo --tag, run
-# in that folder, tags a reader's message silently with a line of that
-# tagfile.
+# As the examples say: kelmo.cfg and tagfile.txt copied to ~/.config/kelmo/,
+# with Shuffle = yes added and the tagfile also as a shuffle file there. The
+# unpacked kelmo, run in the reader's folder, tags the message silently with a
+# line of that tagfile.
 home=$work/home
 config=$home/.config/kelmo
 mkdir -p "$config" "$work/reader"
@@ -113,7 +113,7 @@ printf 'Hello,\r\nsee you on Friday.\r\n' >"$work/message"
 message=$work/reader/neomutt-host-1000-1
 cp "$work/message" "$message"
 status=0
-(cd "$config" && env -u XDG_CONFIG_HOME HOME="$home" timeout 10 "$kelmo" --tag "$message" \
+(cd "$work/reader" && env -u XDG_CONFIG_HOME HOME="$home" timeout 10 "$kelmo" --tag "$message" \
   </dev/null >"$work/pick.out" 2>&1) || status=$?
 if [ $status -ne 0 ]; then
   fail "the silent pick exited with $status: $(cat "$work/pick.out")"
