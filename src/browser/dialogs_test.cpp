@@ -205,26 +205,27 @@ TEST_F(DialogsTest, NewTaglineEscKeepsEverythingAndTheNextDialogOffersTheTypedTe
   EXPECT_EQ(ReadBytes("tagfile.txt"), "untouched\r\n");
 }
 
-// The tagfile on disk holds an empty line and a line of 100 characters; the
-// list holds what a load made of it, so a store shows both gone.
+// The tagfile on disk holds an empty line, a line of 100 characters and a last
+// line without a line end; the list holds what a load made of it, and a store
+// keeps the file as it is, its last line ended.
 const std::string kLongLine = std::string(60, 'a') + std::string(40, 'b');
 const std::vector<std::string> kLoadedList = {"first", kLongLine.substr(0, 70), "last"};
 const std::string kOnDisk = "first\r\n\r\n" + kLongLine + "\r\nlast";
-const std::string kRewritten = "first\r\n" + kLongLine.substr(0, 70) + "\r\nlast\r\n";
+const std::string kKept = kOnDisk + "\r\n";
 
-TEST_F(DialogsTest, F10StoresTheNewLineAsTheLastLineOfTheRewrittenTagfile) {
+TEST_F(DialogsTest, F10AddsTheNewLineToTheTagfileAsItIsOnDisk) {
   struct Case {
     std::string Name;
     std::vector<std::string> List;
     std::string Typed, FileAfter;
   };
   const Case cases[] = {
-      {"text", kLoadedList, "a new one", kRewritten + "a new one\r\n"},
-      {"empty field", kLoadedList, "", kRewritten + "\r\n"},
+      {"text", kLoadedList, "a new one", kKept + "a new one\r\n"},
+      {"empty field", kLoadedList, "", kKept + "\r\n"},
       {"umlauts", kLoadedList,
        "Gr\x81\xe1"
        "e",
-       kRewritten + "Gr\x81\xe1"
+       kKept + "Gr\x81\xe1"
                     "e\r\n"},
       {"first tagline of an empty list", {}, "only", "only\r\n"},
   };
@@ -373,7 +374,7 @@ TEST_F(DialogsTest, APastedLongTextStaysInTheFieldAndMakesATaglineOf70) {
   ASSERT_EQ(state_.NewLine.size(), 70u);
   EXPECT_EQ(state_.NewLine.View().substr(0, 69), pasted.substr(0, 69));
   EXPECT_EQ((*state_.List)[3].size(), 70u);
-  EXPECT_EQ(ReadBytes("tagfile.txt"), kRewritten + state_.NewLine.Str() + "\r\n");
+  EXPECT_EQ(ReadBytes("tagfile.txt"), kKept + state_.NewLine.Str() + "\r\n");
 
   const int row = 3;  // the box stood over tagline 1
   ASSERT_EQ(backend_.Frames().size(), pasted.size() + 1);

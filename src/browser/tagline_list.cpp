@@ -1,10 +1,11 @@
 #include "browser/tagline_list.h"
 
 #include <new>
-#include <string>
+#include <span>
 
 #include "browser/browser_state.h"
 #include "platform/files.h"
+#include "platform/tagfile_store.h"
 
 bool OpenTagfile(BrowserState& state, const ShortString<80>& name, ReadWatch* watch) {
   // The memory test is the allocation itself: the block is taken whole or not at all.
@@ -28,14 +29,8 @@ void LoadTagfile(BrowserState& state, const ShortString<80>& name, ReadWatch* wa
 }
 
 void StoreTagfile(const BrowserState& state, const ShortString<80>& name) {
-  std::string content;
-  content.reserve(static_cast<std::size_t>(state.Count) * 72);
-  for (int i = 0; i < state.Count; ++i) {
-    content.append((*state.List)[i].View());
-    content.append("\r\n");
-  }
-  // Replaced as a whole, so a failure part-way leaves the old tagfile intact.
-  ReplaceFile(name.View(), content, "StoreTagfile");
+  const std::span<const ShortString<70>> taglines(state.List->data(), static_cast<std::size_t>(state.Count));
+  StoreNewTagline(name.View(), taglines, "StoreTagfile");
 }
 
 bool StartsWithDots(const BrowserState& state, int i) {

@@ -21,7 +21,9 @@ bool OpenTagfile(BrowserState& state, const ShortString<80>& name, ReadWatch* wa
 void TakeListBlock(BrowserState& state);
 // Fills the existing List from the file and sets Count.
 void LoadTagfile(BrowserState& state, const ShortString<80>& name, ReadWatch* watch = nullptr);
-// Replaces the file by taglines 1..Count, each followed by CR LF.
+// Stores tagline Count, the one just added, into the file as it is on disk
+// now, keeping every byte already there; a missing file is made of taglines
+// 1..Count (see platform/tagfile_store.h).
 void StoreTagfile(const BrowserState& state, const ShortString<80>& name);
 // True when tagline i (1-based) begins with "..."; false for an i outside 1..Count.
 bool StartsWithDots(const BrowserState& state, int i);

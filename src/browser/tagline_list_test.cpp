@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "browser/browser_state.h"
@@ -102,29 +104,35 @@ TEST_F(TaglineListTest, LoadFindsTheFileWhateverTheCaseOfItsName) {
   EXPECT_EQ(Taglines(state), std::vector<std::string>{"one"});
 }
 
-TEST_F(TaglineListTest, StoreWritesExactlyTheList) {
-  using namespace std::string_literals;
+// The list was loaded from `Loaded`; by the time of the store the disk holds
+// `OnDisk` (nothing: the file is gone). The store adds the new tagline to
+// what is on disk, or makes the file of the whole list.
+TEST_F(TaglineListTest, StoreAddsTheNewTaglineToTheFileAsItIsOnDisk) {
   struct StoreCase {
     const char* What;
-    std::string Before;
+    std::string Loaded;
+    std::optional<std::string> OnDisk;
     std::string After;
   };
+  const std::string untidy = "a\r\n\r\n" + Repeat('q', 100) + "\r\nlast";
   const StoreCase cases[] = {
-      {"empty lines are gone", "a\r\n\r\nb", "a\r\nb\r\n"},
-      {"only the first 70 characters stay", Repeat('q', 100), Repeat('q', 70) + "\r\n"},
-      {"text after byte 26 is gone, no 26 is written",
-       "a\r\n\x1a"
-       "b\r\n",
-       "a\r\n"},
-      {"a lone LF and a NUL are kept", "a\nb\0c\r\n"s, "a\nb\0c\r\n"s},
-      {"an empty list leaves an empty file", "\r\n\r\n", ""},
-      {"a shorter list leaves nothing of the longer file", ManyLines(1000), ManyLines(920)},
+      {"empty lines, long lines and the unended last line stay", untidy, untidy, untidy + "\r\nnew\r\n"},
+      {"an editor's change since the load stays", "a\r\nb\r\n", "a\r\nedited\r\nb\r\n",
+       "a\r\nedited\r\nb\r\nnew\r\n"},
+      {"a file gone since the load is made of the list", untidy, std::nullopt,
+       "a\r\n" + Repeat('q', 70) + "\r\nlast\r\nnew\r\n"},
   };
   for (const StoreCase& c : cases) {
     SCOPED_TRACE(c.What);
-    WriteBytes("t.txt", c.Before);
+    WriteBytes("t.txt", c.Loaded);
     BrowserState state;
     ASSERT_TRUE(OpenTagfile(state, "t.txt"));
+    if (c.OnDisk) {
+      WriteBytes("t.txt", *c.OnDisk);
+    } else {
+      std::remove("t.txt");
+    }
+    (*state.List)[state.Count++] = "new";
     StoreTagfile(state, "t.txt");
     EXPECT_EQ(ReadBytes("t.txt"), c.After);
   }
@@ -159,7 +167,7 @@ TEST_F(TaglineListTest, AReadOnlyTagfileIsErrorFiveAndStaysWhole) {
       [] {
         BrowserState state;
         if (!OpenTagfile(state, "t.txt")) return 3;
-        (*state.List)[0] = "new";
+        (*state.List)[state.Count++] = "new";
         return ErrorCodeOf([&] { StoreTagfile(state, "t.txt"); });
       },
       0777);

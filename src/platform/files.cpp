@@ -1,9 +1,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +10,7 @@
 
 #include "platform/paths.h"
 #include "platform/run_error.h"
+#include "platform/system_calls.h"
 
 namespace {
 
@@ -26,78 +25,11 @@ struct FileReport {
   [[noreturn]] void Fail(int errno_value, FileStep step) const { ThrowFileError(errno_value, step, Operation, Name); }
 };
 
-int OpenPath(const std::string& path, int flags, mode_t mode = 0) {
-  // A NUL byte would end the name early at the system call and open another
-  // file than the one named.
-  if (path.find('\0') != std::string::npos) {
-    errno = ENOENT;
-    return -1;
-  }
-  int fd;
-  do {
-    fd = open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
-// Closes a descriptor whose failure is already being reported, keeping that
-// failure's errno for the report.
-int CloseKeepingErrno(int fd) {
-  int saved = errno;
-  close(fd);
-  return saved;
-}
-
 // Ends an open that has already succeeded: the descriptor goes, the report stays.
 [[noreturn]] void CloseAndFail(int& fd, const FileReport& report, FileStep step) {
   int problem = CloseKeepingErrno(fd);
   fd = -1;
   report.Fail(problem, step);
-}
-
-bool CloseReported(int fd) {
-  // On Linux the descriptor is gone even when close is interrupted, and an
-  // interruption says nothing about the data.
-  return close(fd) == 0 || errno == EINTR;
-}
-
-bool WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t written = write(fd, data.data(), data.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (written == 0) {
-      errno = EIO;
-      return false;
-    }
-    data.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
-// Reads up to `count` bytes at `offset`; the number read is less only at the end of the file.
-bool ReadFully(int fd, char* into, std::size_t count, std::int64_t offset, std::size_t& got) {
-  got = 0;
-  while (got < count) {
-    ssize_t n = pread(fd, into + got, count - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-bool Truncate(int fd, std::int64_t size) {
-  int result;
-  do {
-    result = ftruncate(fd, static_cast<off_t>(size));
-  } while (result != 0 && errno == EINTR);
-  return result == 0;
 }
 
 // Opened without blocking, so that a FIFO with nobody at its other end cannot
@@ -319,7 +251,7 @@ TextFileAppender::TextFileAppender(std::string_view name, std::string_view opera
   std::int64_t position = from + static_cast<std::int64_t>(got);
   if (const void* eot = std::memchr(tail, kEndOfText, got)) {
     position = from + (static_cast<const char*>(eot) - tail);
-    if (!Truncate(file_.Fd, position)) CloseAndFail(file_.Fd, report, FileStep::Write);
+    if (!TruncateFile(file_.Fd, position)) CloseAndFail(file_.Fd, report, FileStep::Write);
   }
   if (lseek(file_.Fd, static_cast<off_t>(position), SEEK_SET) < 0) CloseAndFail(file_.Fd, report, FileStep::Write);
 }
@@ -363,147 +295,7 @@ void ByteFile::ReadAt(std::int64_t offset, char* into, std::size_t count) {
 }
 
 void ByteFile::Truncate(std::int64_t size) {
-  if (file_.Fd < 0 || size < 0 || !::Truncate(file_.Fd, size)) file_.Fail(errno, FileStep::Write);
+  if (file_.Fd < 0 || size < 0 || !TruncateFile(file_.Fd, size)) file_.Fail(errno, FileStep::Write);
 }
 
 void ByteFile::Close() { file_.Close(); }
-
-// ---- ReplaceFile ----
-
-namespace {
-
-std::size_t FolderLength(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? 0 : slash + 1;
-}
-
-// The file a name finally stands for: a link is replaced at its end, so the
-// link itself (and every other link to the same file) stays.
-bool FollowLinks(std::string& path) {
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat info;
-    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
-    char target[PATH_MAX];
-    ssize_t length = readlink(path.c_str(), target, sizeof target);
-    if (length < 0) return false;
-    if (static_cast<std::size_t>(length) == sizeof target) {
-      errno = ENAMETOOLONG;
-      return false;
-    }
-    std::string next(target, static_cast<std::size_t>(length));
-    path = next.starts_with('/') ? next : path.substr(0, FolderLength(path)) + next;
-  }
-  errno = ELOOP;
-  return false;
-}
-
-// A new file beside `target`, under a name no other run can be using. Its
-// name starts with '.', so a directory search never offers it.
-int CreateTempBeside(const std::string& target, mode_t mode, std::string& temp_path) {
-  const std::size_t folder_length = FolderLength(target);
-  const std::string base = target.substr(folder_length, 200);  // room for the suffix within a name's 255 bytes
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  for (long attempt = 0; attempt < 100; ++attempt) {
-    temp_path = target.substr(0, folder_length) + "." + base + "." + std::to_string(getpid()) + "-" +
-                std::to_string(now.tv_nsec + attempt) + ".new";
-    int fd = OpenPath(temp_path, O_WRONLY | O_CREAT | O_EXCL, mode);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
-}
-
-void SyncFolder(const std::string& target) {
-  // Makes the rename itself durable; the new content is already safe, so a
-  // folder that cannot be synced is no failure of the store.
-  const std::size_t folder_length = FolderLength(target);
-  std::string folder = folder_length == 0 ? "." : target.substr(0, folder_length);
-  int fd = OpenPath(folder, O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
-}
-
-// The plain store, for a file whose folder admits no new file: the old
-// content is lost if this fails part-way, which is why it is the fallback.
-void RewriteInPlace(const std::string& target, std::string_view content, const FileReport& report) {
-  int fd = OpenPath(target, O_WRONLY);
-  if (fd < 0) report.Fail(errno, FileStep::Open);
-  // Written over the old bytes before the old length is given up, so that a
-  // full disk has as few new blocks to refuse as possible.
-  if (!WriteAll(fd, content) || !Truncate(fd, static_cast<std::int64_t>(content.size())) || fsync(fd) != 0)
-    report.Fail(CloseKeepingErrno(fd), FileStep::Write);
-  if (!CloseReported(fd)) report.Fail(errno, FileStep::Write);
-}
-
-// A failed store leaves no temporary file behind and the old file whole.
-[[noreturn]] void AbandonTemp(int fd, const std::string& temp, const FileReport& report) {
-  const int problem = errno;
-  if (fd >= 0) close(fd);
-  unlink(temp.c_str());
-  report.Fail(problem, FileStep::Write);
-}
-
-bool FolderRefusesNewFile(int errno_value) {
-  return errno_value == EACCES || errno_value == EPERM || errno_value == EROFS;
-}
-
-}  // namespace
-
-void ReplaceFile(std::string_view name, std::string_view content, std::string_view operation) {
-  const FileReport report{operation, name};
-  std::string target = ResolvePath(name);
-  if (target.find('\0') != std::string::npos) report.Fail(ENOENT, FileStep::Open);
-  if (!FollowLinks(target)) report.Fail(errno, FileStep::Open);
-
-  struct stat old;
-  const bool exists = stat(target.c_str(), &old) == 0;
-  if (!exists && errno != ENOENT) report.Fail(errno, FileStep::Open);
-  if (exists) {
-    if (S_ISDIR(old.st_mode)) report.Fail(EISDIR, FileStep::Open);
-    // A FIFO or device is no file to replace by a new one.
-    if (!S_ISREG(old.st_mode)) report.Fail(EACCES, FileStep::Open);
-    // A file that may not be written stays as it is, even where its folder
-    // would let a new file take its place: it is refused exactly as the
-    // plain in-place store would be, by the caller's effective rights.
-    if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) report.Fail(errno, FileStep::Open);
-  }
-
-  // Replacing a file, the content is written under the caller's eyes only
-  // and gets the old file's mode after; a new file is made with 0666 so that
-  // the umask (and a folder's default ACL) shape its mode as for any new file.
-  std::string temp;
-  int fd = CreateTempBeside(target, exists ? 0600 : 0666, temp);
-  if (fd < 0) {
-    if (exists && FolderRefusesNewFile(errno)) {
-      RewriteInPlace(target, content, report);
-      return;
-    }
-    report.Fail(errno, FileStep::Open);
-  }
-  if (!WriteAll(fd, content)) AbandonTemp(fd, temp, report);
-  if (exists) {
-    if (old.st_uid != geteuid() || old.st_gid != getegid()) {
-      // Only root may give a file away; anyone else's new file stays their own.
-      [[maybe_unused]] const int owner_kept = fchown(fd, old.st_uid, old.st_gid);
-    }
-    if (fchmod(fd, old.st_mode & 07777) != 0) AbandonTemp(fd, temp, report);
-  }
-  if (fsync(fd) != 0) AbandonTemp(fd, temp, report);
-  if (!CloseReported(fd)) {
-    fd = -1;
-    AbandonTemp(fd, temp, report);
-  }
-  if (rename(temp.c_str(), target.c_str()) != 0) {
-    const int problem = errno;
-    unlink(temp.c_str());
-    // A sticky folder lets a new file be made but not put over another
-    // user's file that the caller may still write.
-    if (exists && (problem == EACCES || problem == EPERM)) {
-      RewriteInPlace(target, content, report);
-      return;
-    }
-    report.Fail(problem, FileStep::Write);
-  }
-  SyncFolder(target);
-}

@@ -114,10 +114,3 @@ class ByteFile {
  private:
   OpenFile file_;
 };
-
-// Replaces the whole content of `name` with `content`, never leaving a
-// half-written file: a temporary file beside it, flushed and synced, keeps the
-// old file's mode and is renamed over it (over a symlink's target). A
-// read-only file is error 5. Where no temporary file can be made beside it but
-// the file itself is writable, it is rewritten in place.
-void ReplaceFile(std::string_view name, std::string_view content, std::string_view operation);
