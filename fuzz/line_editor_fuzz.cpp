@@ -65,6 +65,8 @@ struct EditorModel {
       finished = true;
     } else if (key.KeyChar == 27) {
       cancelled = true;
+    } else if (key.KeyChar == 10 || key.KeyChar == 26) {
+      // not typed: in a tagfile they would end the line or the text
     } else {
       const char c = static_cast<char>(key.KeyChar);
       if (insert && Length() < max_len) {

@@ -101,6 +101,11 @@ void ActOnCharacter(EditorState& s, std::uint8_t ch) {
     case 27:
       s.Cancelled = true;
       break;
+    // A typed text may become a tagline line in a file, where a byte 26
+    // would end the text and an LF would end the line when it is read back.
+    case 10:
+    case 26:
+      break;
     default:
       Type(s, static_cast<char>(ch));
   }

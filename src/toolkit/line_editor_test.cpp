@@ -138,6 +138,15 @@ TEST_F(LineEditorTest, ControlCharactersAreTypedAndShownAsGlyphs) {
   EXPECT_EQ(FrameColumn(5), kFieldColumn + 5);
 }
 
+// Read back from a tagfile, a byte 26 would end the text and an LF the line.
+TEST_F(LineEditorTest, BytesThatWouldEndTheTextOrALineAreNotTyped) {
+  backend_.Type(std::string("a\x1a" "b\nc\x0b", 6));
+  backend_.Press({13, 0});
+  EXPECT_EQ(Edit("", 20, 70), 13);
+  EXPECT_EQ(text_.View(), "abc\x0b");
+  EXPECT_EQ(FrameColumn(static_cast<int>(backend_.Frames().size()) - 1), kFieldColumn + 4);
+}
+
 TEST_F(LineEditorTest, EscKeepsTheEdits) {
   backend_.Type("xy");
   backend_.PressScan(Scan::Del);
