@@ -4,6 +4,7 @@
 // message as they are left on disk.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -64,10 +65,11 @@ const std::string kTaglines =
 constexpr int kLastRow = 10;
 
 // A tagfile as a user may have written it: an empty line and a line of 100
-// characters, which the list holds as nothing and as its first 70.
+// characters, which the list holds as nothing and as its first 70, and a last
+// line without a line end. A store keeps it as it is, its last line ended.
 const std::string kLongLine = std::string(60, 'a') + std::string(40, 'b');
 const std::string kUntidy = "first\r\n\r\n" + kLongLine + "\r\nlast";
-const std::string kRewritten = "first\r\n" + kLongLine.substr(0, 70) + "\r\nlast\r\n";
+const std::string kKept = kUntidy + "\r\n";
 
 class DialogsE2eTest : public ::testing::Test {
  protected:
@@ -79,8 +81,13 @@ class DialogsE2eTest : public ::testing::Test {
   // Starts the browser on `tagfile` and waits for its window.
   std::unique_ptr<PtySession> Start(const std::string& tagfile) {
     dir_.Write("tagfile.txt", tagfile);
+    return StartOn("MSG.TMP");
+  }
+
+  // Starts the browser on the tagfile as it is, for the message `message`.
+  std::unique_ptr<PtySession> StartOn(const std::string& message) {
     PtyOptions options;
-    options.Argv = {KelmoBinary(), "MSG.TMP"};
+    options.Argv = {KelmoBinary(), message};
     options.Dir = dir_.Path();
     auto s = std::make_unique<PtySession>(std::move(options));
     EXPECT_TRUE(s->WaitUntil([&] { return Picture(*s, 2, 5, 76) == kFrameTop && MarkedRow(*s) == 3; }))
@@ -207,7 +214,7 @@ TEST_F(DialogsE2eTest, UmlautsTypedAsUtf8AreFoundRegardlessOfCaseAndStoredAsCp43
                                       "e*");
 }
 
-TEST_F(DialogsE2eTest, F10TwiceStoresTheTextAsTheLastLineOfTheRewrittenTagfileAndTagsWithIt) {
+TEST_F(DialogsE2eTest, F10TwiceAddsTheTextToTheTagfileAsItIsAndTagsWithIt) {
   auto s = Start(kUntidy);
   s->SendKey("F10");
   ASSERT_TRUE(WaitForBox(*s, 3, kNewLineHelp)) << s->ScreenText();
@@ -215,7 +222,7 @@ TEST_F(DialogsE2eTest, F10TwiceStoresTheTextAsTheLastLineOfTheRewrittenTagfileAn
   ASSERT_TRUE(WaitForField(*s, 3, "a new one"));
   s->SendKey("F10");
   EXPECT_TRUE(s->WaitExit().ExitedWith(0));
-  EXPECT_EQ(dir_.Read("tagfile.txt"), kRewritten + "a new one\r\n");
+  EXPECT_EQ(dir_.Read("tagfile.txt"), kKept + "a new one\r\n");
   EXPECT_EQ(dir_.Read("MSG.TMP"), std::string(kMessage) + "... *a new one*");
 }
 
@@ -241,8 +248,69 @@ TEST_F(DialogsE2eTest, F10TwiceOnAnEmptyFieldStoresAnEmptyLineAndTagsNothing) {
   ASSERT_TRUE(WaitForBox(*s, 3, kNewLineHelp)) << s->ScreenText();
   s->SendKey("F10");
   EXPECT_TRUE(s->WaitExit().ExitedWith(0));
-  EXPECT_EQ(dir_.Read("tagfile.txt"), kRewritten + "\r\n");
+  EXPECT_EQ(dir_.Read("tagfile.txt"), kKept + "\r\n");
   EXPECT_EQ(dir_.Read("MSG.TMP"), kMessage);
+}
+
+// Two users press F10 at the same moment on one tagfile: both lines are kept.
+TEST_F(DialogsE2eTest, TwoKelmoStoringAtTheSameMomentBothKeepTheirLines) {
+  constexpr int kRounds = 12;
+  dir_.Write("tagfile.txt", kTaglines);
+  std::string expected = kTaglines;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    dir_.Write("MSG1.TMP", kMessage);
+    dir_.Write("MSG2.TMP", kMessage);
+    std::unique_ptr<PtySession> sessions[] = {StartOn("MSG1.TMP"), StartOn("MSG2.TMP")};
+    std::string typed[2];
+    for (int i = 0; i < 2; ++i) {
+      typed[i] = "round " + std::to_string(round) + " from kelmo " + std::to_string(i + 1);
+      sessions[i]->SendKey("F10");
+      ASSERT_TRUE(WaitForBox(*sessions[i], 3, kNewLineHelp)) << sessions[i]->ScreenText();
+      sessions[i]->Send(typed[i]);
+      ASSERT_TRUE(WaitForField(*sessions[i], 3, typed[i]));
+    }
+    sessions[0]->SendKey("F10");
+    sessions[1]->SendKey("F10");
+    for (auto& s : sessions) ASSERT_TRUE(s->WaitExit().ExitedWith(0)) << s->ScreenText();
+    const std::string after = dir_.Read("tagfile.txt");
+    // Either may have stored first.
+    const std::string one_way = expected + typed[0] + "\r\n" + typed[1] + "\r\n";
+    const std::string other_way = expected + typed[1] + "\r\n" + typed[0] + "\r\n";
+    ASSERT_TRUE(after == one_way || after == other_way) << after;
+    expected = after;
+    EXPECT_EQ(dir_.Read("MSG1.TMP"), std::string(kMessage) + "... *" + typed[0] + "*");
+    EXPECT_EQ(dir_.Read("MSG2.TMP"), std::string(kMessage) + "... *" + typed[1] + "*");
+  }
+}
+
+// While the list is shown the user adds a line in an editor, which saves by
+// writing a new file and renaming it over the old one; F10 keeps that line.
+TEST_F(DialogsE2eTest, AnEditorsChangeWhileTheListIsShownIsKept) {
+  auto s = Start(kTaglines);
+  const std::string edited = "Written in the editor\r\n" + kTaglines;
+  dir_.Write("edited.tmp", edited);
+  std::filesystem::rename(dir_.Path() / "edited.tmp", dir_.Path() / "tagfile.txt");
+  s->SendKey("F10");
+  ASSERT_TRUE(WaitForBox(*s, 3, kNewLineHelp)) << s->ScreenText();
+  s->Send("and one from kelmo");
+  ASSERT_TRUE(WaitForField(*s, 3, "and one from kelmo"));
+  s->SendKey("F10");
+  EXPECT_TRUE(s->WaitExit().ExitedWith(0));
+  EXPECT_EQ(dir_.Read("tagfile.txt"), edited + "and one from kelmo\r\n");
+}
+
+// The glyphs of bytes 10, 13 and 26, pasted: a stored line holding one of
+// them would end a line or the whole text when the tagfile is read again.
+TEST_F(DialogsE2eTest, PastedGlyphsOfLineAndTextEndsAreNotTyped) {
+  auto s = Start(kTaglines);
+  s->SendKey("F10");
+  ASSERT_TRUE(WaitForBox(*s, 3, kNewLineHelp)) << s->ScreenText();
+  s->Send("a\u25d9b\u266ac\u2192d");  // a◙b♪c→d
+  ASSERT_TRUE(WaitForField(*s, 3, "abcd")) << s->ScreenText();
+  s->SendKey("F10");
+  EXPECT_TRUE(s->WaitExit().ExitedWith(0));
+  EXPECT_EQ(dir_.Read("tagfile.txt"), kTaglines + "abcd\r\n");
 }
 
 }  // namespace
