@@ -1,5 +1,6 @@
-// The store of F10: a tagfile of 900 lines gets one more tagline and is
-// written back by kelmo's own StoreTagfile, fsync and rename included.
+// The store of F10: a tagfile of 900 lines gets one more tagline through
+// kelmo's own StoreTagfile: the lock, the read of the file on disk, the new
+// file beside it, fsync and rename included.
 //
 //   store_bench --stores N --dir DIR
 //
