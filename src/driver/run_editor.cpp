@@ -94,6 +94,9 @@ std::optional<int> RunEditor(const std::string& command, const std::vector<std::
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t to_default = ignored.ToDefault();
+  // kelmo ignores SIGXFSZ for its own writes (error 101 instead of a death);
+  // the editor gets it at its default, as from the shell.
+  sigaddset(&to_default, SIGXFSZ);
   sigset_t mask;
   sigprocmask(SIG_SETMASK, nullptr, &mask);
   posix_spawnattr_setsigdefault(&attributes, &to_default);

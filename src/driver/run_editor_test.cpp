@@ -67,6 +67,19 @@ TEST_F(RunEditorTest, ExitStatusOfAnEditorThatFails) {
   }
 }
 
+TEST_F(RunEditorTest, TheEditorGetsTheFileSizeSignalAtItsDefault) {
+  struct sigaction before {};
+  sigaction(SIGXFSZ, nullptr, &before);
+  signal(SIGXFSZ, SIG_IGN);  // as kelmo's main has it
+  // Exit 1 when the shell's own mask of ignored signals holds SIGXFSZ.
+  const std::string xfsz_bit = std::to_string(1UL << (SIGXFSZ - 1));
+  EXPECT_EQ(RunEditor("m=$(sed -n 's/^SigIgn:[[:space:]]*//p' /proc/$$/status); [ $((0x$m & " + xfsz_bit +
+                          ")) -eq 0 ]; exit $?; :",
+                      {"file"}),
+            std::nullopt);
+  sigaction(SIGXFSZ, &before, nullptr);
+}
+
 TEST_F(RunEditorTest, InterruptsAreIgnoredOnlyWhileTheEditorRuns) {
   // The editor interrupts its parent: kelmo lives on, and its own handling is back afterwards.
   struct sigaction before {};
