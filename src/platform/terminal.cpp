@@ -30,6 +30,7 @@
 #include "platform/printable.h"
 #include "platform/signal_watch.h"
 #include "platform/signals.h"
+#include "platform/terminal_colours.h"
 #include "platform/terminal_keys.h"
 #include "platform/terminal_type.h"
 
@@ -58,21 +59,6 @@ int EscapeDelayMs() {
   if (*end != '\0' || errno != 0 || ms < 0) return kEscapeDelayMs;  // not a number of milliseconds
   return static_cast<int>(std::min<long>(ms, kLongestEscapeDelayMs));
 }
-
-// PC colour numbers run blue-green-red in bits 0-2, ANSI ones red-green-blue.
-short AnsiColour(int pc_colour) {
-  return static_cast<short>(((pc_colour & 1) << 2) | (pc_colour & 2) | ((pc_colour & 4) >> 2) | (pc_colour & 8));
-}
-
-// Without colours every PC colour is a shade of grey: its brightness in the
-// VGA palette (Rec. 709 weights) in four steps, black to white.
-constexpr int Luma(int r, int g, int b) { return (2126 * r + 7152 * g + 722 * b) / 10000; }
-constexpr int ShadeOf(int luma) { return luma < 40 ? 0 : luma < 110 ? 1 : luma < 180 ? 2 : 3; }
-constexpr std::array<int, 16> kShade{
-    ShadeOf(Luma(0, 0, 0)),     ShadeOf(Luma(0, 0, 170)),    ShadeOf(Luma(0, 170, 0)),    ShadeOf(Luma(0, 170, 170)),
-    ShadeOf(Luma(170, 0, 0)),   ShadeOf(Luma(170, 0, 170)),  ShadeOf(Luma(170, 85, 0)),   ShadeOf(Luma(170, 170, 170)),
-    ShadeOf(Luma(85, 85, 85)),  ShadeOf(Luma(85, 85, 255)),  ShadeOf(Luma(85, 255, 85)),  ShadeOf(Luma(85, 255, 255)),
-    ShadeOf(Luma(255, 85, 85)), ShadeOf(Luma(255, 85, 255)), ShadeOf(Luma(255, 255, 85)), ShadeOf(Luma(255, 255, 255))};
 
 bool IsUtf8Codeset(const char* codeset) {
   return codeset != nullptr && (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "utf8") == 0);
@@ -124,13 +110,7 @@ struct TerminalBackend::Session {
 
   bool Utf8 = true;
   int Colours = 0;  // 16 or more, 8, or 0 for none
-  struct Style {
-    attr_t Attrs = A_NORMAL;
-    short Pair = 0;
-  };
-  std::array<std::optional<Style>, 256> Styles{};
-  std::array<short, 256> PairOf{};  // colour pair of a foreground/background combination, 0 = none yet
-  short NextPair = 1;               // pair 0 is the terminal's own colours, never a PC colour
+  std::optional<ColourStyles> Palette;
 
   // Untouched: kelmo has not changed the cursor, which looks as the user has it.
   // Own: the user's shape again after a change.
@@ -169,6 +149,7 @@ struct TerminalBackend::Session {
     if (colours_wanted && has_colors() && start_color() == OK) {
       Colours = COLORS >= 16 ? 16 : COLORS >= 8 ? 8 : 0;
     }
+    Palette.emplace(Colours);
     // What endwin() would send, for a crash that leaves no time for it.
     const std::string reset =
         CapabilityBytes("sgr0") + CapabilityBytes("cnorm") + CapabilityBytes("rmkx") + CapabilityBytes("rmcup");
@@ -204,44 +185,12 @@ struct TerminalBackend::Session {
     TtyOut = TtyIn = nullptr;
   }
 
-  short PairFor(int fg, int bg) {
-    short& pair = PairOf[bg * 16 + fg];
-    if (pair == 0 && NextPair < COLOR_PAIRS) {
-      init_pair(NextPair, AnsiColour(fg), AnsiColour(bg));
-      pair = NextPair++;
-    }
-    return pair;  // out of pairs: the terminal's own colours
-  }
-
-  Style StyleFor(std::uint8_t attribute) {
-    if (Styles[attribute]) return *Styles[attribute];
-    const int fg = attribute & 15;
-    const int bg = attribute >> 4;
-    Style style;
-    if (Colours >= 16) {
-      style.Pair = PairFor(fg, bg);
-    } else if (Colours >= 8) {
-      style.Pair = PairFor(fg & 7, bg & 7);
-      if (fg & 8) style.Attrs |= A_BOLD;
-    } else if (kShade[bg] > kShade[fg]) {
-      // Reversed where the background is the lighter shade; a dark one is
-      // underlined too, so that two reversed colours stay apart: the list
-      // rows on cyan and the marked row on brown.
-      style.Attrs |= A_REVERSE;
-      if (kShade[bg] == 1) style.Attrs |= A_UNDERLINE;
-    } else if (fg & 8) {
-      style.Attrs |= A_BOLD;
-    }
-    Styles[attribute] = style;
-    return style;
-  }
-
   void DrawRow(const Screen& model, int row, int columns) {
     if (Utf8) {
       std::array<cchar_t, Screen::kColumns> cells{};
       for (int col = 0; col < columns; ++col) {
         const Cell& cell = model.At(col + 1, row + 1);
-        const Style style = StyleFor(cell.Attr);
+        const TerminalStyle style = Palette->For(cell.Attr);
         const wchar_t glyph[2] = {static_cast<wchar_t>(Cp437Glyph(cell.Char)), L'\0'};
         setcchar(&cells[col], glyph, style.Attrs, style.Pair, nullptr);
       }
@@ -250,7 +199,7 @@ struct TerminalBackend::Session {
       std::array<chtype, Screen::kColumns> cells{};
       for (int col = 0; col < columns; ++col) {
         const Cell& cell = model.At(col + 1, row + 1);
-        const Style style = StyleFor(cell.Attr);
+        const TerminalStyle style = Palette->For(cell.Attr);
         cells[col] = static_cast<chtype>(static_cast<unsigned char>(Cp437Ascii(cell.Char))) | style.Attrs |
                      static_cast<chtype>(COLOR_PAIR(style.Pair));
       }
