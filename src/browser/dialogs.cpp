@@ -64,6 +64,6 @@ void NewTaglineDialog(Run& run, BrowserState& state, const ShortString<80>& tagf
   state.Count += 1;
   state.Current = state.Count;
   (*state.List)[state.Current - 1] = state.NewLine;  // the slot keeps the first 70 characters
-  StoreTagfile(state, tagfile_name);
+  StoreTagfile(state, tagfile_name, run.Console.Backend);
   state.Accepted = true;
 }

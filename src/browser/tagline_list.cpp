@@ -28,9 +28,9 @@ void LoadTagfile(BrowserState& state, const ShortString<80>& name, ReadWatch* wa
   }
 }
 
-void StoreTagfile(const BrowserState& state, const ShortString<80>& name) {
+void StoreTagfile(const BrowserState& state, const ShortString<80>& name, ReadWatch* watch) {
   const std::span<const ShortString<70>> taglines(state.List->data(), static_cast<std::size_t>(state.Count));
-  StoreNewTagline(name.View(), taglines, "StoreTagfile");
+  StoreNewTagline(name.View(), taglines, "StoreTagfile", watch);
 }
 
 bool StartsWithDots(const BrowserState& state, int i) {

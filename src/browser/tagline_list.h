@@ -23,7 +23,8 @@ void TakeListBlock(BrowserState& state);
 void LoadTagfile(BrowserState& state, const ShortString<80>& name, ReadWatch* watch = nullptr);
 // Stores tagline Count, the one just added, into the file as it is on disk
 // now, keeping every byte already there; a missing file is made of taglines
-// 1..Count (see platform/tagfile_store.h).
-void StoreTagfile(const BrowserState& state, const ShortString<80>& name);
+// 1..Count (see platform/tagfile_store.h). While it waits for another's
+// lock, `watch` may end the run.
+void StoreTagfile(const BrowserState& state, const ShortString<80>& name, ReadWatch* watch = nullptr);
 // True when tagline i (1-based) begins with "..."; false for an i outside 1..Count.
 bool StartsWithDots(const BrowserState& state, int i);

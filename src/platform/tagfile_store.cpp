@@ -17,6 +17,7 @@
 
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/read_watch.h"
 #include "platform/run_error.h"
 #include "platform/system_calls.h"
 
@@ -111,6 +112,7 @@ struct Store {
   std::string_view Operation;
   std::span<const ShortString<70>> Taglines;
   Clock::time_point Deadline;
+  ReadWatch* Watch;
   [[noreturn]] void Fail(int errno_value, FileStep step) const { ThrowFileError(errno_value, step, Operation, Name); }
 };
 
@@ -182,8 +184,9 @@ bool SameFile(const std::string& path, const struct stat& info) {
 
 // Takes the write lock on the whole file, polling until the deadline rather
 // than waiting on a signal, which would disturb the terminal's handling of
-// its own. 0, or the errno of the failure (EAGAIN when the time ran out).
-int LockUntil(int fd, Clock::time_point deadline) {
+// its own. Between the polls `watch` may end the run (nothing is written
+// yet). 0, or the errno of the failure (EAGAIN when the time ran out).
+int LockUntil(int fd, Clock::time_point deadline, ReadWatch* watch) {
   struct flock lock {};
   lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
@@ -202,6 +205,7 @@ int LockUntil(int fd, Clock::time_point deadline) {
     if (problem == ENOLCK || problem == EOPNOTSUPP) return 0;
     if (problem != EAGAIN && problem != EACCES && problem != EINTR) return problem;
     if (Clock::now() >= deadline) return EAGAIN;
+    if (watch != nullptr) watch->WhileReading();
     std::this_thread::sleep_for(pause);
     pause = std::min(pause * 2, std::chrono::milliseconds(20));
   }
@@ -438,7 +442,7 @@ Outcome Attempt(const Store& store, const std::string& resolved) {
   // A FIFO or a device is no tagfile; O_NONBLOCK kept the open from waiting on one.
   if (!S_ISREG(info.st_mode)) store.Fail(S_ISDIR(info.st_mode) ? EISDIR : EACCES, FileStep::Open);
 
-  if (const int problem = LockUntil(file.Fd, store.Deadline)) store.Fail(problem, FileStep::Open);
+  if (const int problem = LockUntil(file.Fd, store.Deadline, store.Watch)) store.Fail(problem, FileStep::Open);
   // The name may have been given to another file while this one was waiting.
   if (fstat(file.Fd, &info) != 0) store.Fail(errno, FileStep::Open);
   if (!SameFile(target, info)) return Outcome::StartAgain;
@@ -462,9 +466,10 @@ Outcome Attempt(const Store& store, const std::string& resolved) {
 
 }  // namespace
 
-void StoreNewTagline(std::string_view name, std::span<const ShortString<70>> taglines, std::string_view operation) {
+void StoreNewTagline(std::string_view name, std::span<const ShortString<70>> taglines, std::string_view operation,
+                     ReadWatch* watch) {
   if (taglines.empty()) return;
-  const Store store{name, operation, taglines, Clock::now() + std::chrono::seconds(kStoreLockWaitSeconds)};
+  const Store store{name, operation, taglines, Clock::now() + std::chrono::seconds(kStoreLockWaitSeconds), watch};
   const std::string resolved = ResolvePath(name);
   for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
     if (Attempt(store, resolved) == Outcome::Stored) return;

@@ -22,6 +22,8 @@
 
 #include "base/short_string.h"
 
+class ReadWatch;
+
 // The longest a store waits for another's lock before it gives up.
 inline constexpr int kStoreLockWaitSeconds = 10;
 
@@ -31,7 +33,9 @@ inline constexpr int kStoreLockWaitSeconds = 10;
 // world-writable sticky folder that belongs neither to the user nor to the
 // folder's owner are error 5, and nothing is written. The tagline holds no
 // byte 10, 13 or 26: each would end the text or a line when read back.
-void StoreNewTagline(std::string_view name, std::span<const ShortString<70>> taglines, std::string_view operation);
+// While the store waits for the lock, `watch` may end the run.
+void StoreNewTagline(std::string_view name, std::span<const ShortString<70>> taglines, std::string_view operation,
+                     ReadWatch* watch = nullptr);
 
 // Where a new tagline goes into a tagfile, learnt from the file's bytes fed
 // in order, one block after another.

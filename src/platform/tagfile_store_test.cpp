@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/child_process_for_tests.h"
+#include "platform/read_watch.h"
 #include "platform/scratch_folder_for_tests.h"
 
 namespace {
@@ -468,6 +469,29 @@ TEST(StoreNewTagline, ALockHeldTooLongIsErrorFiveAndChangesNothing) {
   ASSERT_TRUE(holder.Locked);
   const pid_t storer = StartStoring("tagfile.txt", "new", holder.Fd);
   EXPECT_EQ(ExitCodeOf(storer), 5);
+  EXPECT_EQ(ReadBytes("tagfile.txt"), "old\r\n");
+  EXPECT_EQ(FolderEntries(), Names{"tagfile.txt"});
+}
+
+// The run may be ended while the store waits (the terminal's watch acts on a
+// signal or on ESC then); nothing has been written by that time.
+TEST(StoreNewTagline, TheWatchMayEndTheRunWhileTheStoreWaitsForTheLock) {
+  struct EndingWatch : ReadWatch {
+    void WhileReading() override { _exit(42); }
+  };
+  ScratchFolder folder;
+  WriteBytes("tagfile.txt", "old\r\n");
+  LockHolder holder("tagfile.txt");
+  ASSERT_TRUE(holder.Locked);
+  const int fd = holder.Fd;
+  const int status = RunInChild([fd] {
+    close(fd);
+    EndingWatch watch;
+    const Taglines taglines{"new"};
+    StoreNewTagline("tagfile.txt", taglines, "StoreTagfile", &watch);
+    return 0;
+  });
+  EXPECT_EQ(status, 42);
   EXPECT_EQ(ReadBytes("tagfile.txt"), "old\r\n");
   EXPECT_EQ(FolderEntries(), Names{"tagfile.txt"});
 }
