@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string_view>
 
 extern char** environ;
@@ -74,14 +73,11 @@ std::optional<int> RunEditor(const std::string& command, const std::vector<std::
   for (const std::string& arg : args) argv.push_back(arg.c_str());
   argv.push_back(nullptr);
 
-  const std::string editing = std::string(kEditingVariable) + "=1";
+  const std::string editing_prefix = std::string(kEditingVariable) + "=";
+  const std::string editing = editing_prefix + "1";
   std::vector<const char*> envp;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    std::string_view text(*entry);
-    if (!text.starts_with(kEditingVariable) || text.size() <= std::strlen(kEditingVariable) ||
-        text[std::strlen(kEditingVariable)] != '=')
-      envp.push_back(*entry);
-  }
+  for (char** entry = environ; *entry != nullptr; ++entry)
+    if (!std::string_view(*entry).starts_with(editing_prefix)) envp.push_back(*entry);
   envp.push_back(editing.c_str());
   envp.push_back(nullptr);
 
