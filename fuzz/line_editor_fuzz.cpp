@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "platform/scripted_backend.h"
+#include "support/scripted_backend.h"
 #include "toolkit/console.h"
 #include "toolkit/cursor_shape.h"
 #include "toolkit/line_editor.h"

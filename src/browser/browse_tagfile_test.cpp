@@ -1,9 +1,9 @@
 #include "browser/browse_tagfile.h"
 
-#include "browser/browser_test_support.h"
 #include "config/settings.h"
+#include "support/browser_test.h"
+#include "support/screen_picture.h"
 #include "toolkit/cursor_shape.h"
-#include "toolkit/screen_picture_for_tests.h"
 
 namespace {
 

@@ -1,8 +1,9 @@
 #include "browser/browser_screen.h"
 
-#include "browser/browser_test_support.h"
 #include "config/settings.h"
-#include "toolkit/screen_picture_for_tests.h"
+#include "support/browser_test.h"
+#include "support/screen_picture.h"
+#include "support/window_picture.h"
 
 namespace {
 
@@ -11,37 +12,6 @@ class BrowserScreenTest : public BrowserTest {
   BrowserScreenTest() {
     // A shadow colour of its own, so that the pictures tell it from the background.
     Set(kColorShadow, "8");
-  }
-
-  // The attribute of every cell of a row as letters: B background, S shadow,
-  // F frame, T rows, M the marked row, E the error line, ? anything else.
-  std::string AttrPicture(int row) const {
-    std::string picture;
-    for (int col = 1; col <= Screen::kColumns; ++col) {
-      switch (Shown().At(col, row).Attr) {
-        case 112:
-          picture += 'B';
-          break;
-        case 8:
-          picture += 'S';
-          break;
-        case 52:
-          picture += 'F';
-          break;
-        case 48:
-          picture += 'T';
-          break;
-        case 96:
-          picture += 'M';
-          break;
-        case 78:
-          picture += 'E';
-          break;
-        default:
-          picture += '?';
-      }
-    }
-    return picture;
   }
 
   static std::string ListRow(std::string_view text) {
@@ -57,23 +27,12 @@ TEST_F(BrowserScreenTest, TheWindowOnAScreenOf80By25) {
   Browse(state, "tagfile.txt");
 
   ASSERT_EQ(Shown().Rows, 25);
-  EXPECT_EQ(RowPicture(Shown(), 1), std::string(80, ' '));
-  EXPECT_EQ(RowPicture(Shown(), 2), "    #======== CR-accept  F10-new  r/R-random  s-search  ESC-abord =========#    ");
-  for (int row = 3; row <= 23; ++row)
-    EXPECT_EQ(RowPicture(Shown(), row), ListRow("Tagline " + std::to_string(row - 2))) << "row " << row;
-  EXPECT_EQ(RowPicture(Shown(), 24),
-            "    #============================ tagfile.txt =============================#@   ");
-  EXPECT_EQ(RowPicture(Shown(), 25),
-            "     ^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^   ");
-
-  EXPECT_EQ(AttrPicture(1), std::string(80, 'B'));
-  EXPECT_EQ(AttrPicture(2), "BBBBFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFBBBB");
-  EXPECT_EQ(AttrPicture(3), "BBBBFMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMFSBBB");
-  for (int row = 4; row <= 23; ++row)
-    EXPECT_EQ(AttrPicture(row), "BBBBFTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTFSBBB")
-        << "row " << row;
-  EXPECT_EQ(AttrPicture(24), "BBBBFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFSBBB");
-  EXPECT_EQ(AttrPicture(25), "BBBBBSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSBBB");
+  const std::vector<std::string> picture = WindowPicture("tagfile.txt");
+  const std::vector<std::string> colours = WindowColours();
+  for (int row = 1; row <= 25; ++row) {
+    EXPECT_EQ(RowPicture(Shown(), row), picture[row - 1]) << "row " << row;
+    EXPECT_EQ(ColourRow(Shown(), row), colours[row - 1]) << "row " << row;
+  }
   // The exact glyphs behind the look-alikes.
   EXPECT_EQ(Shown().At(5, 2).Char, 201);
   EXPECT_EQ(Shown().At(6, 2).Char, 205);
@@ -96,7 +55,7 @@ TEST_F(BrowserScreenTest, AShortListHasAShortFrameAndTheFullShadow) {
   EXPECT_EQ(RowPicture(Shown(), 8), "    #============================ tagfile.txt =============================#@   ");
   for (int row = 9; row <= 24; ++row) {
     EXPECT_EQ(RowPicture(Shown(), row), std::string(76, ' ') + "@   ") << "row " << row;
-    EXPECT_EQ(AttrPicture(row), std::string(76, 'B') + "SBBB") << "row " << row;
+    EXPECT_EQ(ColourRow(Shown(), row), std::string(76, 'B') + "SBBB") << "row " << row;
   }
   EXPECT_EQ(RowPicture(Shown(), 25, 6, 77), std::string(72, '^'));
 }
@@ -127,7 +86,7 @@ TEST_F(BrowserScreenTest, ControlBytesOfATaglineAreShownAsGlyphs) {
   EXPECT_EQ(RowPicture(Shown(), 4), ListRow("a?[2Jb?c?d?e"));
   for (std::size_t i = 0; i < tricky.size(); ++i)
     EXPECT_EQ(Shown().At(6 + static_cast<int>(i), 4).Char, static_cast<std::uint8_t>(tricky[i])) << i;
-  EXPECT_EQ(AttrPicture(4), "BBBBFMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMFSBBB");
+  EXPECT_EQ(ColourRow(Shown(), 4), "BBBBFMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMFSBBB");
   EXPECT_EQ(RowPicture(Shown(), 5, 5, 6), "#=");
 }
 

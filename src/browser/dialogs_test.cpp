@@ -12,11 +12,11 @@
 #include "browser/tagline_list.h"
 #include "config/config_table.h"
 #include "config/settings.h"
-#include "platform/child_process_for_tests.h"
-#include "platform/scratch_folder_for_tests.h"
-#include "platform/scripted_backend.h"
+#include "support/child_process.h"
+#include "support/scratch_folder.h"
+#include "support/screen_picture.h"
+#include "support/scripted_backend.h"
 #include "toolkit/console.h"
-#include "toolkit/screen_picture_for_tests.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "browser/nested_tagfile.h"
 
-#include "browser/browser_test_support.h"
-#include "toolkit/screen_picture_for_tests.h"
+#include "support/browser_test.h"
+#include "support/screen_picture.h"
 
 namespace {
 

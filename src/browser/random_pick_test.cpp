@@ -4,9 +4,9 @@
 #include <set>
 #include <thread>
 
-#include "browser/browser_test_support.h"
 #include "config/settings.h"
-#include "toolkit/screen_picture_for_tests.h"
+#include "support/browser_test.h"
+#include "support/screen_picture.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "browser/browser_state.h"
-#include "browser/browser_test_support.h"
-#include "platform/child_process_for_tests.h"
+#include "support/browser_test.h"
+#include "support/child_process.h"
 
 std::atomic<int> refused_list_blocks{0};
 

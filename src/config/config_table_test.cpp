@@ -5,7 +5,7 @@
 #include <string>
 
 #include "config/settings.h"
-#include "platform/child_process_for_tests.h"
+#include "support/child_process.h"
 
 namespace {
 

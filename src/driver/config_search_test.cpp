@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "platform/child_process_for_tests.h"
-#include "platform/scratch_folder_for_tests.h"
+#include "support/child_process.h"
+#include "support/scratch_folder.h"
 
 namespace {
 

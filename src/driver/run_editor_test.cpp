@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/scratch_folder_for_tests.h"
+#include "support/scratch_folder.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "config/settings.h"
-#include "platform/child_process_for_tests.h"
-#include "platform/scratch_folder_for_tests.h"
-#include "platform/scripted_backend.h"
+#include "support/child_process.h"
+#include "support/scratch_folder.h"
+#include "support/scripted_backend.h"
 
 namespace {
 

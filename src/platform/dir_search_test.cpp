@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/scratch_folder_for_tests.h"
+#include "support/scratch_folder.h"
 
 namespace {
 

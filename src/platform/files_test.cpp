@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/child_process_for_tests.h"
 #include "platform/run_error.h"
-#include "platform/scratch_folder_for_tests.h"
+#include "support/child_process.h"
+#include "support/scratch_folder.h"
 
 namespace {
 

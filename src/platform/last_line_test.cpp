@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/files.h"
-#include "platform/scratch_folder_for_tests.h"
+#include "support/scratch_folder.h"
 
 namespace {
 

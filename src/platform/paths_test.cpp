@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "platform/scratch_folder_for_tests.h"
+#include "support/scratch_folder.h"
 
 TEST(DirectoryPartLength, EndsAtTheLastSeparator) {
   struct Case {

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/child_process_for_tests.h"
-#include "platform/scratch_folder_for_tests.h"
+#include "support/child_process.h"
+#include "support/scratch_folder.h"
 
 namespace {
 

@@ -4,13 +4,14 @@
 
 #include <string>
 
-#include "platform/scripted_backend.h"
-#include "toolkit/screen_picture_for_tests.h"
+#include "support/screen_picture.h"
+#include "support/scripted_backend.h"
 
 namespace {
 
-constexpr std::uint8_t kBackground = 0x11;
-constexpr std::uint8_t kFrame = 0x34;
+// The background and frame colours of the list (B and F in the colour pictures).
+constexpr std::uint8_t kBackground = 112;
+constexpr std::uint8_t kFrame = 52;
 
 // Every cell starts as '.' in kBackground, so a stray write shows; the box is
 // drawn in kFrame with the cursor somewhere else.
@@ -25,16 +26,6 @@ class BoxTest : public ::testing::Test {
     for (Cell& cell : screen_.Cells) cell = Cell{'.', kBackground};
     MoveCursor(console_, 33, 7);
     screen_.CurrentAttr = kFrame;
-  }
-
-  // The attributes of a row as a picture: 'F' for kFrame, '.' for kBackground.
-  std::string AttrPicture(int row) {
-    std::string picture;
-    for (int col = 1; col <= Screen::kColumns; ++col) {
-      const std::uint8_t attr = screen_.At(col, row).Attr;
-      picture.push_back(attr == kFrame ? 'F' : attr == kBackground ? '.' : '?');
-    }
-    return picture;
   }
 };
 
@@ -57,9 +48,9 @@ TEST_F(BoxTest, InputBoxExampleCellByCell) {
   EXPECT_EQ(screen_.At(76, 11).Char, 179);
   EXPECT_EQ(screen_.At(5, 12).Char, 192);
   EXPECT_EQ(screen_.At(76, 12).Char, 217);
-  EXPECT_EQ(AttrPicture(10), Dots(4) + std::string(72, 'F') + Dots(4));
-  EXPECT_EQ(AttrPicture(11), Dots(4) + "F" + Dots(70) + "F" + Dots(4));
-  EXPECT_EQ(AttrPicture(12), Dots(4) + std::string(72, 'F') + Dots(4));
+  EXPECT_EQ(ColourRow(screen_, 10), std::string(4, 'B') + std::string(72, 'F') + std::string(4, 'B'));
+  EXPECT_EQ(ColourRow(screen_, 11), std::string(4, 'B') + "F" + std::string(70, 'B') + "F" + std::string(4, 'B'));
+  EXPECT_EQ(ColourRow(screen_, 12), std::string(4, 'B') + std::string(72, 'F') + std::string(4, 'B'));
   EXPECT_EQ(RowPicture(screen_, 9), Dots(80));
   EXPECT_EQ(RowPicture(screen_, 13), Dots(80));
 }
@@ -121,7 +112,7 @@ TEST_F(BoxTest, LongTextStartsLeftOfXAndRunsPastTheRightCorner) {
   const std::string text(78, 'L');
   DrawBox(console_, 5, 10, 72, 3, 1, text, "");
   EXPECT_EQ(RowPicture(screen_, 10), " " + text + " ");
-  EXPECT_EQ(AttrPicture(10), std::string(80, 'F'));
+  EXPECT_EQ(ColourRow(screen_, 10), std::string(80, 'F'));
   EXPECT_EQ(RowPicture(screen_, 11), Dots(4) + "|" + Dots(70) + "|" + Dots(4));
 }
 

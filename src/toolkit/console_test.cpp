@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/scripted_backend.h"
-#include "toolkit/screen_picture_for_tests.h"
+#include "support/screen_picture.h"
+#include "support/scripted_backend.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "platform/scripted_backend.h"
+#include "support/screen_picture.h"
+#include "support/scripted_backend.h"
 #include "toolkit/cursor_shape.h"
-#include "toolkit/screen_picture_for_tests.h"
 
 namespace {
 

@@ -9,38 +9,13 @@
 
 #include "pty_session.h"
 #include "screen_picture.h"
-#include "temp_dir.h"
+#include "support/scratch_folder.h"
+#include "support/taglines.h"
+#include "support/window_picture.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// The colours as letters, with the settings the tests use: B background
-// (black on light grey), S shadow (dark grey on black), F frame (red on cyan),
-// T rows (black on cyan), M the marked row (black on brown), E the error line
-// (yellow on red).
-char Colour(const ScreenCell& cell) {
-  const std::pair<int, int> colours{cell.Fg, cell.Bg};
-  if (colours == std::pair{0, 7}) return 'B';
-  if (colours == std::pair{8, 0}) return 'S';
-  if (colours == std::pair{4, 3}) return 'F';
-  if (colours == std::pair{0, 3}) return 'T';
-  if (colours == std::pair{0, 6}) return 'M';
-  if (colours == std::pair{14, 4}) return 'E';
-  return '?';
-}
-
-std::string Colours(const PtySession& s, int row, int from = 1, int to = 80) {
-  std::string picture;
-  for (int col = from; col <= to; ++col) picture += Colour(s.Cell(col, row));
-  return picture;
-}
-
-std::string Numbered(int n, std::string_view stem = "Tagline ") {
-  std::string bytes;
-  for (int i = 1; i <= n; ++i) bytes += std::string(stem) + std::to_string(i) + "\r\n";
-  return bytes;
-}
 
 constexpr std::string_view kMessage = "Hello all,\r\n\r\nsee you on Thursday.\r\n";
 
@@ -63,48 +38,37 @@ class BrowserE2eTest : public ::testing::Test {
   // Waits for a window whose bottom border names `tagfile` on `row`, and
   // then for the rest of that frame.
   static bool WaitForWindow(PtySession& s, int bottom_row, std::string_view tagfile) {
+    const std::string name = std::string(" ").append(tagfile).append(" ");
     return s.WaitUntil([&] {
-      return Picture(s, bottom_row, 5, 5) == "#" &&
-             Picture(s, bottom_row, 1, 80).find(" " + std::string(tagfile) + " ") != std::string::npos;
+      return RowPicture(s, bottom_row, 5, 5) == "#" && RowPicture(s, bottom_row).find(name) != std::string::npos;
     }) && s.WaitStill();
   }
 
   // The screen row of the marker (column 6 in the marker's colour), 0 for none.
   static int MarkedRow(const PtySession& s) {
     for (int row = 3; row <= s.Rows(); ++row)
-      if (Colour(s.Cell(6, row)) == 'M') return row;
+      if (ColourRow(s, row, 6, 6) == "M") return row;
     return 0;
   }
 
   static bool Shows(const PtySession& s, int row, std::string_view text) {
-    return Picture(s, row, 6, 5 + static_cast<int>(text.size())) == text;
+    return RowPicture(s, row, 6, 5 + static_cast<int>(text.size())) == text;
   }
 
-  TempDir dir_;
+  ScratchFolder dir_;
 };
 
 TEST_F(BrowserE2eTest, TheWindowOnAnEightyByTwentyFiveTerminal) {
-  dir_.Write("tagfile.txt", Numbered(30));
+  dir_.Write("tagfile.txt", TagfileBytes(NumberedTaglines(30)));
   auto s = Start();
   ASSERT_TRUE(WaitForWindow(*s, 24, "TAGFILE.TXT"));
 
-  EXPECT_EQ(Picture(*s, 1), std::string(80, ' '));
-  EXPECT_EQ(Picture(*s, 2), "    #======== CR-accept  F10-new  r/R-random  s-search  ESC-abord =========#    ");
-  for (int row = 3; row <= 23; ++row) {
-    std::string expected = "    HTagline " + std::to_string(row - 2);
-    expected.resize(75, ' ');
-    EXPECT_EQ(Picture(*s, row), expected + "H@   ") << "row " << row;
+  const std::vector<std::string> picture = WindowPicture("TAGFILE.TXT");
+  const std::vector<std::string> colours = WindowColours();
+  for (int row = 1; row <= 25; ++row) {
+    EXPECT_EQ(RowPicture(*s, row), picture[row - 1]) << "row " << row;
+    EXPECT_EQ(ColourRow(*s, row), colours[row - 1]) << "row " << row;
   }
-  EXPECT_EQ(Picture(*s, 24), "    #============================ TAGFILE.TXT =============================#@   ");
-  EXPECT_EQ(Picture(*s, 25), "     " + std::string(72, '^') + "   ");
-
-  EXPECT_EQ(Colours(*s, 1), std::string(80, 'B'));
-  EXPECT_EQ(Colours(*s, 2), "BBBB" + std::string(72, 'F') + "BBBB");
-  EXPECT_EQ(Colours(*s, 3), "BBBBF" + std::string(70, 'M') + "FSBBB");
-  for (int row = 4; row <= 23; ++row)
-    EXPECT_EQ(Colours(*s, row), "BBBBF" + std::string(70, 'T') + "FSBBB") << "row " << row;
-  EXPECT_EQ(Colours(*s, 24), "BBBB" + std::string(72, 'F') + "SBBB");
-  EXPECT_EQ(Colours(*s, 25), "BBBBB" + std::string(72, 'S') + "BBB");
   EXPECT_FALSE(s->Cursor().Visible);
 
   s->SendKey("Esc");
@@ -113,7 +77,7 @@ TEST_F(BrowserE2eTest, TheWindowOnAnEightyByTwentyFiveTerminal) {
 }
 
 TEST_F(BrowserE2eTest, TheKeysMoveTheMarkerThroughAHundredTaglines) {
-  dir_.Write("tagfile.txt", Numbered(100));
+  dir_.Write("tagfile.txt", TagfileBytes(NumberedTaglines(100)));
   auto s = Start();
   ASSERT_TRUE(WaitForWindow(*s, 24, "TAGFILE.TXT"));
   struct Step {
@@ -141,11 +105,11 @@ TEST_F(BrowserE2eTest, TheKeysMoveTheMarkerThroughAHundredTaglines) {
 }
 
 TEST_F(BrowserE2eTest, AShortListKeepsTheMarkerWithinIt) {
-  dir_.Write("tagfile.txt", Numbered(5));
+  dir_.Write("tagfile.txt", TagfileBytes(NumberedTaglines(5)));
   auto s = Start();
   ASSERT_TRUE(WaitForWindow(*s, 8, "TAGFILE.TXT"));
-  EXPECT_EQ(Picture(*s, 25, 6, 77), std::string(72, '^'));
-  EXPECT_EQ(Picture(*s, 24, 77, 77), "@");
+  EXPECT_EQ(RowPicture(*s, 25, 6, 77), std::string(72, '^'));
+  EXPECT_EQ(RowPicture(*s, 24, 77, 77), "@");
   const std::pair<const char*, int> steps[] = {{"Up", 1}, {"PgDn", 5}, {"PgDn", 5}, {"Down", 5}, {"PgUp", 1}};
   for (const auto& [key, marked] : steps) {
     SCOPED_TRACE(key);
@@ -171,7 +135,7 @@ TEST_F(BrowserE2eTest, CrWritesExactlyOneTaglineLine) {
 TEST_F(BrowserE2eTest, EscLeavesTheMessageByteForByte) {
   const std::string message = "Odd bytes \x1a kept\r\nno line end at the end";
   dir_.Write("MSG.TMP", message);
-  dir_.Write("tagfile.txt", Numbered(3));
+  dir_.Write("tagfile.txt", TagfileBytes(NumberedTaglines(3)));
   auto s = Start();
   ASSERT_TRUE(WaitForWindow(*s, 6, "TAGFILE.TXT"));
   s->SendKey("Down");
@@ -195,7 +159,7 @@ TEST_F(BrowserE2eTest, AMissingTagfileShowsItsFailureScreen) {
 }
 
 TEST_F(BrowserE2eTest, WithoutMemoryForTheListTheFailureScreenIsShown) {
-  dir_.Write("tagfile.txt", Numbered(3));
+  dir_.Write("tagfile.txt", TagfileBytes(NumberedTaglines(3)));
   // A sanitizer's runtime wants to come first among the loaded libraries; the
   // preloaded one does not get in its way.
   auto s = Start({{"LD_PRELOAD", KELMO_REFUSE_LIST_BLOCK}, {"ASAN_OPTIONS", "detect_leaks=1:verify_asan_link_order=0"}},
@@ -212,13 +176,13 @@ TEST_F(BrowserE2eTest, ControlBytesOfATaglineNeverReachTheTerminal) {
   dir_.Write("tagfile.txt", std::string("\x1b[2J\x1b[31mred\x07\x08\nX\r\n") + "plain\r\n");
   auto s = Start();
   ASSERT_TRUE(WaitForWindow(*s, 5, "TAGFILE.TXT"));
-  EXPECT_EQ(Picture(*s, 3), "    H?[2J?[31mred???X" + std::string(54, ' ') + "H@   ");
+  EXPECT_EQ(RowPicture(*s, 3), "    H?[2J?[31mred???X" + std::string(54, ' ') + "H@   ");
   EXPECT_EQ(s->Cell(6, 3).Glyph, "←");
   EXPECT_EQ(s->Cell(18, 3).Glyph, "•");
   EXPECT_EQ(s->Cell(19, 3).Glyph, "◘");
   EXPECT_EQ(s->Cell(20, 3).Glyph, "◙");
-  EXPECT_EQ(Colours(*s, 3), "BBBBF" + std::string(70, 'M') + "FSBBB");
-  EXPECT_EQ(Picture(*s, 4), "    Hplain" + std::string(65, ' ') + "H@   ");
+  EXPECT_EQ(ColourRow(*s, 3), "BBBBF" + std::string(70, 'M') + "FSBBB");
+  EXPECT_EQ(RowPicture(*s, 4), "    Hplain" + std::string(65, ' ') + "H@   ");
   s->SendKey("Enter");
   EXPECT_TRUE(s->WaitExit().ExitedWith(0));
 }
@@ -274,8 +238,8 @@ TEST_F(NestedE2eTest, OpenedLeftWithEscAndChosenFrom) {
   // The nested window over the outer one, same left edge and top, on the same screen.
   ASSERT_TRUE(WaitForWindow(*s, 5, "inner.txt")) << s->ScreenText();
   EXPECT_TRUE(s->WaitUntil([&] { return Shows(*s, 3, "inner one") && MarkedRow(*s) == 3; }));
-  EXPECT_EQ(Picture(*s, 6, 5, 6), "#=");  // the outer frame's bottom stays below it
-  EXPECT_EQ(Picture(*s, 25, 6, 77), std::string(72, '^'));
+  EXPECT_EQ(RowPicture(*s, 6, 5, 6), "#=");  // the outer frame's bottom stays below it
+  EXPECT_EQ(RowPicture(*s, 25, 6, 77), std::string(72, '^'));
 
   s->SendKey("Esc");
   ASSERT_TRUE(WaitForWindow(*s, 6, "TAGFILE.TXT"));
@@ -297,14 +261,14 @@ TEST_F(NestedE2eTest, ATagfileNamingItselfEndsWithTheMessageOnTheMarkedRow) {
   ASSERT_TRUE(WaitForWindow(*s, 5, "TAGFILE.TXT"));
   const std::string message = std::string(19, ' ') + ">>> Too many nested tagfiles <<<" + std::string(19, ' ');
   int levels = 1;
-  while (Picture(*s, 3, 6, 75) != message && levels < 500) {
+  while (RowPicture(*s, 3, 6, 75) != message && levels < 500) {
     s->SendKey("Enter");
     ++levels;
-    s->WaitUntil([&] { return Picture(*s, 3, 6, 75) == message || MarkedRow(*s) == 3; }, 2s);
+    s->WaitUntil([&] { return RowPicture(*s, 3, 6, 75) == message || MarkedRow(*s) == 3; }, 2s);
     s->WaitStill(20ms, 2s);
   }
-  ASSERT_EQ(Picture(*s, 3, 6, 75), message) << "after " << levels << " levels";
-  EXPECT_EQ(Colours(*s, 3, 6, 75), std::string(70, 'E'));
+  ASSERT_EQ(RowPicture(*s, 3, 6, 75), message) << "after " << levels << " levels";
+  EXPECT_EQ(ColourRow(*s, 3, 6, 75), std::string(70, 'E'));
   EXPECT_GT(levels, 2);
 
   // A key takes the message away; ESC then leaves every level, none writes.

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "pty_session.h"
-#include "temp_dir.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -299,7 +299,7 @@ TEST(ConsoleE2e, UnknownTerminalType) {
 }
 
 TEST(ConsoleE2e, RedirectedStreamsStillUseTheTerminal) {
-  TempDir dir;
+  ScratchFolder dir;
   PtyOptions options = Probe();
   options.Dir = dir.Path();
   options.StdinPath = "/dev/null";

@@ -12,27 +12,10 @@
 
 #include "pty_session.h"
 #include "screen_picture.h"
-#include "temp_dir.h"
+#include "support/scratch_folder.h"
+#include "support/taglines.h"
 
 namespace {
-
-// The colours as letters, with the default settings: F frame (red on cyan),
-// T rows (black on cyan), M the marked row (black on brown), I the input box
-// (yellow on blue).
-char Colour(const ScreenCell& cell) {
-  const std::pair<int, int> colours{cell.Fg, cell.Bg};
-  if (colours == std::pair{4, 3}) return 'F';
-  if (colours == std::pair{0, 3}) return 'T';
-  if (colours == std::pair{0, 6}) return 'M';
-  if (colours == std::pair{14, 1}) return 'I';
-  return '?';
-}
-
-std::string Colours(const PtySession& s, int row, int from, int to) {
-  std::string picture;
-  for (int col = from; col <= to; ++col) picture += Colour(s.Cell(col, row));
-  return picture;
-}
 
 // A single-line border of the input box (columns 5..76) with `text` centred.
 std::string BoxBorder(const std::string& text) {
@@ -90,7 +73,7 @@ class DialogsE2eTest : public ::testing::Test {
     options.Argv = {KelmoBinary(), message};
     options.Dir = dir_.Path();
     auto s = std::make_unique<PtySession>(std::move(options));
-    EXPECT_TRUE(s->WaitUntil([&] { return Picture(*s, 2, 5, 76) == kFrameTop && MarkedRow(*s) == 3; }))
+    EXPECT_TRUE(s->WaitUntil([&] { return RowPicture(*s, 2, 5, 76) == kFrameTop && MarkedRow(*s) == 3; }))
         << s->ScreenText();
     return s;
   }
@@ -98,26 +81,26 @@ class DialogsE2eTest : public ::testing::Test {
   // The screen row of the marker, 0 while there is none (a box is open).
   static int MarkedRow(const PtySession& s) {
     for (int row = 3; row <= s.Rows(); ++row)
-      if (Colours(s, row, 6, 75) == std::string(70, 'M')) return row;
+      if (ColourRow(s, row, 6, 75) == std::string(70, 'M')) return row;
     return 0;
   }
 
   static bool WaitForMark(PtySession& s, int row) {
-    return s.WaitUntil([&] { return MarkedRow(s) == row && Picture(s, 2, 5, 76) == kFrameTop; });
+    return s.WaitUntil([&] { return MarkedRow(s) == row && RowPicture(s, 2, 5, 76) == kFrameTop; });
   }
 
   // Waits for the input box over `row` with `help` in its top border.
   static bool WaitForBox(PtySession& s, int row, const std::string& help) {
     return s.WaitUntil([&] {
-      return Picture(s, row - 1, 5, 76) == BoxBorder(help) && Picture(s, row + 1, 5, 76) == BoxBorder("") &&
-             Colours(s, row, 6, 75) == std::string(70, 'I');
+      return RowPicture(s, row - 1, 5, 76) == BoxBorder(help) && RowPicture(s, row + 1, 5, 76) == BoxBorder("") &&
+             ColourRow(s, row, 6, 75) == std::string(70, 'I');
     });
   }
 
   static bool WaitForField(PtySession& s, int row, const std::string& text) {
     std::string expected = text;
     expected.resize(70, ' ');
-    return s.WaitUntil([&] { return Picture(s, row, 6, 75) == expected; });
+    return s.WaitUntil([&] { return RowPicture(s, row, 6, 75) == expected; });
   }
 
   // s, the text, Enter; then the marker on `row`.
@@ -129,7 +112,7 @@ class DialogsE2eTest : public ::testing::Test {
     ASSERT_TRUE(WaitForMark(s, expected_row)) << "search for " << typed << "\n" << s.ScreenText();
   }
 
-  TempDir dir_;
+  ScratchFolder dir_;
 };
 
 TEST_F(DialogsE2eTest, SearchMarksTheFirstHitInAnyCaseAndRightLeftWalkTheHits) {
@@ -163,16 +146,16 @@ TEST_F(DialogsE2eTest, EscKeepsTheMarkAndTheNextSearchOffersTheTypedText) {
   // On the first visible row the box covers the frame's top border.
   s->Send("s");
   ASSERT_TRUE(WaitForBox(*s, 3, kSearchHelp)) << s->ScreenText();
-  EXPECT_TRUE(s->WaitUntil([&] { return Colours(*s, 2, 5, 76) == std::string(72, 'I'); }));
+  EXPECT_TRUE(s->WaitUntil([&] { return ColourRow(*s, 2, 5, 76) == std::string(72, 'I'); }));
   s->Send("love");
   ASSERT_TRUE(WaitForField(*s, 3, "love"));
   s->SendKey("Esc");
   ASSERT_TRUE(WaitForMark(*s, 3)) << s->ScreenText();
   // The frame and the rows the box covered are back.
   EXPECT_TRUE(s->WaitUntil([&] {
-    return Colours(*s, 2, 5, 76) == std::string(72, 'F') &&
-           Picture(*s, 4, 5, 76) == "HAll you need is LOVE" + std::string(50, ' ') + "H" &&
-           Colours(*s, 4, 6, 75) == std::string(70, 'T');
+    return ColourRow(*s, 2, 5, 76) == std::string(72, 'F') &&
+           RowPicture(*s, 4, 5, 76) == "HAll you need is LOVE" + std::string(50, ' ') + "H" &&
+           ColourRow(*s, 4, 6, 75) == std::string(70, 'T');
   })) << s->ScreenText();
 
   s->Send("s");

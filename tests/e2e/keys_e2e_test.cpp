@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "pty_session.h"
-#include "temp_dir.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ class KeysE2eTest : public ::testing::Test {
     return std::string(kMessage) + "... *" + std::string(tagline) + "*";
   }
 
-  TempDir dir_;
+  ScratchFolder dir_;
 };
 
 TEST_F(KeysE2eTest, ModifiedKeysAreIgnoredUnderEveryTerminal) {

@@ -21,8 +21,6 @@
 
 #include "platform/cp437.h"
 
-extern char** environ;
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -39,88 +37,6 @@ int PcColour(const VTermColor& colour, bool bold) {
   int index = colour.indexed.idx;
   if (bold && index < 8) index += 8;
   return ((index & 1) << 2) | (index & 2) | ((index & 4) >> 2) | (index & 8);
-}
-
-ExitStatus Decode(int status) {
-  ExitStatus result;
-  if (WIFEXITED(status)) {
-    result.Exited = true;
-    result.Code = WEXITSTATUS(status);
-  } else if (WIFSIGNALED(status)) {
-    result.Signal = WTERMSIG(status);
-  }
-  return result;
-}
-
-// The program's environment: the test's own, less what would make the
-// terminal look different from the one the harness emulates, plus the options.
-std::vector<std::string> ChildEnvironment(const PtyOptions& options) {
-  std::map<std::string, std::string> env;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    std::string_view text(*entry);
-    const auto eq = text.find('=');
-    if (eq == std::string_view::npos) continue;
-    env[std::string(text.substr(0, eq))] = std::string(text.substr(eq + 1));
-  }
-  for (const char* name : {"LINES", "COLUMNS", "NO_COLOR", "ESCDELAY", "TMUX", "STY"}) env.erase(name);
-  env["TERM"] = "xterm-256color";
-  env["LC_ALL"] = "C.UTF-8";
-  for (const auto& [name, value] : options.Env) env[name] = value;
-  for (const std::string& name : options.UnsetEnv) env.erase(name);
-  std::vector<std::string> entries;
-  for (const auto& [name, value] : env) entries.push_back(name + "=" + value);
-  return entries;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& strings) {
-  std::vector<char*> pointers;
-  for (std::string& s : strings) pointers.push_back(s.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
-// In the child between fork and exec: only async-signal-safe calls.
-void RedirectOrDie(const std::string& path, int target, int flags) {
-  if (path.empty()) return;
-  const int fd = open(path.c_str(), flags, 0644);
-  if (fd < 0 || dup2(fd, target) < 0) _exit(126);
-  close(fd);
-}
-
-[[noreturn]] void ExecChild(const PtyOptions& options, char* const* argv, char* const* envp) {
-  RedirectOrDie(options.StdinPath, STDIN_FILENO, O_RDONLY);
-  RedirectOrDie(options.StdoutPath, STDOUT_FILENO, O_WRONLY | O_CREAT | O_TRUNC);
-  if (!options.Dir.empty() && chdir(options.Dir.c_str()) < 0) _exit(126);
-  // A signal test must not leave a core file in the test's folder.
-  const rlimit no_core{0, 0};
-  setrlimit(RLIMIT_CORE, &no_core);
-  // Signals as a freshly started program has them, whatever the test runner set.
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-  for (int s : {SIGTERM, SIGQUIT, SIGINT, SIGPIPE, SIGWINCH, SIGCHLD}) signal(s, SIG_DFL);
-  signal(SIGHUP, options.IgnoreHangup ? SIG_IGN : SIG_DFL);
-  execve(argv[0], argv, envp);
-  _exit(127);
-}
-
-// Forks the program of `options`; the child runs `prepare` (its own streams
-// and session), then the program. Never returns in the child.
-pid_t StartChild(const PtyOptions& options, const std::function<void()>& prepare) {
-  std::vector<std::string> args = options.Argv;
-  std::vector<std::string> env = ChildEnvironment(options);
-  std::vector<char*> argv = Pointers(args);
-  std::vector<char*> envp = Pointers(env);
-  const pid_t pid = fork();
-  if (pid < 0) {
-    std::perror("fork");
-    std::abort();
-  }
-  if (pid == 0) {
-    prepare();
-    ExecChild(options, argv.data(), envp.data());
-  }
-  return pid;
 }
 
 void SetCloseOnExec(int fd) { fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC); }
@@ -160,11 +76,6 @@ struct VTermCallbacks {
   static constexpr VTermScreenCallbacks kScreen{nullptr, nullptr, nullptr, &VTermCallbacks::SetTermProp,
                                                 nullptr, nullptr, nullptr, nullptr};
 };
-
-std::string KelmoBinary() {
-  if (const char* path = std::getenv("KELMO_BINARY"); path != nullptr && *path != '\0') return path;
-  return KELMO_BUILT_BINARY;
-}
 
 std::string KeySequence(std::string_view name) {
   static const std::map<std::string_view, std::string_view> kKeys{
@@ -314,7 +225,7 @@ ExitStatus PtySession::WaitExit(milliseconds timeout) {
   }
   while (Pump(milliseconds(30))) {
   }
-  return Decode(*wait_status_);
+  return ExitStatusOf(*wait_status_);
 }
 
 ScreenCell PtySession::Cell(int col, int row) const {
@@ -393,60 +304,4 @@ std::optional<termios> PtySession::TtyModes() const {
   termios modes{};
   if (tcgetattr(slave_fd_, &modes) < 0) return std::nullopt;
   return modes;
-}
-
-DetachedRun RunWithoutTerminal(const PtyOptions& options, milliseconds timeout) {
-  std::array<int, 2> out_pipe{};
-  std::array<int, 2> err_pipe{};
-  if (pipe2(out_pipe.data(), O_CLOEXEC) < 0 || pipe2(err_pipe.data(), O_CLOEXEC) < 0) {
-    std::perror("pipe2");
-    std::abort();
-  }
-  const pid_t pid = StartChild(options, [&out_pipe, &err_pipe] {
-    setsid();  // a new session has no controlling terminal: /dev/tty cannot be opened
-    const int null_fd = open("/dev/null", O_RDONLY);
-    if (null_fd < 0 || dup2(null_fd, STDIN_FILENO) < 0) _exit(126);
-    if (dup2(out_pipe[1], STDOUT_FILENO) < 0 || dup2(err_pipe[1], STDERR_FILENO) < 0) _exit(126);
-  });
-  close(out_pipe[1]);
-  close(err_pipe[1]);
-
-  DetachedRun run;
-  const auto deadline = Clock::now() + timeout;
-  std::array<pollfd, 2> fds{{{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}}};
-  std::array<std::string*, 2> sinks{&run.Out, &run.Err};
-  int open_pipes = 2;
-  bool timed_out = false;
-  while (open_pipes > 0) {
-    if (Clock::now() >= deadline) {
-      timed_out = true;
-      break;
-    }
-    if (poll(fds.data(), fds.size(), static_cast<int>(Remaining(deadline).count())) <= 0) continue;
-    for (std::size_t i = 0; i < fds.size(); ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      std::array<char, 4096> buffer;
-      const ssize_t n = read(fds[i].fd, buffer.data(), buffer.size());
-      if (n > 0) {
-        sinks[i]->append(buffer.data(), static_cast<std::size_t>(n));
-      } else if (n == 0 || errno != EINTR) {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-        --open_pipes;
-      }
-    }
-  }
-  int status = 0;
-  if (timed_out) {
-    kill(-pid, SIGKILL);
-    kill(pid, SIGKILL);
-  }
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  for (const pollfd& fd : fds) {
-    if (fd.fd >= 0) close(fd.fd);
-  }
-  run.Status = Decode(status);
-  run.Status.TimedOut = timed_out;
-  return run;
 }

@@ -3,12 +3,12 @@
 // screen the way a user sees it, cell by cell, and types keys as an xterm
 // sends them.
 //
-//   TempDir dir;
+//   ScratchFolder dir;
 //   dir.Write("MSG.TMP", "Hello\r\n");
-//   PtySession s({.argv = {KelmoBinary(), "MSG.TMP"}, .dir = dir.path()});
+//   PtySession s({.Argv = {KelmoBinary(), "MSG.TMP"}, .Dir = dir.Path()});
 //   s.WaitStill();
 //   EXPECT_EQ(s.RowText(3), "...");
-//   EXPECT_EQ(s.Cell(5, 3).fg, 14);
+//   EXPECT_EQ(s.Cell(5, 3).Fg, 14);
 //   s.SendKey("Down");
 //   ExitStatus status = s.WaitExit();
 //
@@ -30,24 +30,10 @@
 #include <utility>
 #include <vector>
 
+#include "support/child_process.h"
+
 struct VTerm;
 struct VTermScreen;
-
-struct PtyOptions {
-  std::vector<std::string> Argv;  // argv[0] is the program's path
-  std::filesystem::path Dir;      // working directory; empty: the test's own
-  int Rows = 25;
-  int Cols = 80;
-  // Set in the program's environment, over TERM=xterm-256color and
-  // LC_ALL=C.UTF-8, which every run gets unless overridden here.
-  std::vector<std::pair<std::string, std::string>> Env;
-  std::vector<std::string> UnsetEnv;
-  // Empty: the terminal. Otherwise a file the stream is redirected to
-  // (standard input read from it, standard output written to it).
-  std::string StdinPath;
-  std::string StdoutPath;
-  bool IgnoreHangup = false;  // start with SIGHUP ignored, as nohup does
-};
 
 // One cell as the terminal shows it.
 struct ScreenCell {
@@ -72,19 +58,6 @@ struct CursorState {
   bool Blinking = false;
   CursorLook Look = CursorLook::Block;
 };
-
-struct ExitStatus {
-  bool TimedOut = false;
-  bool Exited = false;  // ended by exit(): `Code` holds the status
-  int Code = -1;
-  int Signal = 0;  // killed by this signal
-  bool ExitedWith(int expected) const { return Exited && Code == expected; }
-  bool KilledBy(int expected) const { return !Exited && Signal == expected; }
-};
-
-// The path of the kelmo binary under test: the environment's KELMO_BINARY
-// (CTest sets it), else the one this harness was built beside.
-std::string KelmoBinary();
 
 // The bytes an xterm sends for a named key: Up, Down, Left, Right, Home, End,
 // PgUp, PgDn, Ins, Del, F1-F12, Enter, Esc, Backspace, Tab. Aborts on any
@@ -159,13 +132,3 @@ class PtySession {
   CursorLook cursor_look_ = CursorLook::Block;
   bool alt_screen_ = false;
 };
-
-// A program run with no terminal at all: a session of its own without a
-// controlling terminal, standard input from /dev/null and both output streams
-// captured.
-struct DetachedRun {
-  ExitStatus Status;
-  std::string Out;
-  std::string Err;
-};
-DetachedRun RunWithoutTerminal(const PtyOptions& options, std::chrono::milliseconds timeout = std::chrono::seconds(10));

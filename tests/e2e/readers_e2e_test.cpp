@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "pty_session.h"
-#include "temp_dir.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -100,7 +100,7 @@ class ReadersE2eTest : public ::testing::Test {
     s.SendKey("Enter");
   }
 
-  TempDir home_;
+  ScratchFolder home_;
 };
 
 TEST_F(ReadersE2eTest, NeomuttSendsTheMailWithOneTagline) {

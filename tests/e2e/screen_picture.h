@@ -1,43 +1,13 @@
-// Rows of the emulated screen as ASCII pictures, so a test shows the window
-// it expects one row per line: double lines # = H, single lines + - |,
-// the shadow's half and full blocks ^ @, anything else outside ASCII '?'.
+// The emulated terminal's cells for the pictures of support/screen_picture.h.
 #pragma once
 
-#include <string>
-
 #include "pty_session.h"
+#include "support/screen_picture.h"
 
-inline char Look(const ScreenCell& cell) {
-  switch (cell.CodePoint) {
-    case U'╔':
-    case U'╗':
-    case U'╚':
-    case U'╝':
-      return '#';
-    case U'═':
-      return '=';
-    case U'║':
-      return 'H';
-    case U'┌':
-    case U'┐':
-    case U'└':
-    case U'┘':
-      return '+';
-    case U'─':
-      return '-';
-    case U'│':
-      return '|';
-    case U'▀':
-      return '^';
-    case U'█':
-      return '@';
-    default:
-      return cell.CodePoint >= 32 && cell.CodePoint < 127 ? static_cast<char>(cell.CodePoint) : '?';
-  }
-}
+inline char32_t GlyphAt(const PtySession& s, int col, int row) { return s.Cell(col, row).CodePoint; }
 
-inline std::string Picture(const PtySession& s, int row, int from = 1, int to = 80) {
-  std::string picture;
-  for (int col = from; col <= to; ++col) picture += Look(s.Cell(col, row));
-  return picture;
+inline int AttributeAt(const PtySession& s, int col, int row) {
+  const ScreenCell cell = s.Cell(col, row);
+  if (cell.Fg < 0 || cell.Bg < 0) return -1;
+  return cell.Bg * 16 + cell.Fg;
 }

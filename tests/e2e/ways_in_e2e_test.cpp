@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "pty_session.h"
-#include "temp_dir.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ class WaysInE2eTest : public ::testing::Test {
     std::ofstream(dir_.Path() / "config/kelmo/kelmo.cfg", std::ios::app | std::ios::binary) << "Shuffle = yes\r\n";
   }
 
-  TempDir dir_;
+  ScratchFolder dir_;
 };
 
 TEST_F(WaysInE2eTest, TheEditorHasTheTerminalThenTheListTags) {

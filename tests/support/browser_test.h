@@ -16,8 +16,9 @@
 #include "browser/browse_tagfile.h"
 #include "config/config_table.h"
 #include "config/settings.h"
-#include "platform/scratch_folder_for_tests.h"
-#include "platform/scripted_backend.h"
+#include "support/scratch_folder.h"
+#include "support/scripted_backend.h"
+#include "support/taglines.h"
 
 // The number of TaglineList blocks still to refuse: the browser test binary
 // replaces the allocator's no-throw form so that "not enough memory" can be
@@ -26,16 +27,7 @@ extern std::atomic<int> refused_list_blocks;
 
 // A tagfile of the given lines, CR LF after each.
 inline void WriteTagfile(const std::filesystem::path& name, const std::vector<std::string>& lines) {
-  std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
-  WriteBytes(name, bytes);
-}
-
-// "Tagline 1" .. "Tagline n".
-inline std::vector<std::string> NumberedTaglines(int n, std::string_view stem = "Tagline ") {
-  std::vector<std::string> lines;
-  for (int i = 1; i <= n; ++i) lines.push_back(std::string(stem) + std::to_string(i));
-  return lines;
+  WriteBytes(name, TagfileBytes(lines));
 }
 
 // The tagging layer's part around the browser: a fresh state per level, the

@@ -1,4 +1,4 @@
-#include "platform/scripted_backend.h"
+#include "support/scripted_backend.h"
 
 ScriptedBackend::ScriptedBackend(std::vector<KeyPair> keys, int rows, bool monochrome)
     : keys_(keys.begin(), keys.end()), rows_(rows), monochrome_(monochrome) {}
