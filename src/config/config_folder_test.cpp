@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/scripted_backend.h"
+#include "support/scripted_backend.h"
 
 namespace {
 
