@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "pty_session.h"
-#include "temp_dir.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ class SignalsE2eTest : public ::testing::Test {
     EXPECT_EQ(std::filesystem::file_size(dir_.Path() / "big.txt"), kHugeFileSize);
   }
 
-  TempDir dir_;
+  ScratchFolder dir_;
 };
 
 ::testing::AssertionResult KilledBy(const ExitStatus& status, int signal_number) {
