@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/child_process_for_tests.h"
 #include "platform/read_watch.h"
-#include "platform/scratch_folder_for_tests.h"
+#include "support/child_process.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
