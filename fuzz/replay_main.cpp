@@ -25,6 +25,8 @@ int main(int argc, char** argv) {
       inputs.emplace_back(argv[i]);
     }
   }
+  // Absolute, since a target may work in a folder of its own.
+  for (fs::path& input : inputs) input = fs::absolute(input);
   std::sort(inputs.begin(), inputs.end());
   for (const fs::path& input : inputs) {
     std::ifstream in(input, std::ios::binary);

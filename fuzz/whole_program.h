@@ -1,0 +1,326 @@
+// The whole program in one process, as the two whole-program targets drive it:
+// a folder of fuzzed files (kelmo.cfg, tagfiles that nest into each other,
+// shuffle files, a signature, the message), scripted keys, and the rules every
+// run must keep, checked on the files it leaves.
+#pragma once
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "browser/browse_tagfile.h"
+#include "config/run.h"
+#include "config/settings.h"
+#include "driver/run_program.h"
+#include "fuzz_support.h"
+#include "platform/run_error.h"
+#include "support/scripted_backend.h"
+#include "text_model.h"
+
+namespace whole_program {
+
+// The store writes the list back as a whole, so a tagfile keeps its bytes
+// through a store only when it is tidy: every line 1 to 70 characters with
+// CR LF, no byte 26. Until the store adds its line to the file as it is on
+// disk, the tagfiles made here are tidy; then they may hold anything.
+inline constexpr bool kStoreKeepsEveryByte = false;
+
+inline constexpr std::string_view kTaglineFiles[] = {"tagfile.txt", "nested.txt", "deep.txt", "a.tag", "b.tag"};
+inline constexpr std::string_view kSignatureFile = "sig.txt";
+inline constexpr std::string_view kMessage = "MSG.TMP";
+inline constexpr std::string_view kConfig = "kelmo.cfg";
+
+// Every name the run may find in its folder; anything else is a leftover.
+inline std::vector<std::string> PoolNames() {
+  std::vector<std::string> names(std::begin(kTaglineFiles), std::end(kTaglineFiles));
+  names.emplace_back(kSignatureFile);
+  names.emplace_back(kMessage);
+  names.emplace_back(kConfig);
+  return names;
+}
+
+inline std::string RandomCase(FuzzBytes& in, std::string_view name) {
+  const std::uint8_t bits = in.Byte();
+  std::string cased(name);
+  for (std::size_t i = 0; i < cased.size(); ++i)
+    if ((bits >> (i % 8)) & 1) cased[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(cased[i])));
+  return cased;
+}
+
+// A value that stays on its line.
+inline std::string OneLine(std::string_view raw) {
+  std::string text;
+  for (char c : raw)
+    if (c != '\r' && c != '\n' && c != 26) text += c;
+  return text;
+}
+
+inline std::string MakeConfig(FuzzBytes& in) {
+  static constexpr std::string_view kSignatures[] = {"", "sig.txt", "missing.txt", "MSG.TMP", "tagfile.txt"};
+  static constexpr std::string_view kShuffle[] = {"yes", "no", "YES", "y"};
+  static constexpr std::string_view kPatterns[] = {"*.tag", "*.TAG", "?.tag", "*", "*.*", "none*", "a.tag"};
+  static constexpr std::string_view kColours[] = {"ColorText",       "ColorFrame",  "ColorMarker", "ColorInput",
+                                                  "ColorBackground", "ColorShadow", "ColorError"};
+  std::string config;
+  const int lines = in.Number(8);
+  for (int i = 0; i < lines; ++i) {
+    const std::uint8_t kind = in.Byte();
+    const std::uint8_t choice = in.Byte();
+    switch (kind % 8) {
+      case 0:
+        config += (kind & 8 ? "t = " : "Taglines = ") +
+                  (choice % 6 == 5 ? std::string("missing.txt") : RandomCase(in, kTaglineFiles[choice % 5]));
+        break;
+      case 1:
+        config += "Signature = " + RandomCase(in, kSignatures[choice % 5]);
+        break;
+      case 2:
+        config += "MarkSign = " + OneLine(in.Text(8));
+        break;
+      case 3:
+        config += "Shuffle = " + std::string(kShuffle[choice % 4]);
+        break;
+      case 4:
+        config += "ShuffleFiles = " + std::string(kPatterns[choice % 7]);
+        break;
+      case 5:
+        config += "ClosingDotNeeded = " + OneLine(in.Text(6));
+        break;
+      case 6:
+        config += "Screenlines = " + std::to_string(in.Number(300));
+        break;
+      case 7:
+        config += std::string(kColours[choice % 7]) + " = " + std::to_string(in.Number(300));
+        break;
+    }
+    config += "\r\n";
+  }
+  return config;
+}
+
+inline std::string MakeTagfile(FuzzBytes& in) {
+  std::string file;
+  const int lines = in.Number(12);
+  for (int i = 0; i < lines; ++i) {
+    std::string line;
+    switch (in.Byte() % 4) {
+      case 0:
+      case 1:
+        line = in.Text(90);
+        break;
+      case 2: {
+        // One statement per choice: the order the input is read in must not
+        // depend on the compiler.
+        const std::string name = RandomCase(in, kTaglineFiles[in.Byte() % 5]);
+        line = "...[" + name + "]" + OneLine(in.Text(10));
+        break;
+      }
+      case 3:
+        line = "..." + OneLine(in.Text(10));
+        break;
+    }
+    if (!kStoreKeepsEveryByte) {
+      line = OneLine(line).substr(0, 70);
+      if (line.empty()) continue;
+    }
+    file += line;
+    file += "\r\n";
+  }
+  return file;
+}
+
+inline std::string MakeMessage(FuzzBytes& in) {
+  std::string message(in.Text(300));
+  switch (in.Byte() % 4) {
+    case 1:
+      message += "\r\n... an old tagline";
+      break;
+    case 2:
+      message += "\r\n... an old tagline\r\n\r\n";
+      break;
+    default:
+      break;
+  }
+  return message;
+}
+
+// What a name in the folder is.
+struct Entry {
+  enum Kind { kAbsent, kFile, kFolder, kFifo, kLink } kind = kAbsent;
+  std::string bytes;  // a file's content, a link's target
+  friend bool operator==(const Entry&, const Entry&) = default;
+};
+
+inline Entry Look(const std::string& name) {
+  struct stat info;
+  if (lstat(name.c_str(), &info) != 0) return {};
+  if (S_ISLNK(info.st_mode)) return {Entry::kLink, std::filesystem::read_symlink(name).string()};
+  if (S_ISDIR(info.st_mode)) return {Entry::kFolder, ""};
+  if (S_ISFIFO(info.st_mode)) return {Entry::kFifo, ""};
+  return {Entry::kFile, ReadFileBytes(name)};
+}
+
+inline void Put(const std::string& name, const Entry& entry) {
+  std::error_code ignored;
+  std::filesystem::remove_all(name, ignored);
+  switch (entry.kind) {
+    case Entry::kAbsent:
+      break;
+    case Entry::kFile:
+      WriteFileBytes(name, entry.bytes);
+      break;
+    case Entry::kFolder:
+      std::filesystem::create_directory(name);
+      break;
+    case Entry::kFifo:
+      mkfifo(name.c_str(), 0644);
+      break;
+    case Entry::kLink:
+      std::filesystem::create_symlink(entry.bytes, name);
+      break;
+  }
+}
+
+using Folder = std::map<std::string, Entry>;
+
+inline Folder LookAtAll() {
+  Folder folder;
+  for (const std::string& name : PoolNames()) folder[name] = Look(name);
+  return folder;
+}
+
+// The fuzzed folder: which files are there, and what they hold.
+inline Folder MakeFolder(FuzzBytes& in) {
+  Folder folder;
+  const std::uint8_t absent = in.Byte();
+  folder[std::string(kConfig)] = {Entry::kFile, MakeConfig(in)};
+  for (std::size_t i = 0; i < std::size(kTaglineFiles); ++i)
+    folder[std::string(kTaglineFiles[i])] = (absent >> i) & 1 ? Entry{} : Entry{Entry::kFile, MakeTagfile(in)};
+  folder[std::string(kSignatureFile)] = absent & 0x20 ? Entry{} : Entry{Entry::kFile, MakeTagfile(in)};
+  folder[std::string(kMessage)] = (absent & 0xC0) == 0xC0 ? Entry{} : Entry{Entry::kFile, MakeMessage(in)};
+  return folder;
+}
+
+inline KeyPair TakeKey(FuzzBytes& in) {
+  static constexpr KeyPair kKeys[] = {
+      {0, Scan::Up},    {0, Scan::Down}, {0, Scan::PgUp}, {0, Scan::PgDn}, {0, Scan::Home}, {0, Scan::End},
+      {13, 0},          {27, 0},         {'r', 0},        {'R', 0},        {'s', 0},        {0, Scan::F10},
+      {0, Scan::Right}, {0, Scan::Left}, {8, 0},          {0, Scan::Del},  {0, Scan::Ins},
+  };
+  const std::uint8_t choice = in.Byte();
+  if (choice < std::size(kKeys)) return kKeys[choice];
+  return KeyPair{in.Byte(), 0};  // typed
+}
+
+// The result of one run.
+struct Outcome {
+  int code = 0;  // the RunError's code, 0 when the run ended normally
+  std::string signature_setting, mark;
+};
+
+inline Outcome RunKelmo(ConsoleBackend& backend) {
+  Outcome outcome;
+  Run run(backend);
+  try {
+    RunProgram(run, {kMessage}, BrowseTagfile);
+  } catch (const RunError& error) {
+    outcome.code = error.code;
+  }
+  outcome.signature_setting = GetSetting(run.Config, ShortString<255>(kSignature)).str();
+  outcome.mark = ShortString<80>(GetSetting(run.Config, ShortString<255>(kMarkSign)).view()).str();
+  return outcome;
+}
+
+// No file but the ones put there: a temporary file left by a store shows here.
+inline void CheckNoLeftovers() {
+  const std::vector<std::string> pool = PoolNames();
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    const std::string name = entry.path().filename().string();
+    FUZZ_CHECK(std::find(pool.begin(), pool.end(), name) != pool.end(), "a file %s was left in the folder",
+               name.c_str());
+    std::error_code ignored;
+    if (entry.symlink_status(ignored).type() == std::filesystem::file_type::directory)
+      FUZZ_CHECK(std::filesystem::is_empty(entry.path()), "a file was left in the folder %s", name.c_str());
+  }
+}
+
+// A file as it was, or with lines put in by stores: each new line goes where
+// the text ends (before a byte 26), after a line end added to a last line
+// that had none, and ends in a line end of its own.
+inline bool IsStoredInto(const std::string& before, const std::string& after) {
+  if (after == before) return true;
+  const std::size_t text_end = std::min(before.find('\x1a'), before.size());
+  std::string head = before.substr(0, text_end);
+  const std::string tail = before.substr(text_end);
+  if (after.size() < head.size() + tail.size() || !after.starts_with(head) || !after.ends_with(tail)) return false;
+  std::string_view added(after);
+  added.remove_prefix(head.size());
+  added.remove_suffix(tail.size());
+  const bool open_line = !head.empty() && !head.ends_with('\r') && !head.ends_with('\n');
+  if (open_line) {
+    if (added.starts_with("\r\n"))
+      added.remove_prefix(2);
+    else if (added.starts_with('\n') || added.starts_with('\r'))
+      added.remove_prefix(1);
+    else
+      return false;
+  }
+  // One or more lines, each with its line end; none holds a byte 26.
+  if (added.empty() || (!added.ends_with('\r') && !added.ends_with('\n'))) return false;
+  return added.find('\x1a') == std::string_view::npos;
+}
+
+// The message after a run that chose no tagline: as it was. After one that
+// did: its text up to the first byte 26 of its last 128 bytes, the signature's
+// lines each with CR LF, then "... ", the mark, the tagline, the mark, with no
+// line end.
+inline std::string KeptText(const std::string& message) {
+  const std::size_t window = message.size() > 128 ? message.size() - 128 : 0;
+  const std::size_t eot = message.find('\x1a', window);
+  return message.substr(0, eot);
+}
+
+inline std::string SignatureLines(const Folder& after, const std::string& setting) {
+  for (const std::string& name : PoolNames()) {
+    if (ModelUpper(name) != setting || name == kMessage) continue;
+    std::string file = name;
+    // A link counts by what it points to.
+    for (int hops = 0; hops < 4 && after.contains(file) && after.at(file).kind == Entry::kLink; ++hops)
+      file = after.at(file).bytes;
+    if (!after.contains(file) || after.at(file).kind != Entry::kFile || file == kMessage) return "";
+    std::string lines;
+    for (const std::string& line : ModelLines(after.at(file).bytes)) lines += line + "\r\n";
+    return lines;
+  }
+  return "";
+}
+
+inline bool IsTaggedOnce(const std::string& before, const std::string& after, const std::string& signature,
+                         const std::string& mark) {
+  const std::string head = KeptText(before) + signature + "... " + mark;
+  if (after.size() < head.size() + mark.size() || !after.starts_with(head) || !after.ends_with(mark)) return false;
+  // The trimmed tagline, with its full stop: at most 71 characters.
+  return after.size() - head.size() - mark.size() <= 71;
+}
+
+inline bool ModelTagged(const std::string& message) {
+  std::string last;
+  for (const std::string& line : ModelLines(message))
+    if (!line.empty()) last = line;
+  return last.starts_with("... ");
+}
+
+inline std::string Stripped(const std::string& message) {
+  return message.ends_with("\r\n") ? message.substr(0, message.size() - 2) : message;
+}
+
+}  // namespace whole_program
