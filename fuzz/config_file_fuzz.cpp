@@ -16,7 +16,7 @@
 namespace {
 
 struct ModelSetting {
-  std::string key, value;
+  std::string Key, Value;
 };
 
 // Blanks around the line go; then an empty line or one starting with '#' is
@@ -27,9 +27,9 @@ ModelSetting ModelParse(std::string_view raw) {
   const std::string line = ModelTrimBlanks(raw);
   if (line.empty() || line[0] == '#') return {};
   ModelSetting setting;
-  setting.key = ModelUpper(line.substr(0, line.find(' ')));
+  setting.Key = ModelUpper(line.substr(0, line.find(' ')));
   if (std::size_t equals = line.find('='); equals != std::string::npos)
-    setting.value = ModelUpper(ModelTrimBlanks(std::string_view(line).substr(equals + 1)));
+    setting.Value = ModelUpper(ModelTrimBlanks(std::string_view(line).substr(equals + 1)));
   return setting;
 }
 
@@ -46,8 +46,8 @@ void CheckOneLine(std::string_view raw) {
   const ShortString<255> line(raw);
   const ConfigLine parsed = ParseConfigLine(line);
   const ModelSetting model = ModelParse(line.View());
-  FUZZ_CHECK(parsed.Key == model.key, "key [%s], expected [%s]", parsed.Key.Str().c_str(), model.key.c_str());
-  FUZZ_CHECK(parsed.Value == model.value, "value [%s], expected [%s]", parsed.Value.Str().c_str(), model.value.c_str());
+  FUZZ_CHECK(parsed.Key == model.Key, "key [%s], expected [%s]", parsed.Key.Str().c_str(), model.Key.c_str());
+  FUZZ_CHECK(parsed.Value == model.Value, "value [%s], expected [%s]", parsed.Value.Str().c_str(), model.Value.c_str());
 }
 
 void CheckWholeFile(std::string_view file) {
@@ -57,10 +57,10 @@ void CheckWholeFile(std::string_view file) {
   auto model = ModelDefaults();
   for (const std::string& line : ModelLines(file)) {
     const ModelSetting setting = ModelParse(line);
-    if (setting.key.empty()) continue;
+    if (setting.Key.empty()) continue;
     for (auto& [name, value] : model) {
-      if (name.starts_with(setting.key)) {
-        value = setting.value;
+      if (name.starts_with(setting.Key)) {
+        value = setting.Value;
         break;
       }
     }

@@ -18,9 +18,9 @@ using namespace whole_program;
 namespace {
 
 struct Change {
-  int before_key;  // made just before this key is read (0 = the first)
-  std::string name;
-  Entry entry;
+  int BeforeKey;  // made just before this key is read (0 = the first)
+  std::string Name;
+  Entry Becomes;
 };
 
 class ChangingBackend : public ScriptedBackend {
@@ -29,13 +29,13 @@ class ChangingBackend : public ScriptedBackend {
       : ScriptedBackend(std::move(keys), 25), changes_(std::move(changes)) {}
 
   KeyPair WaitForKey(const Screen& screen) override {
-    while (next_ < changes_.size() && changes_[next_].before_key <= keys_read()) {
-      Put(changes_[next_].name, changes_[next_].entry);
+    while (next_ < changes_.size() && changes_[next_].BeforeKey <= KeysRead()) {
+      Put(changes_[next_].Name, changes_[next_].Becomes);
       ++next_;
     }
     return ScriptedBackend::WaitForKey(screen);
   }
-  std::size_t changes_made() const { return next_; }
+  std::size_t ChangesMade() const { return next_; }
 
  private:
   std::vector<Change> changes_;
@@ -47,26 +47,26 @@ Change TakeChange(FuzzBytes& in, int before_key) {
   const std::uint8_t how = in.Byte();
   Change change{before_key, {}, {}};
   const std::size_t files = std::size(kTaglineFiles);
-  change.name = which % 7 < files    ? std::string(kTaglineFiles[which % 7])
+  change.Name = which % 7 < files    ? std::string(kTaglineFiles[which % 7])
                 : which % 7 == files ? std::string(kSignatureFile)
                                      : std::string(kMessage);
   switch (how % 5) {
     case 0:
       break;  // deleted
     case 1:
-      change.entry = {Entry::kFile, change.name == kMessage ? MakeMessage(in) : MakeTagfile(in)};
+      change.Becomes = {Entry::kFile, change.Name == kMessage ? MakeMessage(in) : MakeTagfile(in)};
       break;
     case 2:
-      change.entry = {Entry::kFolder, ""};
+      change.Becomes = {Entry::kFolder, ""};
       break;
     case 3:
-      change.entry = {Entry::kFifo, ""};
+      change.Becomes = {Entry::kFifo, ""};
       break;
     case 4:
       // Never a link to the message: a store through it would be a store
       // into the message, which no run asked for.
-      change.entry = change.name == kMessage ? Entry{Entry::kFile, MakeMessage(in)}
-                                             : Entry{Entry::kLink, std::string(kTaglineFiles[in.Byte() % files])};
+      change.Becomes = change.Name == kMessage ? Entry{Entry::kFile, MakeMessage(in)}
+                                               : Entry{Entry::kLink, std::string(kTaglineFiles[in.Byte() % files])};
       break;
   }
   return change;
@@ -107,59 +107,59 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::set<std::string> changed;
   ChangingBackend backend(keys, changes);
   const Outcome outcome = RunKelmo(backend);
-  for (std::size_t i = 0; i < backend.changes_made(); ++i) {
-    last[changes[i].name] = changes[i].entry;
-    changed.insert(changes[i].name);
+  for (std::size_t i = 0; i < backend.ChangesMade(); ++i) {
+    last[changes[i].Name] = changes[i].Becomes;
+    changed.insert(changes[i].Name);
   }
   CheckNoLeftovers();
   const Folder after = LookAtAll();
 
   const std::string message(kMessage);
-  FUZZ_CHECK(outcome.code == 0 || outcome.code == 2 || outcome.code == 5, "the run ended with runtime error %d",
-             outcome.code);
-  FUZZ_CHECK(outcome.code == 0 || !changed.empty() || before.at(message).kind == Entry::kAbsent,
-             "runtime error %d with every file in place", outcome.code);
+  FUZZ_CHECK(outcome.Code == 0 || outcome.Code == 2 || outcome.Code == 5, "the run ended with runtime error %d",
+             outcome.Code);
+  FUZZ_CHECK(outcome.Code == 0 || !changed.empty() || before.at(message).Kind == Entry::kAbsent,
+             "runtime error %d with every file in place", outcome.Code);
 
   for (const auto& [name, was] : last) {
     if (name == kMessage) continue;
     const Entry& now = after.at(name);
-    if (was.kind == Entry::kFile) {
+    if (was.Kind == Entry::kFile) {
       // Until the store adds to the file on disk, a file changed under the
       // list (or reached through a link that was) gets the list written back
       // over it.
       FUZZ_CHECK(
-          now.kind == Entry::kFile && (IsStoredInto(was.bytes, now.bytes) ||
-                                       (!kStoreKeepsEveryByte && !changed.empty() && IsListWrittenWhole(now.bytes))),
-          "%s went from %zu to %zu bytes, not by a store", name.c_str(), was.bytes.size(), now.bytes.size());
-    } else if (was.kind == Entry::kAbsent) {
+          now.Kind == Entry::kFile && (IsStoredInto(was.Bytes, now.Bytes) ||
+                                       (!kStoreKeepsEveryByte && !changed.empty() && IsListWrittenWhole(now.Bytes))),
+          "%s went from %zu to %zu bytes, not by a store", name.c_str(), was.Bytes.size(), now.Bytes.size());
+    } else if (was.Kind == Entry::kAbsent) {
       // A store into a tagfile deleted under its list writes the list anew.
-      FUZZ_CHECK(now.kind == Entry::kAbsent || (now.kind == Entry::kFile && IsListWrittenWhole(now.bytes)),
+      FUZZ_CHECK(now.Kind == Entry::kAbsent || (now.Kind == Entry::kFile && IsListWrittenWhole(now.Bytes)),
                  "%s was made as something else", name.c_str());
     } else {
-      FUZZ_CHECK(now == was, "the %s %s was replaced (now kind %d)",
-                 was.kind == Entry::kFolder ? "folder"
-                 : was.kind == Entry::kFifo ? "FIFO"
+      FUZZ_CHECK(now == was, "the %s %s was replaced (now Kind %d)",
+                 was.Kind == Entry::kFolder ? "folder"
+                 : was.Kind == Entry::kFifo ? "FIFO"
                                             : "link",
-                 name.c_str(), now.kind);
+                 name.c_str(), now.Kind);
     }
   }
 
   const Entry& was = last.at(message);
   const Entry& now = after.at(message);
-  if (was.kind != Entry::kFile) {
-    FUZZ_CHECK(now == was, "the message was %d and is now %d", was.kind, now.kind);
-  } else if (!changed.contains(message) && ModelTagged(was.bytes)) {
-    FUZZ_CHECK(now.bytes == Stripped(was.bytes), "a tagged message became %zu bytes from %zu", now.bytes.size(),
-               was.bytes.size());
+  if (was.Kind != Entry::kFile) {
+    FUZZ_CHECK(now == was, "the message was %d and is now %d", was.Kind, now.Kind);
+  } else if (!changed.contains(message) && ModelTagged(was.Bytes)) {
+    FUZZ_CHECK(now.Bytes == Stripped(was.Bytes), "a tagged message became %zu bytes from %zu", now.Bytes.size(),
+               was.Bytes.size());
   } else {
     // Every nested level checks the message again, so a message rewritten
     // as a tagged one loses one final line end each time a level opens.
-    const std::string signature = SignatureLines(after, outcome.signature_setting);
-    FUZZ_CHECK(now.kind == Entry::kFile &&
-                   (now.bytes == was.bytes || (ModelTagged(was.bytes) && IsStrippedRepeatedly(was.bytes, now.bytes)) ||
-                    IsTaggedOnce(was.bytes, now.bytes, signature, outcome.mark)),
-               "the message went from %zu to %zu bytes (signature %zu bytes, mark [%s])", was.bytes.size(),
-               now.bytes.size(), signature.size(), outcome.mark.c_str());
+    const std::string signature = SignatureLines(after, outcome.SignatureSetting);
+    FUZZ_CHECK(now.Kind == Entry::kFile &&
+                   (now.Bytes == was.Bytes || (ModelTagged(was.Bytes) && IsStrippedRepeatedly(was.Bytes, now.Bytes)) ||
+                    IsTaggedOnce(was.Bytes, now.Bytes, signature, outcome.Mark)),
+               "the message went from %zu to %zu bytes (signature %zu bytes, mark [%s])", was.Bytes.size(),
+               now.Bytes.size(), signature.size(), outcome.Mark.c_str());
   }
   return 0;
 }

@@ -134,7 +134,6 @@ class FuzzFolder {
     folder.Empty();
     return folder;
   }
-  const std::filesystem::path& path() const { return path_; }
 
   void Empty() {
     std::error_code ignored;

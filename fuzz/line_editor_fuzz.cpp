@@ -18,71 +18,71 @@ constexpr std::uint16_t kHiddenBit = 0x2000;
 
 // The editor's state after each key, by its rules.
 struct EditorModel {
-  std::string text;
-  int width, max_len, column, row;
-  bool f10_ends;
-  int cursor = 1, first = 1;
-  bool insert = true, finished = false, cancelled = false;
-  std::uint8_t end_key = 0;
-  std::vector<Cell> field;  // the field's cells as drawn so far
-  std::uint8_t attr;
+  std::string Text;
+  int Width, MaxLen, Column, Row;
+  bool F10Ends;
+  int Cursor = 1, First = 1;
+  bool Insert = true, Finished = false, Cancelled = false;
+  std::uint8_t EndKey = 0;
+  std::vector<Cell> Field;  // the field's cells as drawn so far
+  std::uint8_t Attr;
 
-  int Length() const { return static_cast<int>(text.size()); }
+  int Length() const { return static_cast<int>(Text.size()); }
 
   static int Clamp(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
 
   void Key(KeyPair key) {
-    end_key = key.KeyChar;
+    EndKey = key.KeyChar;
     if (key.KeyChar == 0) {
       switch (key.KeyScan) {
         case Scan::Home:
-          cursor = 1;
+          Cursor = 1;
           break;
         case Scan::End:
-          cursor = Length() + 1;
+          Cursor = Length() + 1;
           break;
         case Scan::Left:
-          --cursor;
+          --Cursor;
           break;
         case Scan::Right:
-          ++cursor;
+          ++Cursor;
           break;
         case Scan::Del:
-          if (Length() >= cursor) text.erase(static_cast<std::size_t>(cursor - 1), 1);
+          if (Length() >= Cursor) Text.erase(static_cast<std::size_t>(Cursor - 1), 1);
           break;
         case Scan::Ins:
-          insert = !insert;
+          Insert = !Insert;
           break;
         case Scan::F10:
-          finished = finished || f10_ends;
+          Finished = Finished || F10Ends;
           break;
         default:
           break;
       }
     } else if (key.KeyChar == 8) {
-      if (cursor > 1) text.erase(static_cast<std::size_t>(--cursor - 1), 1);
+      if (Cursor > 1) Text.erase(static_cast<std::size_t>(--Cursor - 1), 1);
     } else if (key.KeyChar == 13) {
-      finished = true;
+      Finished = true;
     } else if (key.KeyChar == 27) {
-      cancelled = true;
+      Cancelled = true;
     } else if (key.KeyChar == 10 || key.KeyChar == 26) {
       // not typed: in a tagfile they would end the line or the text
     } else {
       const char c = static_cast<char>(key.KeyChar);
-      if (insert && Length() < max_len) {
-        text.insert(static_cast<std::size_t>(cursor - 1), 1, c);
-      } else if (Length() >= cursor) {
-        text[static_cast<std::size_t>(cursor - 1)] = c;
+      if (Insert && Length() < MaxLen) {
+        Text.insert(static_cast<std::size_t>(Cursor - 1), 1, c);
+      } else if (Length() >= Cursor) {
+        Text[static_cast<std::size_t>(Cursor - 1)] = c;
       } else {
-        text += c;
+        Text += c;
       }
-      ++cursor;
+      ++Cursor;
     }
-    if (cursor < first) first = cursor;
-    if (first + width - 1 < cursor) first = cursor - width + 1;
-    const int upper = std::min(Length() + 1, max_len);
-    first = Clamp(first, 1, upper);
-    cursor = Clamp(cursor, 1, upper);
+    if (Cursor < First) First = Cursor;
+    if (First + Width - 1 < Cursor) First = Cursor - Width + 1;
+    const int upper = std::min(Length() + 1, MaxLen);
+    First = Clamp(First, 1, upper);
+    Cursor = Clamp(Cursor, 1, upper);
     Redraw();
   }
 
@@ -90,10 +90,10 @@ struct EditorModel {
   // the field; the cells after that keep what they showed.
   void Redraw() {
     int at = 0;
-    for (int i = first; i <= std::min(Length(), first + width - 1); ++i)
-      field[static_cast<std::size_t>(at++)] =
-          Cell{static_cast<std::uint8_t>(text[static_cast<std::size_t>(i - 1)]), attr};
-    if (first + width - 1 > Length()) field[static_cast<std::size_t>(at)] = Cell{' ', attr};
+    for (int i = First; i <= std::min(Length(), First + Width - 1); ++i)
+      Field[static_cast<std::size_t>(at++)] =
+          Cell{static_cast<std::uint8_t>(Text[static_cast<std::size_t>(i - 1)]), Attr};
+    if (First + Width - 1 > Length()) Field[static_cast<std::size_t>(at)] = Cell{' ', Attr};
   }
 };
 
@@ -115,13 +115,13 @@ std::uint16_t ShapeOf(bool insert) {
 void CheckScreen(const Screen& shown, const Screen& before, const EditorModel& model, std::size_t frame) {
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 1; column <= Screen::kColumns; ++column) {
-      const bool in_field = row == model.row && column >= model.column && column < model.column + model.width;
+      const bool in_field = row == model.Row && column >= model.Column && column < model.Column + model.Width;
       const Cell& expected =
-          in_field ? model.field[static_cast<std::size_t>(column - model.column)] : before.At(column, row);
+          in_field ? model.Field[static_cast<std::size_t>(column - model.Column)] : before.At(column, row);
       FUZZ_CHECK(SameCell(shown.At(column, row), expected),
                  "frame %zu: cell (%d, %d) is %d/%d, expected %d/%d (field at %d, %d, width %d)", frame, column, row,
-                 shown.At(column, row).Char, shown.At(column, row).Attr, expected.Char, expected.Attr, model.column,
-                 model.row, model.width);
+                 shown.At(column, row).Char, shown.At(column, row).Attr, expected.Char, expected.Attr, model.Column,
+                 model.Row, model.Width);
     }
   }
 }
@@ -150,14 +150,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<KeyPair> keys;
   while (!in.empty() && keys.size() < 400) keys.push_back(TakeKey(in));
 
-  EditorModel model{.text = text.Str(),
-                    .width = EditorModel::Clamp(width, 1, Screen::kColumns - column + 1),
-                    .max_len = EditorModel::Clamp(max_len, 1, 80),
-                    .column = column,
-                    .row = row,
-                    .f10_ends = f10_ends,
-                    .field = {},
-                    .attr = attr};
+  EditorModel model{.Text = text.Str(),
+                    .Width = EditorModel::Clamp(width, 1, Screen::kColumns - column + 1),
+                    .MaxLen = EditorModel::Clamp(max_len, 1, 80),
+                    .Column = column,
+                    .Row = row,
+                    .F10Ends = f10_ends,
+                    .Field = {},
+                    .Attr = attr};
   ScriptedBackend backend(keys, kRows);
   Console console(backend);
   EnsureFullScreen(console);
@@ -167,7 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   console.Screen.CurrentAttr = attr;
   MoveCursor(console, column, row);
   const Screen before = console.Screen;
-  for (int i = 0; i < model.width; ++i) model.field.push_back(before.At(column + i, row));
+  for (int i = 0; i < model.Width; ++i) model.Field.push_back(before.At(column + i, row));
 
   const std::uint8_t end_key = EditLine(console, text, width, max_len, f10_ends);
 
@@ -176,17 +176,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t k = 0; k < frames.size(); ++k) {
     const Screen& frame = frames[k];
     CheckScreen(frame, before, model, k);
-    FUZZ_CHECK(frame.CursorCol == column + model.cursor - model.first && frame.CursorRow == row,
+    FUZZ_CHECK(frame.CursorCol == column + model.Cursor - model.First && frame.CursorRow == row,
                "frame %zu: cursor at (%d, %d), expected (%d, %d)", k, frame.CursorCol, frame.CursorRow,
-               column + model.cursor - model.first, row);
-    FUZZ_CHECK((frame.CursorShape & ~kHiddenBit) == ShapeOf(model.insert) && (frame.CursorShape & kHiddenBit) == 0,
-               "frame %zu: cursor shape %04x in %s mode", k, frame.CursorShape, model.insert ? "insert" : "overwrite");
-    FUZZ_CHECK(!model.finished && !model.cancelled, "the editor read key %zu after it had ended", k + 1);
+               column + model.Cursor - model.First, row);
+    FUZZ_CHECK((frame.CursorShape & ~kHiddenBit) == ShapeOf(model.Insert) && (frame.CursorShape & kHiddenBit) == 0,
+               "frame %zu: cursor shape %04x in %s mode", k, frame.CursorShape, model.Insert ? "insert" : "overwrite");
+    FUZZ_CHECK(!model.Finished && !model.Cancelled, "the editor read key %zu after it had ended", k + 1);
     model.Key(k < keys.size() ? keys[k] : kEscKey);
   }
-  FUZZ_CHECK(model.finished || model.cancelled, "the editor ended early, after %zu keys", frames.size());
-  FUZZ_CHECK(text == model.text, "text [%s], expected [%s]", text.Str().c_str(), model.text.c_str());
-  FUZZ_CHECK(end_key == model.end_key, "ended with %d, expected %d", end_key, model.end_key);
+  FUZZ_CHECK(model.Finished || model.Cancelled, "the editor ended early, after %zu keys", frames.size());
+  FUZZ_CHECK(text == model.Text, "text [%s], expected [%s]", text.Str().c_str(), model.Text.c_str());
+  FUZZ_CHECK(end_key == model.EndKey, "ended with %d, expected %d", end_key, model.EndKey);
   FUZZ_CHECK((console.Screen.CursorShape & kHiddenBit) != 0, "the cursor is still shown");
   CheckScreen(console.Screen, before, model, frames.size());
   return 0;

@@ -155,8 +155,8 @@ inline std::string MakeMessage(FuzzBytes& in) {
 
 // What a name in the folder is.
 struct Entry {
-  enum Kind { kAbsent, kFile, kFolder, kFifo, kLink } kind = kAbsent;
-  std::string bytes;  // a file's content, a link's target
+  enum Type { kAbsent, kFile, kFolder, kFifo, kLink } Kind = kAbsent;
+  std::string Bytes;  // a file's content, a link's target
   friend bool operator==(const Entry&, const Entry&) = default;
 };
 
@@ -172,11 +172,11 @@ inline Entry Look(const std::string& name) {
 inline void Put(const std::string& name, const Entry& entry) {
   std::error_code ignored;
   std::filesystem::remove_all(name, ignored);
-  switch (entry.kind) {
+  switch (entry.Kind) {
     case Entry::kAbsent:
       break;
     case Entry::kFile:
-      WriteFileBytes(name, entry.bytes);
+      WriteFileBytes(name, entry.Bytes);
       break;
     case Entry::kFolder:
       std::filesystem::create_directory(name);
@@ -185,7 +185,7 @@ inline void Put(const std::string& name, const Entry& entry) {
       mkfifo(name.c_str(), 0644);
       break;
     case Entry::kLink:
-      std::filesystem::create_symlink(entry.bytes, name);
+      std::filesystem::create_symlink(entry.Bytes, name);
       break;
   }
 }
@@ -223,8 +223,8 @@ inline KeyPair TakeKey(FuzzBytes& in) {
 
 // The result of one run.
 struct Outcome {
-  int code = 0;  // the RunError's code, 0 when the run ended normally
-  std::string signature_setting, mark;
+  int Code = 0;  // the RunError's code, 0 when the run ended normally
+  std::string SignatureSetting, Mark;
 };
 
 inline Outcome RunKelmo(ConsoleBackend& backend) {
@@ -233,10 +233,10 @@ inline Outcome RunKelmo(ConsoleBackend& backend) {
   try {
     RunProgram(run, {kMessage}, BrowseTagfile);
   } catch (const RunError& error) {
-    outcome.code = error.code;
+    outcome.Code = error.Code;
   }
-  outcome.signature_setting = GetSetting(run.Config, ShortString<255>(kSignature)).str();
-  outcome.mark = ShortString<80>(GetSetting(run.Config, ShortString<255>(kMarkSign)).view()).str();
+  outcome.SignatureSetting = GetSetting(run.Config, ShortString<255>(kSignature)).Str();
+  outcome.Mark = ShortString<80>(GetSetting(run.Config, ShortString<255>(kMarkSign)).View()).Str();
   return outcome;
 }
 
@@ -294,11 +294,11 @@ inline std::string SignatureLines(const Folder& after, const std::string& settin
     if (ModelUpper(name) != setting || name == kMessage) continue;
     std::string file = name;
     // A link counts by what it points to.
-    for (int hops = 0; hops < 4 && after.contains(file) && after.at(file).kind == Entry::kLink; ++hops)
-      file = after.at(file).bytes;
-    if (!after.contains(file) || after.at(file).kind != Entry::kFile || file == kMessage) return "";
+    for (int hops = 0; hops < 4 && after.contains(file) && after.at(file).Kind == Entry::kLink; ++hops)
+      file = after.at(file).Bytes;
+    if (!after.contains(file) || after.at(file).Kind != Entry::kFile || file == kMessage) return "";
     std::string lines;
-    for (const std::string& line : ModelLines(after.at(file).bytes)) lines += line + "\r\n";
+    for (const std::string& line : ModelLines(after.at(file).Bytes)) lines += line + "\r\n";
     return lines;
   }
   return "";

@@ -28,37 +28,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string message(kMessage);
   const Entry& old_message = before.at(message);
   const Entry& new_message = after.at(message);
-  if (old_message.kind == Entry::kAbsent) {
-    FUZZ_CHECK(outcome.code == 2, "a missing message ended with code %d", outcome.code);
+  if (old_message.Kind == Entry::kAbsent) {
+    FUZZ_CHECK(outcome.Code == 2, "a missing message ended with code %d", outcome.Code);
   } else {
-    FUZZ_CHECK(outcome.code == 0, "the run ended with runtime error %d", outcome.code);
+    FUZZ_CHECK(outcome.Code == 0, "the run ended with runtime error %d", outcome.Code);
   }
   FUZZ_CHECK(after.at(std::string(kConfig)) == before.at(std::string(kConfig)), "kelmo.cfg changed");
 
   for (const auto& [name, old_entry] : before) {
     if (name == kConfig || name == kMessage) continue;
     const Entry& new_entry = after.at(name);
-    if (old_entry.kind == Entry::kAbsent) {
-      FUZZ_CHECK(new_entry.kind == Entry::kAbsent, "%s was made", name.c_str());
+    if (old_entry.Kind == Entry::kAbsent) {
+      FUZZ_CHECK(new_entry.Kind == Entry::kAbsent, "%s was made", name.c_str());
       continue;
     }
-    FUZZ_CHECK(new_entry.kind == Entry::kFile && IsStoredInto(old_entry.bytes, new_entry.bytes),
-               "%s went from %zu to %zu bytes, not by a store", name.c_str(), old_entry.bytes.size(),
-               new_entry.bytes.size());
+    FUZZ_CHECK(new_entry.Kind == Entry::kFile && IsStoredInto(old_entry.Bytes, new_entry.Bytes),
+               "%s went from %zu to %zu bytes, not by a store", name.c_str(), old_entry.Bytes.size(),
+               new_entry.Bytes.size());
   }
 
-  if (old_message.kind == Entry::kAbsent) {
-    FUZZ_CHECK(new_message.kind == Entry::kAbsent, "a missing message was made");
-  } else if (ModelTagged(old_message.bytes)) {
-    FUZZ_CHECK(new_message.bytes == Stripped(old_message.bytes), "a tagged message became %zu bytes from %zu",
-               new_message.bytes.size(), old_message.bytes.size());
+  if (old_message.Kind == Entry::kAbsent) {
+    FUZZ_CHECK(new_message.Kind == Entry::kAbsent, "a missing message was made");
+  } else if (ModelTagged(old_message.Bytes)) {
+    FUZZ_CHECK(new_message.Bytes == Stripped(old_message.Bytes), "a tagged message became %zu bytes from %zu",
+               new_message.Bytes.size(), old_message.Bytes.size());
   } else {
-    const std::string signature = SignatureLines(after, outcome.signature_setting);
-    FUZZ_CHECK(new_message.kind == Entry::kFile &&
-                   (new_message.bytes == old_message.bytes ||
-                    IsTaggedOnce(old_message.bytes, new_message.bytes, signature, outcome.mark)),
-               "the message went from %zu to %zu bytes (signature %zu bytes, mark [%s])", old_message.bytes.size(),
-               new_message.bytes.size(), signature.size(), outcome.mark.c_str());
+    const std::string signature = SignatureLines(after, outcome.SignatureSetting);
+    FUZZ_CHECK(new_message.Kind == Entry::kFile &&
+                   (new_message.Bytes == old_message.Bytes ||
+                    IsTaggedOnce(old_message.Bytes, new_message.Bytes, signature, outcome.Mark)),
+               "the message went from %zu to %zu bytes (signature %zu bytes, mark [%s])", old_message.Bytes.size(),
+               new_message.Bytes.size(), signature.size(), outcome.Mark.c_str());
   }
   return 0;
 }
