@@ -32,7 +32,12 @@ namespace whole_program {
 // through a store only when it is tidy: every line 1 to 70 characters with
 // CR LF, no byte 26. Until the store adds its line to the file as it is on
 // disk, the tagfiles made here are tidy; then they may hold anything.
-inline constexpr bool kStoreKeepsEveryByte = false;
+inline constexpr bool kStoreKeepsEveryByte = true;
+
+// A store into a tagfile deleted under its list makes the file anew under
+// the name as the setting holds it, upper-cased ("TAGFILE.TXT" beside where
+// "tagfile.txt" was), until names from settings are used as written.
+inline constexpr bool kNamesAsWritten = false;
 
 inline constexpr std::string_view kTaglineFiles[] = {"tagfile.txt", "nested.txt", "deep.txt", "a.tag", "b.tag"};
 inline constexpr std::string_view kSignatureFile = "sig.txt";
@@ -195,6 +200,8 @@ using Folder = std::map<std::string, Entry>;
 inline Folder LookAtAll() {
   Folder folder;
   for (const std::string& name : PoolNames()) folder[name] = Look(name);
+  if (!kNamesAsWritten)
+    for (std::string_view name : kTaglineFiles) folder[ModelUpper(name)] = Look(ModelUpper(name));
   return folder;
 }
 
@@ -239,11 +246,6 @@ inline Outcome RunKelmo(ConsoleBackend& backend) {
   outcome.Mark = ShortString<80>(GetSetting(run.Config, ShortString<255>(kMarkSign)).View()).Str();
   return outcome;
 }
-
-// A store into a tagfile deleted under its list makes the file anew under
-// the name as the setting holds it, upper-cased ("TAGFILE.TXT" beside where
-// "tagfile.txt" was), until names from settings are used as written.
-inline constexpr bool kNamesAsWritten = false;
 
 // No file but the ones put there: a temporary file left by a store shows here.
 inline void CheckNoLeftovers() {
@@ -296,8 +298,13 @@ inline std::string KeptText(const std::string& message) {
   return message.substr(0, eot);
 }
 
+// The file a setting names: the name as it stands, else the first whose name
+// matches it without regard to case.
 inline std::string SignatureLines(const Folder& after, const std::string& setting) {
-  for (const std::string& name : PoolNames()) {
+  std::vector<std::string> names{setting};
+  for (const auto& [name, entry] : after) names.push_back(name);
+  for (const std::string& name : names) {
+    if (!after.contains(name) || after.at(name).Kind == Entry::kAbsent) continue;
     if (ModelUpper(name) != setting || name == kMessage) continue;
     std::string file = name;
     // A link counts by what it points to.
