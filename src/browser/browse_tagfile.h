@@ -8,8 +8,7 @@
 // Runs one tagging level for a nested tagfile. The tagging layer hands it to
 // the browser, so the browser can open a nested level without knowing how a
 // message is tagged.
-using NestedLevel =
-    std::function<void(Run& run, const ShortString<80>& tagfile, const ShortString<80>& message)>;
+using NestedLevel = std::function<void(Run& run, const ShortString<80>& tagfile, const ShortString<80>& message)>;
 
 // Shows the level's tagfile and returns the chosen tagline, or empty for none.
 ShortString<80> BrowseTagfile(Run& run, BrowserState& state, const NestedLevel& nested_level);

@@ -43,9 +43,11 @@ void DrawShadow(Run& run, const BrowserState& state) {
   }
 }
 
-void DrawFrame(Run& run, const BrowserState& state) {
+void DrawFrame(Run& run, const BrowserState& state) { DrawFrameOfRows(run, state, state.VisibleRows); }
+
+void DrawFrameOfRows(Run& run, const BrowserState& state, int rows) {
   SetColor(run, kColorFrame);
-  DrawBox(run.Console, state.WinLeft - 1, state.WinTop - 1, state.WinWidth + 2, state.VisibleRows + 2, 2, kKeyHelp,
+  DrawBox(run.Console, state.WinLeft - 1, state.WinTop - 1, state.WinWidth + 2, rows + 2, 2, kKeyHelp,
           state.TagfileName.View());
 }
 
@@ -65,16 +67,4 @@ void DrawRows(Run& run, const BrowserState& state) {
     WriteBlanks(console, state.RowWidth - static_cast<int>(tagline.size()));
     if (i == state.Current) SetColor(run, kColorText);
   }
-}
-
-void ShowError(Run& run, const BrowserState& state, const ShortString<80>& message) {
-  Console& console = run.Console;
-  SetColor(run, kColorError);
-  MoveCursor(console, state.ListLeft, state.ListTop + state.Current - state.TopIndex);
-  ShortString<255> text(">>> ");
-  text.Append(message.View());
-  text.Append(" <<<");
-  WriteGlyphs(console, CenterText(text.View(), state.RowWidth).View());
-  WaitKey(console);
-  DrawRows(run, state);
 }

@@ -1,4 +1,5 @@
-// What the user sees of a browser level: shadow, frame, rows and error line.
+// What the user sees of a browser level: shadow, frame and rows (the message
+// line over them is in message_line.h).
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,6 @@ void ShowFailureScreen(Run& run, std::string_view message);
 
 void DrawShadow(Run& run, const BrowserState& state);
 void DrawFrame(Run& run, const BrowserState& state);
+// The frame around `rows` rows instead of VisibleRows.
+void DrawFrameOfRows(Run& run, const BrowserState& state, int rows);
 void DrawRows(Run& run, const BrowserState& state);
-// The message on the marked row, a key, then the rows again.
-void ShowError(Run& run, const BrowserState& state, const ShortString<80>& message);

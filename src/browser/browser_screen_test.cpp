@@ -99,35 +99,6 @@ TEST_F(BrowserScreenTest, ATaglineOf70FillsItsRowExactly) {
   EXPECT_EQ(RowPicture(Shown(), 4), ListRow("short"));
 }
 
-TEST_F(BrowserScreenTest, ShowErrorCentresTheMessageOnTheMarkedRowAndPutsTheRowsBack) {
-  WriteTagfile("tagfile.txt", NumberedTaglines(10));
-  BrowserState state;
-  ASSERT_TRUE(OpenTagfile(state, "tagfile.txt"));
-  state.VisibleRows = 10;
-  state.Current = 4;
-  state.TopIndex = 2;
-  DrawRows(run_, state);
-  backend_.Type("x");
-
-  ShowError(run_, state, "Can't find this tagfile");
-
-  ASSERT_EQ(backend_.Frames().size(), 1u);
-  const Screen& shown = backend_.Frames().back();
-  EXPECT_EQ(RowPicture(shown, 5, 6, 75),
-            std::string(19, ' ') + ">>> Can't find this tagfile <<<" + std::string(20, ' '));
-  for (int col = 6; col <= 75; ++col) EXPECT_EQ(shown.At(col, 5).Attr, 78) << col;
-  EXPECT_EQ(RowPicture(shown, 4, 6, 14), "Tagline 3");
-
-  EXPECT_EQ(RowPicture(Shown(), 5, 6, 14), "Tagline 4");
-  EXPECT_EQ(Shown().At(6, 5).Attr, 96);
-  EXPECT_EQ(Shown().CurrentAttr, 48);
-
-  backend_.Type("x");
-  ShowError(run_, state, "Too many nested tagfiles");
-  EXPECT_EQ(RowPicture(backend_.Frames().back(), 5, 6, 75),
-            std::string(19, ' ') + ">>> Too many nested tagfiles <<<" + std::string(19, ' '));
-}
-
 TEST_F(BrowserScreenTest, AColourNumberKeepsItsLowByte) {
   const std::pair<const char*, int> cases[] = {
       {"48", 48}, {"255", 255}, {"256", 0}, {"300", 44}, {"-1", 255}, {"$4E", 78}, {"blue", 0}, {"", 0},

@@ -4,8 +4,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "browser/tagline_list.h"
 #include "base/short_string.h"
+#include "browser/tagline_list.h"
+
+// The width of the list area and of each of its rows.
+inline constexpr int kListWidth = 70;
 
 struct BrowserState {
   ShortString<80> TagfileName;
@@ -17,11 +20,11 @@ struct BrowserState {
   int VisibleRows = 0;
   int WinLeft = 6;
   int WinTop = 3;
-  int WinWidth = 70;
+  int WinWidth = kListWidth;
   int WinHeight = 21;
   int ListLeft = 6;
   int ListTop = 3;
-  int RowWidth = 70;
+  int RowWidth = kListWidth;
   bool Accepted = false;
   bool Aborted = false;
   bool TakeTyped = false;

@@ -226,7 +226,7 @@ TEST_F(DialogsTest, F10AddsTheNewLineToTheTagfileAsItIsOnDisk) {
        "Gr\x81\xe1"
        "e",
        kKept + "Gr\x81\xe1"
-                    "e\r\n"},
+               "e\r\n"},
       {"first tagline of an empty list", {}, "only", "only\r\n"},
   };
   for (const Case& c : cases) {

@@ -1,6 +1,7 @@
 #include "browser/nested_tagfile.h"
 
 #include "browser/browser_screen.h"
+#include "browser/message_line.h"
 #include "config/config_folder.h"
 #include "platform/files.h"
 #include "platform/stack_room.h"

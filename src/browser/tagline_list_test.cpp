@@ -117,8 +117,7 @@ TEST_F(TaglineListTest, StoreAddsTheNewTaglineToTheFileAsItIsOnDisk) {
   const std::string untidy = "a\r\n\r\n" + Repeat('q', 100) + "\r\nlast";
   const StoreCase cases[] = {
       {"empty lines, long lines and the unended last line stay", untidy, untidy, untidy + "\r\nnew\r\n"},
-      {"an editor's change since the load stays", "a\r\nb\r\n", "a\r\nedited\r\nb\r\n",
-       "a\r\nedited\r\nb\r\nnew\r\n"},
+      {"an editor's change since the load stays", "a\r\nb\r\n", "a\r\nedited\r\nb\r\n", "a\r\nedited\r\nb\r\nnew\r\n"},
       {"a file gone since the load is made of the list", untidy, std::nullopt,
        "a\r\n" + Repeat('q', 70) + "\r\nlast\r\nnew\r\n"},
   };
