@@ -114,9 +114,9 @@ TEST_F(RandomPickTest, SilentPickWithoutAShuffleFileUsesTheTagfile) {
 
 TEST_F(RandomPickTest, SilentPickWithNothingToChooseSaysSoAndWaitsForNothing) {
   const struct {
-    const char* why;
-    std::vector<std::string> shuffle_file;  // empty: no a.tag
-    const char* tagfile;
+    const char* Why;
+    std::vector<std::string> ShuffleFile;  // empty: no a.tag
+    const char* Tagfile;
   } cases[] = {
       {"the shuffle file has only \"...\" lines", {"...", "...[t.txt]"}, "t.txt"},
       {"no shuffle file and no tagfile", {}, "missing.txt"},
@@ -125,16 +125,16 @@ TEST_F(RandomPickTest, SilentPickWithNothingToChooseSaysSoAndWaitsForNothing) {
   WriteTagfile("t.txt", {"own"});
   WriteTagfile("empty.txt", {});
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.why);
+    SCOPED_TRACE(c.Why);
     std::filesystem::remove("a.tag");
-    if (!c.shuffle_file.empty()) WriteTagfile("a.tag", c.shuffle_file);
+    if (!c.ShuffleFile.empty()) WriteTagfile("a.tag", c.ShuffleFile);
     ScriptedBackend quiet;
     ::Run fresh(quiet);
     RegisterBuiltInSettings(fresh.Config);
     SetSettingByPrefix(fresh.Config, kShuffle, "YES");
     fresh.NestingDepth = 1;
     BrowserState state;
-    state.TagfileName = c.tagfile;
+    state.TagfileName = c.Tagfile;
     testing::internal::CaptureStderr();
     EXPECT_EQ(BrowseTagfile(fresh, state, [](::Run&, const ShortString<80>&, const ShortString<80>&) {}).Str(), "");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "kelmo: no tagline to pick\n");

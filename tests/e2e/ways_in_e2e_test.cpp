@@ -183,9 +183,9 @@ class ConfigFolderE2eTest : public WaysInE2eTest {
 
 TEST_F(ConfigFolderE2eTest, SilentPickAndSignatureFromTheConfigsFolder) {
   const struct {
-    std::string config;
-    std::vector<std::string> args;
-    std::string after;
+    std::string Config;
+    std::vector<std::string> Args;
+    std::string After;
   } cases[] = {
       {"Shuffle = yes\r\nShuffleFiles = shuffle/*.tag\r\nSignature = sig.txt\r\n",
        {"--tag", "reply"},
@@ -204,12 +204,12 @@ TEST_F(ConfigFolderE2eTest, SilentPickAndSignatureFromTheConfigsFolder) {
   std::filesystem::create_symlink("../../config/kelmo/shuffle/one.tag", dir_.Path() / "links/shuffle/one.tag");
   dir_.Write("links/sig.txt", "Signed beside the link\r\n");
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.config);
-    Config(c.config);
+    SCOPED_TRACE(c.Config);
+    Config(c.Config);
     dir_.Write("reply", "Hi\r\n");
-    DetachedRun run = RunWithoutTerminal(Options(c.args));
+    DetachedRun run = RunWithoutTerminal(Options(c.Args));
     EXPECT_TRUE(run.Status.ExitedWith(0)) << run.Err;
-    EXPECT_EQ(dir_.Read("reply"), c.after);
+    EXPECT_EQ(dir_.Read("reply"), c.After);
   }
 }
 
