@@ -203,7 +203,8 @@ Figures OneRun(const Program& p) {
   // The wait for stillness above is the benchmark's own, not the program's:
   // the script's time counts as if the keys came right after the frame.
   const auto keys_start = Clock::now();
-  for (const auto& [key, item] : p.Keys) {
+  for (const auto& [key, marked] : p.Keys) {
+    const int item = marked;  // a structured binding, which clang 14 cannot capture
     s.SendKey(key);
     if (!s.WaitUntil([&] { return p.ShowsMarked(s, item); }, kTimeout)) {
       Fail(p.Name + ": after " + key + " tagline " + std::to_string(item) + " is not marked", &s);

@@ -94,13 +94,13 @@ void WriteFiles(const fs::path& dir, std::string_view tagfile = kTaglines, std::
 // In a child, where gtest cannot report: the first rule that does not hold
 // is printed and its number returned; 0 when all hold.
 struct ChildChecks {
-  int failed = 0;
-  int count = 0;
+  int Failed = 0;
+  int Count = 0;
   void Check(bool holds, const std::string& what) {
-    ++count;
-    if (failed == 0 && !holds) {
-      failed = count;
-      std::fprintf(stderr, "rule %d does not hold: %s\n", count, what.c_str());
+    ++Count;
+    if (Failed == 0 && !holds) {
+      Failed = Count;
+      std::fprintf(stderr, "rule %d does not hold: %s\n", Count, what.c_str());
     }
   }
 };
@@ -149,7 +149,7 @@ TEST_F(FaultMatrixE2e, DiskFullAtTheStoreIsError101AndTheTagfileStaysWhole) {
     checks.Check(ReadBytes(disk / "MSG.TMP") == kMessage, "the message is unchanged");
     checks.Check(Names(disk) == std::set<std::string>{"kelmo.cfg", "tagfile.txt", "MSG.TMP", "filler"},
                  "no temporary file is left");
-    return checks.failed;
+    return checks.Failed;
   });
   SKIP_WHEN_RESTRICTED(status);
   EXPECT_EQ(status, 0);
@@ -173,7 +173,7 @@ TEST_F(FaultMatrixE2e, DiskFullAtTheAppendIsError101AndKeepsWhatReachedTheMessag
     const std::string whole = message + "... *first tagline*";
     checks.Check(after.starts_with(message) && whole.starts_with(after), "the message is its old text and a start");
     checks.Check(ReadBytes(disk / "tagfile.txt") == kTaglines, "the tagfile is unchanged");
-    return checks.failed;
+    return checks.Failed;
   });
   SKIP_WHEN_RESTRICTED(status);
   EXPECT_EQ(status, 0);
@@ -207,7 +207,7 @@ TEST_F(FaultMatrixE2e, ReadOnlyTagfileIsError5AtTheStoreAndNothingChanges) {
         checks.Check(ended.ListShown, "the list is shown");
         checks.Check(ended.TerminalBack, "the terminal is given back");
         checks.Check(ended.Screen.find("Runtime error 5 at StoreTagfile") != std::string::npos, ended.Screen);
-        if (checks.failed != 0) return 100 + checks.failed;
+        if (checks.Failed != 0) return 100 + checks.Failed;
         return ended.Status.Exited ? ended.Status.Code : -1;
       },
       0777);
@@ -253,7 +253,7 @@ TEST_F(FaultMatrixE2e, ReadOnlyFileSystemIsError5AtTheStoreAndAtTheAppend) {
       checks.Check(ended.Screen.find("Runtime error 5 at") != std::string::npos, ended.Screen);
       checks.Check(ReadBytes(disk / "tagfile.txt") == kTaglines, "the tagfile is unchanged");
       checks.Check(ReadBytes(disk / "MSG.TMP") == kMessage, "the message is unchanged");
-      return checks.failed;
+      return checks.Failed;
     });
     SKIP_WHEN_RESTRICTED(status);
     EXPECT_EQ(status, 0);
