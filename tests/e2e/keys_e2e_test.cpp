@@ -114,11 +114,12 @@ TEST_F(KeysE2eTest, ATerminalThatCannotPlaceTheCursorIsRefused) {
     auto s = Start("dumb");
     s->Send(KeySequence("Down") + KeySequence("Down") + "\r");
     EXPECT_TRUE(s->WaitExit().ExitedWith(0));
-    // The terminal, still in its own mode, echoes the keys; kelmo wrote one line.
+    // The terminal, still in its own mode, echoes the keys, before or after
+    // kelmo's one line, as the two happen to race; kelmo wrote that line only.
     const std::string refusal =
         "kelmo: terminal type \"dumb\" cannot place the cursor: the screen cannot be shown and every key reads as "
         "ESC\r\n";
-    EXPECT_TRUE(s->Output().ends_with(refusal)) << s->Output();
+    EXPECT_NE(s->Output().find(refusal), std::string::npos) << s->Output();
     EXPECT_EQ(s->Output().find("kelmo"), s->Output().rfind("kelmo")) << s->Output();
     EXPECT_EQ(dir_.Read("MSG.TMP"), kMessage);
   }
