@@ -69,6 +69,19 @@ inline std::string OneLine(std::string_view raw) {
   return text;
 }
 
+// A file's line count and the line end it is written with (PC, Linux or old
+// Mac style) come from one byte: a count up to `most` is CR LF, so inputs made
+// before the other styles still read as they did.
+struct LineChoice {
+  int Count;
+  std::string_view LineEnd;
+};
+inline LineChoice TakeLines(FuzzBytes& in, int most) {
+  static constexpr std::string_view kLineEnds[] = {"\r\n", "\n", "\r"};
+  const int byte = in.Byte();
+  return {byte % (most + 1), kLineEnds[byte / (most + 1) % 3]};
+}
+
 inline std::string MakeConfig(FuzzBytes& in) {
   static constexpr std::string_view kSignatures[] = {"", "sig.txt", "missing.txt", "MSG.TMP", "tagfile.txt"};
   static constexpr std::string_view kShuffle[] = {"yes", "no", "YES", "y"};
@@ -76,8 +89,8 @@ inline std::string MakeConfig(FuzzBytes& in) {
   static constexpr std::string_view kColours[] = {"ColorText",       "ColorFrame",  "ColorMarker", "ColorInput",
                                                   "ColorBackground", "ColorShadow", "ColorError"};
   std::string config;
-  const int lines = in.Number(8);
-  for (int i = 0; i < lines; ++i) {
+  const LineChoice lines = TakeLines(in, 8);
+  for (int i = 0; i < lines.Count; ++i) {
     const std::uint8_t kind = in.Byte();
     const std::uint8_t choice = in.Byte();
     switch (kind % 8) {
@@ -107,15 +120,15 @@ inline std::string MakeConfig(FuzzBytes& in) {
         config += std::string(kColours[choice % 7]) + " = " + std::to_string(in.Number(300));
         break;
     }
-    config += "\r\n";
+    config += lines.LineEnd;
   }
   return config;
 }
 
 inline std::string MakeTagfile(FuzzBytes& in) {
   std::string file;
-  const int lines = in.Number(12);
-  for (int i = 0; i < lines; ++i) {
+  const LineChoice lines = TakeLines(in, 12);
+  for (int i = 0; i < lines.Count; ++i) {
     std::string line;
     switch (in.Byte() % 4) {
       case 0:
@@ -138,7 +151,7 @@ inline std::string MakeTagfile(FuzzBytes& in) {
       if (line.empty()) continue;
     }
     file += line;
-    file += "\r\n";
+    file += lines.LineEnd;
   }
   return file;
 }
@@ -151,6 +164,9 @@ inline std::string MakeMessage(FuzzBytes& in) {
       break;
     case 2:
       message += "\r\n... an old tagline\r\n\r\n";
+      break;
+    case 3:
+      message += "\n... an old tagline\n";
       break;
     default:
       break;
