@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "platform/cp437.h"
 #include "support/scripted_backend.h"
 #include "toolkit/console.h"
 #include "toolkit/cursor_shape.h"
@@ -92,7 +93,7 @@ struct EditorModel {
     int at = 0;
     for (int i = First; i <= std::min(Length(), First + Width - 1); ++i)
       Field[static_cast<std::size_t>(at++)] =
-          Cell{static_cast<std::uint8_t>(Text[static_cast<std::size_t>(i - 1)]), Attr};
+          Cell{Cp437Glyph(static_cast<std::uint8_t>(Text[static_cast<std::size_t>(i - 1)])), Attr};
     if (First + Width - 1 > Length()) Field[static_cast<std::size_t>(at)] = Cell{' ', Attr};
   }
 };
@@ -120,8 +121,8 @@ void CheckScreen(const Screen& shown, const Screen& before, const EditorModel& m
           in_field ? model.Field[static_cast<std::size_t>(column - model.Column)] : before.At(column, row);
       FUZZ_CHECK(SameCell(shown.At(column, row), expected),
                  "frame %zu: cell (%d, %d) is %d/%d, expected %d/%d (field at %d, %d, width %d)", frame, column, row,
-                 shown.At(column, row).Char, shown.At(column, row).Attr, expected.Char, expected.Attr, model.Column,
-                 model.Row, model.Width);
+                 static_cast<int>(shown.At(column, row).Char), shown.At(column, row).Attr,
+                 static_cast<int>(expected.Char), expected.Attr, model.Column, model.Row, model.Width);
     }
   }
 }
@@ -146,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool f10_ends = in.Flag();
   const std::uint8_t attr = in.Byte();
   const std::uint8_t fill = in.Byte();
-  ShortString<80> text(in.Text(80));
+  InputText text(in.Text(80));
   std::vector<KeyPair> keys;
   while (!in.empty() && keys.size() < 400) keys.push_back(TakeKey(in));
 
@@ -163,7 +164,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   EnsureFullScreen(console);
   // A screen of distinct cells, so that any stray write shows.
   for (std::size_t i = 0; i < console.Screen.Cells.size(); ++i)
-    console.Screen.Cells[i] = Cell{static_cast<std::uint8_t>(fill + i * 7), static_cast<std::uint8_t>(fill ^ (i / 80))};
+    console.Screen.Cells[i] =
+        Cell{Cp437Glyph(static_cast<std::uint8_t>(fill + i * 7)), static_cast<std::uint8_t>(fill ^ (i / 80))};
   console.Screen.CurrentAttr = attr;
   MoveCursor(console, column, row);
   const Screen before = console.Screen;

@@ -13,12 +13,14 @@ inline constexpr std::size_t kModelLineLimit = 255;
 
 // The lines a reader returns: a line ends at CR, an LF right after that CR
 // belongs to the line end, a lone LF is an ordinary character, byte 26 ends
-// the text, and each line keeps its first 255 bytes. A last line without a
-// line end counts; nothing after the last line end is no line.
-FUZZ_MODEL_CODE inline std::vector<std::string> ModelLines(std::string_view file) {
+// the text, and each line keeps its first `limit` bytes. A leading UTF-8
+// byte-order mark is no part of the text. A last line without a line end
+// counts; nothing after the last line end is no line.
+FUZZ_MODEL_CODE inline std::vector<std::string> ModelLines(std::string_view file, std::size_t limit = kModelLineLimit) {
   std::vector<std::string> lines;
   std::string line;
   bool in_line = false;
+  if (file.starts_with("\xEF\xBB\xBF")) file.remove_prefix(3);
   for (std::size_t i = 0; i < file.size(); ++i) {
     const char c = file[i];
     if (c == 26) break;
@@ -30,7 +32,7 @@ FUZZ_MODEL_CODE inline std::vector<std::string> ModelLines(std::string_view file
       continue;
     }
     in_line = true;
-    if (line.size() < kModelLineLimit) line += c;
+    if (line.size() < limit) line += c;
   }
   if (in_line) lines.push_back(line);
   return lines;

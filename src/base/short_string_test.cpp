@@ -29,4 +29,16 @@ TEST(ShortString, HoldsEveryByteIncludingNul) {
   EXPECT_EQ(s.Byte(1), 0);
   EXPECT_EQ(s.Byte(3), 26);
   static_assert(sizeof(ShortString<70>) == 71);
+  static_assert(sizeof(ShortString<280>) == 282);
+}
+
+TEST(ShortString, HoldsMoreThan255BytesWithATwoByteLength) {
+  ShortString<1020> s(std::string(2000, 'x'));
+  EXPECT_EQ(s.size(), 1020u);
+  s.Truncate(300);
+  s.Append("yz");
+  EXPECT_EQ(s.size(), 302u);
+  EXPECT_EQ(s.View().substr(298), "xxyz");
+  s.Erase(0);
+  EXPECT_EQ(s.size(), 301u);
 }

@@ -88,16 +88,18 @@ void KeyLoop(Run& run, BrowserState& state, const NestedLevel& nested_level) {
   } while (!state.Aborted && !state.Accepted && !state.TakeTyped && !run.DoneFlag);
 }
 
-ShortString<80> Result(const BrowserState& state) {
+Tagline Result(const BrowserState& state) {
   // CR on an empty list accepts nothing: there is no tagline to return.
-  if (state.Accepted && state.Current >= 1 && state.Current <= state.Count) return (*state.List)[state.Current - 1];
-  if (state.TakeTyped) return state.NewLine;
+  if (state.Accepted && state.Current >= 1 && state.Current <= state.Count)
+    return {(*state.List)[state.Current - 1], state.ListCharset};
+  // Typed in the tagfile's typing set, and no longer than a tagline.
+  if (state.TakeTyped) return {state.NewLine, state.TypingCharset};
   return {};
 }
 
 }  // namespace
 
-ShortString<80> BrowseTagfile(Run& run, BrowserState& state, const NestedLevel& nested_level) {
+Tagline BrowseTagfile(Run& run, BrowserState& state, const NestedLevel& nested_level) {
   Console& console = run.Console;
   // The silent pick runs as a reader's editor step, where no one may be
   // there to press a key: it needs the tagfile only when no shuffle file matches.
@@ -106,7 +108,7 @@ ShortString<80> BrowseTagfile(Run& run, BrowserState& state, const NestedLevel& 
     ShowFailureScreen(run, "KELMO: Tagfile not found");
     return {};
   }
-  if (!OpenTagfile(state, state.TagfileName, run.Console.Backend)) {
+  if (!OpenTagfile(state, state.TagfileName, CharsetRuleOf(run), run.Console.Backend)) {
     ShowFailureScreen(run, "KELMO: Not enough memory");
     return {};
   }
@@ -128,7 +130,7 @@ ShortString<80> BrowseTagfile(Run& run, BrowserState& state, const NestedLevel& 
 
   KeyLoop(run, state, nested_level);
 
-  const ShortString<80> result = Result(state);
+  const Tagline result = Result(state);
   state.List.reset();
   console.Screen.CurrentAttr = state.SavedAttr;
   SetCursorShape(console, state.SavedCursor);

@@ -11,4 +11,4 @@
 using NestedLevel = std::function<void(Run& run, const ShortString<80>& tagfile, const ShortString<80>& message)>;
 
 // Shows the level's tagfile and returns the chosen tagline, or empty for none.
-ShortString<80> BrowseTagfile(Run& run, BrowserState& state, const NestedLevel& nested_level);
+Tagline BrowseTagfile(Run& run, BrowserState& state, const NestedLevel& nested_level);

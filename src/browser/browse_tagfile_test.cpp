@@ -60,7 +60,7 @@ TEST_F(BrowseTagfileTest, TheKeysMoveTheMarkerAndTheViewWithinTheList) {
     WriteTagfile("t.txt", NumberedTaglines(c.Taglines));
     BrowserState state;
     state.TagfileName = "t.txt";
-    EXPECT_EQ(BrowseTagfile(fresh, state, tagging_.Nested).Str(), "");
+    EXPECT_EQ(BrowseTagfile(fresh, state, tagging_.Nested).Text.Str(), "");
     EXPECT_EQ(state.Current, c.Current);
     EXPECT_EQ(state.TopIndex, c.TopIndex);
     // The last frame, shown for the ESC that ended the browser, marks it.
@@ -118,7 +118,7 @@ TEST_F(BrowseTagfileTest, AMissingTagfileShowsTheFailureScreen) {
     fresh.NestingDepth = 1;
     BrowserState state;
     state.TagfileName = name;
-    EXPECT_EQ(BrowseTagfile(fresh, state, tagging_.Nested).Str(), "");
+    EXPECT_EQ(BrowseTagfile(fresh, state, tagging_.Nested).Text.Str(), "");
     EXPECT_EQ(keys.KeysRead(), 1);
     const Screen& shown = keys.Frames().back();
     EXPECT_EQ(RowPicture(shown, 12), FullRow(std::string(24, ' ') + "KELMO: Tagfile not found"));
@@ -166,7 +166,7 @@ TEST_F(BrowseTagfileTest, RandomPickNeverMarksADotsLine) {
     fresh.NestingDepth = 1;
     BrowserState state;
     state.TagfileName = "t.txt";
-    const ShortString<80> picked = BrowseTagfile(fresh, state, tagging_.Nested);
+    const TaglineText picked = BrowseTagfile(fresh, state, tagging_.Nested).Text;
     EXPECT_TRUE(picked.View().starts_with("plain ")) << picked.Str();
     EXPECT_EQ(keys.KeysRead(), 1);
   }
@@ -182,7 +182,7 @@ TEST_F(BrowseTagfileTest, RandomPickWithNothingToChooseLeavesTheBrowserAsItWas) 
     fresh.NestingDepth = 1;
     BrowserState state;
     state.TagfileName = "t.txt";
-    EXPECT_EQ(BrowseTagfile(fresh, state, tagging_.Nested).Str(), "");
+    EXPECT_EQ(BrowseTagfile(fresh, state, tagging_.Nested).Text.Str(), "");
     EXPECT_EQ(keys.KeysRead(), 4);  // the keys, then ESC
     EXPECT_EQ(state.Current, lines.empty() ? 1 : 2);
   }

@@ -1,6 +1,7 @@
 #include "browser/browser_screen.h"
 
 #include "config/settings.h"
+#include "platform/cp437.h"
 #include "support/browser_test.h"
 #include "support/screen_picture.h"
 #include "support/window_picture.h"
@@ -34,14 +35,14 @@ TEST_F(BrowserScreenTest, TheWindowOnAScreenOf80By25) {
     EXPECT_EQ(ColourRow(Shown(), row), colours[row - 1]) << "row " << row;
   }
   // The exact glyphs behind the look-alikes.
-  EXPECT_EQ(Shown().At(5, 2).Char, 201);
-  EXPECT_EQ(Shown().At(6, 2).Char, 205);
-  EXPECT_EQ(Shown().At(76, 2).Char, 187);
-  EXPECT_EQ(Shown().At(5, 3).Char, 186);
-  EXPECT_EQ(Shown().At(5, 24).Char, 200);
-  EXPECT_EQ(Shown().At(76, 24).Char, 188);
-  EXPECT_EQ(Shown().At(77, 3).Char, 219);
-  EXPECT_EQ(Shown().At(6, 25).Char, 223);
+  EXPECT_EQ(Shown().At(5, 2).Char, Cp437Glyph(201));
+  EXPECT_EQ(Shown().At(6, 2).Char, Cp437Glyph(205));
+  EXPECT_EQ(Shown().At(76, 2).Char, Cp437Glyph(187));
+  EXPECT_EQ(Shown().At(5, 3).Char, Cp437Glyph(186));
+  EXPECT_EQ(Shown().At(5, 24).Char, Cp437Glyph(200));
+  EXPECT_EQ(Shown().At(76, 24).Char, Cp437Glyph(188));
+  EXPECT_EQ(Shown().At(77, 3).Char, Cp437Glyph(219));
+  EXPECT_EQ(Shown().At(6, 25).Char, Cp437Glyph(223));
 }
 
 TEST_F(BrowserScreenTest, AShortListHasAShortFrameAndTheFullShadow) {
@@ -85,7 +86,7 @@ TEST_F(BrowserScreenTest, ControlBytesOfATaglineAreShownAsGlyphs) {
   EXPECT_EQ(RowPicture(Shown(), 3), ListRow("?[31mred"));
   EXPECT_EQ(RowPicture(Shown(), 4), ListRow("a?[2Jb?c?d?e"));
   for (std::size_t i = 0; i < tricky.size(); ++i)
-    EXPECT_EQ(Shown().At(6 + static_cast<int>(i), 4).Char, static_cast<std::uint8_t>(tricky[i])) << i;
+    EXPECT_EQ(Shown().At(6 + static_cast<int>(i), 4).Char, Cp437Glyph(static_cast<std::uint8_t>(tricky[i]))) << i;
   EXPECT_EQ(ColourRow(Shown(), 4), "BBBBFMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMFSBBB");
   EXPECT_EQ(RowPicture(Shown(), 5, 5, 6), "#=");
 }
@@ -155,8 +156,8 @@ TEST_F(BrowserScreenTest, ScreenlinesOutsideFiveTo255IsLimitedToThatRange) {
     const Screen& shown = fresh.Console.Screen;
     ASSERT_EQ(shown.Rows, c.RowsOfModel);
     EXPECT_EQ(state.VisibleRows, c.FrameBottom - 3);
-    EXPECT_EQ(shown.At(5, c.FrameBottom).Char, 200);
-    EXPECT_EQ(shown.At(77, c.ShadowRow - 1).Char, 219);
+    EXPECT_EQ(shown.At(5, c.FrameBottom).Char, Cp437Glyph(200));
+    EXPECT_EQ(shown.At(77, c.ShadowRow - 1).Char, Cp437Glyph(219));
     EXPECT_EQ(RowPicture(shown, c.ShadowRow, 6, 77), std::string(72, '^'));
     // End marks the last tagline on the last visible row.
     EXPECT_EQ(RowPicture(shown, c.FrameBottom - 1, 6, 16), "Tagline 920");

@@ -6,6 +6,7 @@
 
 #include "base/short_string.h"
 #include "browser/tagline_list.h"
+#include "toolkit/line_editor.h"
 
 // The width of the list area and of each of its rows.
 inline constexpr int kListWidth = 70;
@@ -32,8 +33,11 @@ struct BrowserState {
   std::uint8_t KeyScan = 0;
   std::uint8_t SavedAttr = 7;
   std::uint16_t SavedCursor = 0;
-  ShortString<80> SearchInput;
-  ShortString<80> SearchText;
-  ShortString<80> NewLine;
+  Charset ListCharset = Charset::Cp437;  // the set of the tagfile's bytes
+  Charset TypingCharset =
+      Charset::Cp437;  // what typed text is stored in: the list's, or the locale's for a plain ASCII one
+  InputText SearchInput;
+  InputText SearchText;  // SearchInput case-folded, in UTF-8
+  InputText NewLine;
   ShortString<80> NestedName;
 };

@@ -19,8 +19,7 @@ constexpr std::uint8_t kEndedByF10 = 0;
 
 }  // namespace
 
-std::uint8_t InputBox(Run& run, BrowserState& state, ShortString<80>& buffer, bool f10_allowed,
-                      std::string_view top_text) {
+std::uint8_t InputBox(Run& run, BrowserState& state, InputText& buffer, bool f10_allowed, std::string_view top_text) {
   Console& console = run.Console;
   SetColor(run, kColorInput);
   const int row = state.ListTop + state.Current - state.TopIndex;

@@ -9,8 +9,7 @@
 
 // Draws the input box over the marked row and edits `buffer` there; returns
 // the ending key: 13 CR, 27 ESC, 0 F10 (only when f10_allowed).
-std::uint8_t InputBox(Run& run, BrowserState& state, ShortString<80>& buffer, bool f10_allowed,
-                      std::string_view top_text);
+std::uint8_t InputBox(Run& run, BrowserState& state, InputText& buffer, bool f10_allowed, std::string_view top_text);
 void SearchDialog(Run& run, BrowserState& state);
 // Moves Current to the previous (-1) or next (+1) tagline holding SearchText.
 void SearchStep(BrowserState& state, int step);

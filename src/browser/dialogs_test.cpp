@@ -12,6 +12,7 @@
 #include "browser/tagline_list.h"
 #include "config/config_table.h"
 #include "config/settings.h"
+#include "platform/cp437.h"
 #include "support/child_process.h"
 #include "support/scratch_folder.h"
 #include "support/screen_picture.h"
@@ -353,7 +354,7 @@ TEST_F(DialogsTest, TypedControlCharactersShowTheirGlyphsInTheirCells) {
       "a\tb\x07"
       "c";
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(shown.At(6 + i, row).Char, static_cast<std::uint8_t>(expected[i])) << i;
+    EXPECT_EQ(shown.At(6 + i, row).Char, Cp437Glyph(static_cast<std::uint8_t>(expected[i]))) << i;
     EXPECT_EQ(shown.At(6 + i, row).Attr, kInputAttr) << i;
   }
   EXPECT_EQ(RowPicture(shown, row, 11, 76), std::string(65, ' ') + "|");
@@ -385,8 +386,8 @@ TEST_F(DialogsTest, APastedLongTextStaysInTheFieldAndMakesATaglineOf70) {
         ASSERT_EQ(shown.At(col, r).Char, before.At(col, r).Char) << col << "," << r;
       }
     }
-    ASSERT_EQ(shown.At(5, row).Char, 179);
-    ASSERT_EQ(shown.At(76, row).Char, 179);
+    ASSERT_EQ(shown.At(5, row).Char, Cp437Glyph(179));
+    ASSERT_EQ(shown.At(76, row).Char, Cp437Glyph(179));
   }
 }
 

@@ -43,7 +43,7 @@ void NestingBranch(Run& run, BrowserState& state, const NestedLevel& nested_leve
     state.List.reset();
     nested_level(run, state.NestedName, state.MessagePath);
     TakeListBlock(state);
-    LoadTagfile(state, state.TagfileName, run.Console.Backend);
+    LoadTagfile(state, state.TagfileName, CharsetRuleOf(run), run.Console.Backend);
   }
   if (!run.DoneFlag) {
     DrawFrame(run, state);

@@ -1,5 +1,6 @@
 #include "browser/nested_tagfile.h"
 
+#include "platform/cp437.h"
 #include "support/browser_test.h"
 #include "support/screen_picture.h"
 
@@ -53,7 +54,7 @@ TEST_F(NestedTagfileTest, EscInTheNestedListGoesBackToTheOuterListWithTheSameMar
   EXPECT_EQ(RowPicture(nested, 5, 5, 34), "#" + std::string(29, '='));
   EXPECT_EQ(RowPicture(nested, 5, 35, 45), " inner.txt ");
   EXPECT_EQ(RowPicture(nested, 6, 5, 12), "#=======");  // the outer frame's bottom stays
-  EXPECT_EQ(nested.At(77, 10).Char, 219);
+  EXPECT_EQ(nested.At(77, 10).Char, Cp437Glyph(219));
 
   // Back: the outer frame and rows, the mark on the nested line.
   const Screen& back = backend_.Frames()[4];
@@ -89,7 +90,7 @@ TEST_F(NestedTagfileTest, AfterTheNestedLevelTheListIsReadAgainFromTheFile) {
   run_.NestingDepth = 1;
   run_.Stack = MarkStack();
   run_.StackBase = FreeStackRoom(run_.Stack);
-  EXPECT_EQ(BrowseTagfile(run_, state, rewriting).Str(), "");
+  EXPECT_EQ(BrowseTagfile(run_, state, rewriting).Text.Str(), "");
   EXPECT_EQ(state.Count, 4);
   EXPECT_EQ(state.Current, 2);
   const Screen& back = backend_.Frames().back();

@@ -56,22 +56,22 @@ ShortString<80> PickShuffleFile(Run& run, const ShortString<80>& pattern) {
   return PickAmong(run, pattern.View(), SearchDirectory(pattern.View()));
 }
 
-ShortString<80> SilentPick(Run& run, BrowserState& state) {
+Tagline SilentPick(Run& run, BrowserState& state) {
   ShortString<80> name =
       PickShuffleFile(run, std::string_view(InConfigFolder(run, GetSetting(run.Config, kShuffleFiles).View())));
   if (name.empty()) name = state.TagfileName;
-  ShortString<80> result;
+  Tagline result;
   if (FileExists(name.View())) {
-    if (!OpenTagfile(state, name, run.Console.Backend)) {
+    if (!OpenTagfile(state, name, CharsetRuleOf(run), run.Console.Backend)) {
       ShowFailureScreen(run, "KELMO: Not enough memory");
       return {};
     }
-    if (RandomTagline(run, state)) result = (*state.List)[state.Current - 1];
+    if (RandomTagline(run, state)) result = {(*state.List)[state.Current - 1], state.ListCharset};
     state.List.reset();
   }
   // Nothing written, nothing shown and no key waited for: the line says why
   // the message went out without a tagline, and the reader goes on.
-  if (result.empty()) std::fputs("kelmo: no tagline to pick\n", stderr);
+  if (result.Text.empty()) std::fputs("kelmo: no tagline to pick\n", stderr);
   return result;
 }
 
@@ -86,13 +86,13 @@ void ShufflePick(Run& run, BrowserState& state) {
   if (!name.empty()) {
     state.List.reset();
     TakeListBlock(state);
-    LoadTagfile(state, name, run.Console.Backend);
+    LoadTagfile(state, name, CharsetRuleOf(run), run.Console.Backend);
   }
   if (RandomTagline(run, state)) {
     state.Accepted = true;
   } else if (!name.empty()) {
     // Nothing to choose there: the level's own list comes back, so the list
     // shown (and any later store) always belongs to TagfileName.
-    LoadTagfile(state, state.TagfileName, run.Console.Backend);
+    LoadTagfile(state, state.TagfileName, CharsetRuleOf(run), run.Console.Backend);
   }
 }

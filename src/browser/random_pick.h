@@ -9,6 +9,6 @@ bool RandomTagline(Run& run, BrowserState& state);
 // A random file matching the pattern, with the pattern's directory part; empty when none.
 ShortString<80> PickShuffleFile(Run& run, const ShortString<80>& pattern);
 // Shuffle YES: a random tagline of a random shuffle file, without a window.
-ShortString<80> SilentPick(Run& run, BrowserState& state);
+Tagline SilentPick(Run& run, BrowserState& state);
 void RandomPick(Run& run, BrowserState& state);   // key r
 void ShufflePick(Run& run, BrowserState& state);  // key R

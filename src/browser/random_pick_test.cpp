@@ -136,7 +136,8 @@ TEST_F(RandomPickTest, SilentPickWithNothingToChooseSaysSoAndWaitsForNothing) {
     BrowserState state;
     state.TagfileName = c.Tagfile;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(BrowseTagfile(fresh, state, [](::Run&, const ShortString<80>&, const ShortString<80>&) {}).Str(), "");
+    EXPECT_EQ(BrowseTagfile(fresh, state, [](::Run&, const ShortString<80>&, const ShortString<80>&) {}).Text.Str(),
+              "");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "kelmo: no tagline to pick\n");
     EXPECT_FALSE(quiet.FullScreenStarted());
     EXPECT_EQ(quiet.KeysRead(), 0);

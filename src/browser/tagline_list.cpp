@@ -4,32 +4,45 @@
 #include <span>
 
 #include "browser/browser_state.h"
+#include "platform/charset_text.h"
 #include "platform/files.h"
 #include "platform/tagfile_store.h"
 
-bool OpenTagfile(BrowserState& state, const ShortString<80>& name, ReadWatch* watch) {
+bool OpenTagfile(BrowserState& state, const ShortString<80>& name, const CharsetRule& rule, ReadWatch* watch) {
   // The memory test is the allocation itself: the block is taken whole or not at all.
   std::unique_ptr<TaglineList> block(new (std::nothrow) TaglineList);
   if (!block) return false;
   state.List = std::move(block);
-  LoadTagfile(state, name, watch);
+  LoadTagfile(state, name, rule, watch);
   return true;
 }
 
 void TakeListBlock(BrowserState& state) { state.List.reset(new TaglineList); }
 
-void LoadTagfile(BrowserState& state, const ShortString<80>& name, ReadWatch* watch) {
-  TextFileReader file(name.View(), "LoadTagfile", watch);
-  TaglineList& list = *state.List;
-  state.Count = 0;
-  while (state.Count < kMaxTaglines && !file.AtEnd()) {
-    const ShortString<255> line = file.ReadLine();
-    if (!line.empty()) list[state.Count++] = line;  // the slot keeps the first 70 characters
+void LoadTagfile(BrowserState& state, const ShortString<80>& name, const CharsetRule& rule, ReadWatch* watch) {
+  CharsetDetector detector;
+  {
+    TextFileReader file(name.View(), "LoadTagfile", watch, &detector);
+    TaglineList& list = *state.List;
+    state.Count = 0;
+    while (state.Count < kMaxTaglines && !file.AtEnd()) {
+      const TextLine line = file.ReadLine();
+      // A 255-character line cut to its first 70 characters. The set is known
+      // only after the file has been read: the slot holds enough bytes for
+      // 70 characters of either, and is cut to characters below.
+      if (!line.empty()) list[state.Count++] = line;
+    }
+  }
+  state.ListCharset = detector.Decide(rule);
+  state.TypingCharset = rule.Choice == CharsetChoice::Auto && detector.PlainAscii() ? rule.Locale : state.ListCharset;
+  for (int i = 0; i < state.Count; ++i) {
+    TaglineText& slot = (*state.List)[static_cast<std::size_t>(i)];
+    slot.Truncate(CharactersPrefix(slot.View(), kMaxTaglineCharacters, state.ListCharset));
   }
 }
 
 void StoreTagfile(const BrowserState& state, const ShortString<80>& name, ReadWatch* watch) {
-  const std::span<const ShortString<70>> taglines(state.List->data(), static_cast<std::size_t>(state.Count));
+  const std::span<const TaglineText> taglines(state.List->data(), static_cast<std::size_t>(state.Count));
   StoreNewTagline(name.View(), taglines, "StoreTagfile", watch);
 }
 

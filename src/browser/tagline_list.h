@@ -3,11 +3,20 @@
 
 #include <array>
 
+#include "base/charset.h"
 #include "base/short_string.h"
+#include "base/tagline_text.h"
+#include "platform/charset_detection.h"
 
 inline constexpr int kMaxTaglines = 920;
-using TaglineList = std::array<ShortString<70>, kMaxTaglines>;
-static_assert(sizeof(TaglineList) == 65320, "a TaglineList is one block of 920 slots of 71 bytes");
+using TaglineList = std::array<TaglineText, kMaxTaglines>;
+static_assert(sizeof(TaglineList) == 259440, "a TaglineList is one block of 920 slots of 282 bytes");
+
+// A chosen tagline and the set its bytes are in.
+struct Tagline {
+  TaglineText Text;
+  Charset Set = Charset::Cp437;
+};
 
 struct BrowserState;
 class ReadWatch;
@@ -15,12 +24,15 @@ class ReadWatch;
 // Tests the free memory, takes a new block as the state's List and loads the
 // file into it; false (nothing taken) when the block cannot be had.
 // `watch` can stop a read that goes on and on (see TextFileReader).
-bool OpenTagfile(BrowserState& state, const ShortString<80>& name, ReadWatch* watch = nullptr);
+bool OpenTagfile(BrowserState& state, const ShortString<80>& name, const CharsetRule& rule = {},
+                 ReadWatch* watch = nullptr);
 // Takes a new block as List without the memory test: for a holder that has
 // just released its block and so knows that one is free.
 void TakeListBlock(BrowserState& state);
-// Fills the existing List from the file and sets Count.
-void LoadTagfile(BrowserState& state, const ShortString<80>& name, ReadWatch* watch = nullptr);
+// Fills the existing List from the file and sets Count, ListCharset and
+// TypingCharset: each tagline is cut to 70 characters of the file's set.
+void LoadTagfile(BrowserState& state, const ShortString<80>& name, const CharsetRule& rule = {},
+                 ReadWatch* watch = nullptr);
 // Stores tagline Count, the one just added, into the file as it is on disk
 // now, keeping every byte already there; a missing file is made of taglines
 // 1..Count (see platform/tagfile_store.h). While it waits for another's

@@ -97,6 +97,46 @@ TEST_F(TaglineListTest, LoadFollowsTheTagfileRules) {
   }
 }
 
+TEST_F(TaglineListTest, LoadCutsAt70CharactersOfTheFilesSet) {
+  struct Case {
+    const char* What;
+    std::string Line;  // 100 characters
+    std::size_t KeptBytes;
+    Charset List, Typing;
+  };
+  auto hundred = [](std::string_view one) {
+    std::string line;
+    for (int i = 0; i < 100; ++i) line += one;
+    return line;
+  };
+  const Case cases[] = {
+      {"2-byte characters", hundred("\xC3\xA4"), 140, Charset::Utf8, Charset::Utf8},
+      {"3-byte characters", hundred("\xE2\x80\x94"), 210, Charset::Utf8, Charset::Utf8},
+      {"4-byte characters", hundred("\xF0\x9F\x98\x80"), 280, Charset::Utf8, Charset::Utf8},
+      {"CP437 bytes", hundred("\x84"), 70, Charset::Cp437, Charset::Cp437},
+      {"plain ASCII with lone CRs: the locale's set", hundred("a"), 70, Charset::Utf8, Charset::Utf8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    WriteBytes("t.txt", c.Line + "\r" + c.Line + "\r");
+    BrowserState state;
+    ASSERT_TRUE(OpenTagfile(state, "t.txt", {CharsetChoice::Auto, Charset::Utf8}));
+    ASSERT_EQ(state.Count, 2);
+    EXPECT_EQ((*state.List)[1].Str(), c.Line.substr(0, c.KeptBytes));
+    EXPECT_EQ(state.ListCharset, c.List);
+    EXPECT_EQ(state.TypingCharset, c.Typing);
+  }
+  // A plain ASCII tagfile from the PC shows as CP437 but is typed into in the locale's set.
+  WriteBytes("t.txt", "plain\r\n");
+  BrowserState state;
+  ASSERT_TRUE(OpenTagfile(state, "t.txt", {CharsetChoice::Auto, Charset::Utf8}));
+  EXPECT_EQ(state.ListCharset, Charset::Cp437);
+  EXPECT_EQ(state.TypingCharset, Charset::Utf8);
+  // Forced, both are the forced set.
+  ASSERT_TRUE(OpenTagfile(state, "t.txt", {CharsetChoice::Cp437, Charset::Utf8}));
+  EXPECT_EQ(state.TypingCharset, Charset::Cp437);
+}
+
 TEST_F(TaglineListTest, LoadFindsTheFileWhateverTheCaseOfItsName) {
   WriteTagfile("tagfile.txt", {"one"});
   BrowserState state;

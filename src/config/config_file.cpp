@@ -22,10 +22,13 @@ ConfigLine ParseConfigLine(const ShortString<255>& line) {
   return result;
 }
 
-void ReadConfigFile(ConfigTable& table, const ShortString<255>& name) {
-  TextFileReader file(name.View(), "ReadConfigFile");
+CharsetDetector ReadConfigFile(ConfigTable& table, const ShortString<255>& name) {
+  CharsetDetector detector;
+  TextFileReader file(name.View(), "ReadConfigFile", nullptr, &detector);
   while (!file.AtEnd()) {
+    // A setting line keeps its first 255 bytes.
     ConfigLine setting = ParseConfigLine(file.ReadLine());
     if (!setting.Key.empty()) SetSettingByPrefix(table, setting.Key, setting.Value);
   }
+  return detector;
 }

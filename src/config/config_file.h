@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/config_table.h"
+#include "platform/charset_detection.h"
 
 struct ConfigLine {
   ShortString<255> Key;  // empty for a line to ignore
@@ -9,4 +10,6 @@ struct ConfigLine {
 
 ConfigLine ParseConfigLine(const ShortString<255>& line);
 // Applies every setting line of the file; a missing file ends the run (error 2).
-void ReadConfigFile(ConfigTable& table, const ShortString<255>& name);
+// A line keeps its first 255 bytes. Gives what the file's bytes say of its
+// character set.
+CharsetDetector ReadConfigFile(ConfigTable& table, const ShortString<255>& name);

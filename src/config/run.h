@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <string>
 
+#include "base/charset.h"
 #include "config/config_table.h"
+#include "config/settings.h"
+#include "platform/charset_detection.h"
 #include "platform/random.h"
 #include "platform/stack_room.h"
 #include "toolkit/console.h"
@@ -25,4 +28,13 @@ struct Run {
   bool TagAnyName = false;        // --tag and --edit: the message's name is not tested
   std::string ConfigFolder;       // where relative names lead (config_folder.h); empty: here
   std::string Home;               // what "~/" at the start of a name stands for; empty: nothing
+  // The user's locale, asked once by the driver: plain ASCII files follow it,
+  // and typing into an empty or ASCII tagfile uses it.
+  Charset LocaleCharset = Charset::Cp437;
+  Charset ConfigCharset = Charset::Cp437;  // the set of kelmo.cfg, and so of the mark
 };
+
+// The Charset setting and the locale: what decides a file's set.
+inline CharsetRule CharsetRuleOf(const Run& run) {
+  return {CharsetChoiceOf(GetSetting(run.Config, kCharset).View()), run.LocaleCharset};
+}

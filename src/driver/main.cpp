@@ -10,6 +10,7 @@
 #include "platform/run_error.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
+#include "platform/user_locale.h"
 
 int main(int argc, char** argv) {
   // A message or tagfile grown past the file size limit is a write error
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
   IgnoreFileSizeSignal();
   TerminalBackend backend;
   Run run(backend);
+  run.LocaleCharset = UserLocaleIsUtf8() ? Charset::Utf8 : Charset::Cp437;
 
   std::vector<std::string_view> args;
   for (int i = 1; i < argc; ++i) args.push_back(argv[i]);

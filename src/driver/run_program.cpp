@@ -65,7 +65,8 @@ int RunProgram(Run& run, const std::vector<std::string_view>& args, const Browse
 
   RegisterBuiltInSettings(run.Config);
   const std::string config = ConfigToRead(line);
-  ReadConfigFile(run.Config, std::string_view(config));
+  // Decided once the whole file is read: its own Charset line counts.
+  run.ConfigCharset = ReadConfigFile(run.Config, std::string_view(config)).Decide(CharsetRuleOf(run));
   run.ConfigFolder = ConfigFolderOf(config);
   const char* home = std::getenv("HOME");
   run.Home = home != nullptr ? home : "";

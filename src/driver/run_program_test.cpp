@@ -33,7 +33,7 @@ class RunProgramTest : public testing::Test {
   void RunWith(std::vector<std::string_view> args, std::string tagline = "") {
     status_ = RunProgram(run_, args, [this, tagline](::Run& r, BrowserState& state, const NestedLevel&) {
       seen_.push_back({state.TagfileName.Str(), state.MessagePath.Str(), r.NestingDepth, r.DoneFlag, r.StackBase});
-      return ShortString<80>(tagline);
+      return Tagline{TaglineText(tagline)};
     });
   }
 
@@ -68,7 +68,7 @@ TEST_F(RunProgramTest, BannerOnlyForAnythingButOneArgumentOrForExactlySlashQuest
     SCOPED_TRACE(testing::PrintToString(c.Args));
     ScriptedBackend fresh;
     ::Run one_run(fresh);
-    RunProgram(one_run, c.Args, [](::Run&, BrowserState&, const NestedLevel&) { return ShortString<80>(); });
+    RunProgram(one_run, c.Args, [](::Run&, BrowserState&, const NestedLevel&) { return Tagline{}; });
     if (c.Banner)
       ExpectBanner(fresh.PlainLines());
     else
@@ -166,7 +166,8 @@ TEST_F(RunProgramTest, ConfigFromTheOptionElseTheCurrentFolderForTheShellLineEls
     testing::internal::CaptureStderr();
     const int code = ErrorCodeOf(
         [&] {
-          RunProgram(one_run, c.Args, [](::Run&, BrowserState&, const NestedLevel&) { return ShortString<80>("t"); });
+          RunProgram(one_run, c.Args,
+                     [](::Run&, BrowserState&, const NestedLevel&) { return Tagline{TaglineText("t")}; });
         },
         &location);
     const std::string err = testing::internal::GetCapturedStderr();
@@ -192,7 +193,7 @@ TEST_F(RunProgramTest, TagTagsAnyNameAtEveryLevel) {
   status_ = RunProgram(run_, {"--tag", ".article"}, [&](::Run& r, BrowserState& state, const NestedLevel& nested) {
     messages.push_back(state.MessagePath.Str());
     if (r.NestingDepth == 1) nested(r, "inner.txt", state.MessagePath);
-    return ShortString<80>(r.NestingDepth == 2 ? "inner" : "outer");
+    return Tagline{TaglineText(r.NestingDepth == 2 ? "inner" : "outer")};
   });
   EXPECT_EQ(status_, 0);
   EXPECT_EQ(messages, (std::vector<std::string>{".article", ".article"}));
@@ -223,8 +224,8 @@ TEST_F(RunProgramTest, EditRunsTheEditorAfterTheConfigThenTags) {
     ::Run one_run(quiet);
     int returned = -1;
     const int error = ErrorCodeOf([&] {
-      returned =
-          RunProgram(one_run, c.Args, [](::Run&, BrowserState&, const NestedLevel&) { return ShortString<80>("t"); });
+      returned = RunProgram(one_run, c.Args,
+                            [](::Run&, BrowserState&, const NestedLevel&) { return Tagline{TaglineText("t")}; });
     });
     EXPECT_EQ(error != 0 ? error : returned, c.Status);
     EXPECT_EQ(ReadBytes("reply"), c.After);

@@ -1,5 +1,6 @@
 #include "platform/cp437.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -55,10 +56,27 @@ struct Alias {
 };
 constexpr std::array<Alias, 3> kAliases{{{U'\u03B2', 225}, {U'\u03BC', 230}, {U'\u2126', 234}}};
 
+// Bytes 1..255 and the aliases by code point; no two share one.
+constexpr auto kFromUnicode = [] {
+  std::array<Alias, 255 + kAliases.size()> table{};
+  for (int byte = 1; byte < 256; ++byte) {
+    table[static_cast<std::size_t>(byte - 1)] = {kGlyphs[static_cast<std::size_t>(byte)],
+                                                 static_cast<std::uint8_t>(byte)};
+  }
+  for (std::size_t i = 0; i < kAliases.size(); ++i) table[255 + i] = kAliases[i];
+  std::sort(table.begin(), table.end(), [](const Alias& a, const Alias& b) { return a.CodePoint < b.CodePoint; });
+  return table;
+}();
+
 }  // namespace
 
 char32_t Cp437Glyph(std::uint8_t byte) {
   if (byte == 255) return U' ';
+  return kGlyphs[byte];
+}
+
+char32_t Cp437ToUnicode(std::uint8_t byte) {
+  if (byte == '\t') return U'\t';
   return kGlyphs[byte];
 }
 
@@ -67,31 +85,18 @@ std::optional<std::uint8_t> Cp437FromUnicode(char32_t code_point) {
     // The blank of byte 0 is not a typed character: a typed blank is 32.
     if (code_point >= 0x20 && code_point != 0x7F) return static_cast<std::uint8_t>(code_point);
   }
-  for (int byte = 1; byte < 256; ++byte) {
-    if (kGlyphs[byte] == code_point) return static_cast<std::uint8_t>(byte);
-  }
-  for (const Alias& alias : kAliases) {
-    if (alias.CodePoint == code_point) return alias.Byte;
-  }
+  // Every frame of a non-UTF-8 terminal asks this for each cell: a sorted
+  // table, not a walk through 256 glyphs.
+  const auto found = std::lower_bound(kFromUnicode.begin(), kFromUnicode.end(), code_point,
+                                      [](const Alias& entry, char32_t wanted) { return entry.CodePoint < wanted; });
+  if (found != kFromUnicode.end() && found->CodePoint == code_point) return found->Byte;
   return std::nullopt;
 }
 
-char Cp437Ascii(std::uint8_t byte) { return kAscii[byte]; }
-
-void AppendUtf8(std::string& out, char32_t code_point) {
-  if (code_point < 0x80) {
-    out += static_cast<char>(code_point);
-  } else if (code_point < 0x800) {
-    out += static_cast<char>(0xC0 | (code_point >> 6));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  } else if (code_point < 0x10000) {
-    out += static_cast<char>(0xE0 | (code_point >> 12));
-    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code_point >> 18));
-    out += static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  }
+char AsciiLookAlike(char32_t code_point) {
+  if (code_point >= 0x20 && code_point < 0x7F) return static_cast<char>(code_point);
+  if (const std::optional<std::uint8_t> byte = Cp437FromUnicode(code_point)) return Cp437Ascii(*byte);
+  return '?';
 }
+
+char Cp437Ascii(std::uint8_t byte) { return kAscii[byte]; }

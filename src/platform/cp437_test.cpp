@@ -7,6 +7,8 @@
 #include <set>
 #include <string>
 
+#include "base/utf8.h"
+
 namespace {
 
 std::string Utf8(char32_t code_point) {
@@ -88,13 +90,6 @@ TEST(Cp437Ascii, LinesBlocksAndLettersHavePrintableLookAlikes) {
   EXPECT_EQ(Cp437Ascii(154), 'U');
   EXPECT_EQ(Cp437Ascii(0), ' ');
   EXPECT_EQ(Cp437Ascii(255), ' ');
-}
-
-TEST(AppendUtf8, EncodesEachLength) {
-  EXPECT_EQ(Utf8(U'A'), "A");
-  EXPECT_EQ(Utf8(U'ä'), "\xC3\xA4");
-  EXPECT_EQ(Utf8(U'═'), "\xE2\x95\x90");
-  EXPECT_EQ(Utf8(U'😀'), "\xF0\x9F\x98\x80");
 }
 
 }  // namespace

@@ -89,8 +89,9 @@ void OpenFile::Close() {
 
 // ---- TextFileReader ----
 
-TextFileReader::TextFileReader(std::string_view name, std::string_view operation, ReadWatch* watch)
-    : file_(name, operation), buffer_(new char[kTextBlockSize]), watch_(watch) {
+TextFileReader::TextFileReader(std::string_view name, std::string_view operation, ReadWatch* watch,
+                               CharsetDetector* detector)
+    : file_(name, operation), buffer_(new char[kTextBlockSize]), watch_(watch), detector_(detector) {
   struct stat info;
   file_.Fd = OpenRegularFile(name, O_RDONLY, FileReport{operation, name}, info);
 }
@@ -112,6 +113,17 @@ bool TextFileReader::Fill() {
     unwatched_ = 0;
     watch_->WhileReading();
   }
+  if (at_start_ && std::string_view(buffer_.get(), end_).starts_with(kByteOrderMark)) begin_ = kByteOrderMark.size();
+  at_start_ = false;
+  if (detector_ != nullptr) {
+    // Up to the end of the text: what follows a byte 26 is never read as text.
+    const void* eot = std::memchr(buffer_.get(), kEndOfText, end_);
+    const std::size_t text =
+        eot != nullptr ? static_cast<std::size_t>(static_cast<const char*>(eot) - buffer_.get()) : end_;
+    detector_->Feed(std::string_view(buffer_.get(), text));
+    if (eot != nullptr) detector_ = nullptr;
+  }
+  if (begin_ == end_) return Fill();  // a file of nothing but the mark
   return n > 0;
 }
 
@@ -128,8 +140,8 @@ void TextFileReader::SkipLineFeed() {
   if (buffer_[begin_] == '\n') ++begin_;
 }
 
-ShortString<255> TextFileReader::ReadLine() {
-  ShortString<255> line;
+TextLine TextFileReader::ReadLine() {
+  TextLine line;
   while (!ended_) {
     if (begin_ == end_ && !Fill()) break;
     const char* start = buffer_.get() + begin_;
@@ -142,7 +154,7 @@ ShortString<255> TextFileReader::ReadLine() {
       ended_ = true;
       break;
     }
-    // Append keeps the first 255 bytes; the rest of a longer line is passed over here.
+    // Append keeps the first 1,020 bytes; the rest of a longer line is passed over here.
     line.Append(std::string_view(start, span));
     begin_ += span;
     if (cr != nullptr) {
@@ -254,6 +266,17 @@ TextFileAppender::TextFileAppender(std::string_view name, std::string_view opera
     if (!TruncateFile(file_.Fd, position)) CloseAndFail(file_.Fd, report, FileStep::Write);
   }
   if (lseek(file_.Fd, static_cast<off_t>(position), SEEK_SET) < 0) CloseAndFail(file_.Fd, report, FileStep::Write);
+  position_ = position;
+}
+
+std::string TextFileAppender::Tail(std::size_t count) {
+  const std::int64_t from =
+      position_ > static_cast<std::int64_t>(count) ? position_ - static_cast<std::int64_t>(count) : 0;
+  std::string tail(static_cast<std::size_t>(position_ - from), '\0');
+  std::size_t got = 0;
+  if (file_.Fd < 0 || !ReadFully(file_.Fd, tail.data(), tail.size(), from, got)) file_.Fail(errno, FileStep::Read);
+  tail.resize(got);
+  return tail;
 }
 
 TextFileAppender::~TextFileAppender() = default;

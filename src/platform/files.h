@@ -13,9 +13,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "base/short_string.h"
+#include "platform/charset_detection.h"
 #include "platform/read_watch.h"
 #include "platform/run_error.h"
 
@@ -50,19 +52,27 @@ struct OpenFile {
   ShortString<80> Operation;
 };
 
+// A line as read: 255 characters of up to 4 bytes. Which set the bytes are in
+// is known only once the file is read, so the caller cuts to characters.
+using TextLine = ShortString<1020>;
+
 class TextFileReader {
  public:
   // Opens for reading: missing is error 2, no access or a directory is 5.
   // Readers inside the full screen pass the console's backend as `watch`.
-  TextFileReader(std::string_view name, std::string_view operation, ReadWatch* watch = nullptr);
+  // Every byte of the text (up to a byte 26) goes through `detector`, when
+  // given, as it is read. A leading UTF-8 byte-order mark is no part of the
+  // text.
+  TextFileReader(std::string_view name, std::string_view operation, ReadWatch* watch = nullptr,
+                 CharsetDetector* detector = nullptr);
   ~TextFileReader();
   TextFileReader(const TextFileReader&) = delete;
   TextFileReader& operator=(const TextFileReader&) = delete;
 
   // True at the end of the file or at a byte 26.
   bool AtEnd();
-  // The next line without its line end, cut to 255 bytes. A failed read is error 100.
-  ShortString<255> ReadLine();
+  // The next line without its line end, cut to 1,020 bytes. A failed read is error 100.
+  TextLine ReadLine();
   // From here to the end of the text: the last non-empty line that ReadLine
   // would return, or empty when there is none; the reader is then at the end.
   // A block costs two or three scans instead of one call per line, which is
@@ -78,6 +88,8 @@ class TextFileReader {
   bool ended_ = false;  // end of file or byte 26 seen
   ReadWatch* watch_;
   std::uint64_t unwatched_ = 0;  // bytes read since the watch was last asked
+  CharsetDetector* detector_;
+  bool at_start_ = true;  // nothing read yet
 };
 
 class TextFileAppender {
@@ -89,12 +101,18 @@ class TextFileAppender {
   TextFileAppender(const TextFileAppender&) = delete;
   TextFileAppender& operator=(const TextFileAppender&) = delete;
 
+  // The last `count` bytes before the append position (fewer in a shorter
+  // file); error 100 when they cannot be read.
+  std::string Tail(std::size_t count);
+  // Where appending starts: the file's size after the byte-26 cut.
+  std::int64_t Position() const { return position_; }
   void Write(std::string_view text);      // error 101 on a failed write
   void WriteLine(std::string_view text);  // text, then CR LF
   void Close();                           // error 101 when the close fails
 
  private:
   OpenFile file_;
+  std::int64_t position_ = 0;
 };
 
 // A file opened by bytes for reading and writing.

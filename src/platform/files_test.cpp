@@ -31,6 +31,9 @@ std::string Bytes(const char* text, std::size_t size) { return std::string(text,
 
 // ---- reading by the text conventions ----
 
+// A line keeps this many bytes: 255 characters of up to 4 bytes.
+constexpr std::size_t kLine = TextLine::Capacity();
+
 TEST(TextFileReader, LinesByTheTextConventions) {
   ScratchFolder folder;
   struct Case {
@@ -54,10 +57,17 @@ TEST(TextFileReader, LinesByTheTextConventions) {
       {"byte 26 at a line start", "a\r\n\032b\r\n", {"a"}},
       {"byte 26 right after a CR", "a\r\032\nb", {"a"}},
       {"byte 26 first", "\032abc", {}},
+      {"a byte-order mark is no part of the text",
+       "\xEF\xBB\xBF"
+       "a\r\n\xEF\xBB\xBF",
+       {"a", "\xEF\xBB\xBF"}},
+      {"a file of nothing but the mark", "\xEF\xBB\xBF", {}},
       {"NUL bytes are characters", Bytes("a\0b\r\n\0", 6), {Bytes("a\0b", 3), Bytes("\0", 1)}},
-      {"long line cut, next line intact", long_line + "\r\nnext\r\n", {std::string(255, 'x'), "next"}},
-      {"line of exactly 255", std::string(255, 'y') + "\rz", {std::string(255, 'y'), "z"}},
-      {"byte 26 in the dropped rest of a line", std::string(300, 'x') + "\032\r\nmore", {std::string(255, 'x')}},
+      {"long line cut, next line intact", long_line + "\r\nnext\r\n", {std::string(kLine, 'x'), "next"}},
+      {"line that fills the buffer exactly", std::string(kLine, 'y') + "\rz", {std::string(kLine, 'y'), "z"}},
+      {"byte 26 in the dropped rest of a line",
+       std::string(kLine + 45, 'x') + "\032\r\nmore",
+       {std::string(kLine, 'x')}},
   };
   for (const Case& c : cases) {
     WriteBytes("text", c.Bytes);
@@ -73,7 +83,7 @@ TEST(TextFileReader, LineEndsAcrossBlockBoundaries) {
   auto add = [&](const std::string& text, const char* line_end) {
     bytes += text;
     bytes += line_end;
-    expected.push_back(text.substr(0, 255));
+    expected.push_back(text.substr(0, kLine));
   };
   // A line that runs up to the byte before `position`, where its line end starts.
   auto line_ending_at = [&](std::size_t position, const char* line_end) {
@@ -100,13 +110,13 @@ TEST(TextFileReader, FileEndingWithCrLfAtABlockBoundaryHasNoExtraLine) {
   ScratchFolder folder;
   // The CR ends block 1 and the LF is the whole of block 2.
   WriteBytes("a", std::string(kTextBlockSize - 1, 'a') + "\r\n");
-  EXPECT_EQ(ReadAllLines("a"), (Lines{std::string(255, 'a')}));
+  EXPECT_EQ(ReadAllLines("a"), (Lines{std::string(kLine, 'a')}));
   // The file is exactly one block and ends with its CR.
   WriteBytes("b", std::string(kTextBlockSize - 1, 'b') + "\r");
-  EXPECT_EQ(ReadAllLines("b"), (Lines{std::string(255, 'b')}));
+  EXPECT_EQ(ReadAllLines("b"), (Lines{std::string(kLine, 'b')}));
   // Byte 26 opens block 2.
   WriteBytes("c", std::string(kTextBlockSize - 1, 'c') + "\r\032after");
-  EXPECT_EQ(ReadAllLines("c"), (Lines{std::string(255, 'c')}));
+  EXPECT_EQ(ReadAllLines("c"), (Lines{std::string(kLine, 'c')}));
 }
 
 TEST(TextFileReader, OpenErrors) {
@@ -196,7 +206,7 @@ TEST(TextFiles, NeitherReadingNorAppendingHoldsTheFileInMemory) {
   {
     TextFileReader file("huge", "Test");
     ASSERT_FALSE(file.AtEnd());
-    EXPECT_EQ(file.ReadLine().size(), 255u);
+    EXPECT_EQ(file.ReadLine().size(), TextLine::Capacity());
     EXPECT_TRUE(file.AtEnd());
   }
   {
@@ -400,4 +410,3 @@ TEST(FileExists, ReadOnlyCountsUnreadableDoesNot) {
   SKIP_WHEN_RESTRICTED(status);
   EXPECT_EQ(status, 1);
 }
-

@@ -1,9 +1,11 @@
 // The PC text screen as a model in memory, and the backend that shows it.
 //
-// kelmo draws only on this model: 80 columns by `Rows` rows of cells, each a
-// CP437 byte and an attribute byte (background in the high nibble, foreground
-// in the low one), 1-based positions. A backend shows the model and gives key
-// pairs: the terminal for real runs, a scripted queue for tests.
+// kelmo draws only on this model: 80 columns by `Rows` rows of cells, each the
+// character it shows (a Unicode code point: a CP437 byte is held as its
+// glyph) and an attribute byte (background in the high nibble, foreground in
+// the low one), 1-based positions. A character two cells wide sits in its
+// left cell; the right one holds kWideRight. A backend shows the model and
+// gives key pairs: the terminal for real runs, a scripted queue for tests.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +16,10 @@
 #include "platform/read_watch.h"
 
 struct Cell {
-  std::uint8_t Char = ' ';
+  // The right half of the two-cell character to its left.
+  static constexpr char32_t kWideRight = 0;
+
+  char32_t Char = U' ';
   std::uint8_t Attr = 7;
 };
 
@@ -57,6 +62,9 @@ class ConsoleBackend : public ReadWatch {
   // keys can come (end of input, hang-up, no terminal).
   virtual KeyPair WaitForKey(const Screen& screen) = 0;
   virtual bool IsMonochrome() const = 0;
+  // Whether a character two cells wide is shown in two cells (a UTF-8
+  // terminal); where it is not, every character takes one cell.
+  virtual bool ShowsWideCharacters() const = 0;
   // Gives the terminal back as it was; safe to call more than once.
   virtual void Restore() = 0;
   void WhileReading() override {}

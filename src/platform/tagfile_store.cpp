@@ -110,7 +110,7 @@ constexpr int kMaxAttempts = 100;
 struct Store {
   std::string_view Name;
   std::string_view Operation;
-  std::span<const ShortString<70>> Taglines;
+  std::span<const TaglineText> Taglines;
   Clock::time_point Deadline;
   ReadWatch* Watch;
   [[noreturn]] void Fail(int errno_value, FileStep step) const { ThrowFileError(errno_value, step, Operation, Name); }
@@ -397,7 +397,7 @@ Replaced Replace(const Store& store, int fd, const struct stat& old, const std::
 Outcome CreateTagfile(const Store& store, const std::string& target) {
   std::string content;
   content.reserve(store.Taglines.size() * (70 + kLineEnd.size()));
-  for (const ShortString<70>& tagline : store.Taglines) {
+  for (const TaglineText& tagline : store.Taglines) {
     content += tagline.View();
     content += kLineEnd;
   }
@@ -466,7 +466,7 @@ Outcome Attempt(const Store& store, const std::string& resolved) {
 
 }  // namespace
 
-void StoreNewTagline(std::string_view name, std::span<const ShortString<70>> taglines, std::string_view operation,
+void StoreNewTagline(std::string_view name, std::span<const TaglineText> taglines, std::string_view operation,
                      ReadWatch* watch) {
   if (taglines.empty()) return;
   const Store store{name, operation, taglines, Clock::now() + std::chrono::seconds(kStoreLockWaitSeconds), watch};

@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "base/short_string.h"
+#include "base/tagline_text.h"
 
 class ReadWatch;
 
@@ -34,7 +35,7 @@ inline constexpr int kStoreLockWaitSeconds = 10;
 // folder's owner are error 5, and nothing is written. The tagline holds no
 // byte 10, 13 or 26: each would end the text or a line when read back.
 // While the store waits for the lock, `watch` may end the run.
-void StoreNewTagline(std::string_view name, std::span<const ShortString<70>> taglines, std::string_view operation,
+void StoreNewTagline(std::string_view name, std::span<const TaglineText> taglines, std::string_view operation,
                      ReadWatch* watch = nullptr);
 
 // Where a new tagline goes into a tagfile, learnt from the file's bytes fed

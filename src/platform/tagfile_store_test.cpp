@@ -21,11 +21,11 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Taglines = std::vector<ShortString<70>>;
+using Taglines = std::vector<TaglineText>;
 using Names = std::vector<std::string>;
 
 void Store(const std::string& name, std::string_view tagline) {
-  const Taglines taglines{ShortString<70>(tagline)};
+  const Taglines taglines{TaglineText(tagline)};
   StoreNewTagline(name, taglines, "StoreTagfile");
 }
 

@@ -24,6 +24,7 @@
 #include <optional>
 #include <string>
 
+#include "base/utf8.h"
 #include "platform/cp437.h"
 #include "platform/crash_restore.h"
 #include "platform/key_decoder.h"
@@ -33,6 +34,7 @@
 #include "platform/terminal_colours.h"
 #include "platform/terminal_keys.h"
 #include "platform/terminal_type.h"
+#include "platform/user_locale.h"
 
 namespace {
 
@@ -58,20 +60,6 @@ int EscapeDelayMs() {
   const long ms = std::strtol(text, &end, 10);
   if (*end != '\0' || errno != 0 || ms < 0) return kEscapeDelayMs;  // not a number of milliseconds
   return static_cast<int>(std::min<long>(ms, kLongestEscapeDelayMs));
-}
-
-bool IsUtf8Codeset(const char* codeset) {
-  return codeset != nullptr && (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "utf8") == 0);
-}
-
-// The user's locale, asked without changing the program's: plain output
-// happens before anything else has set one.
-bool UserLocaleIsUtf8() {
-  locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
-  if (locale == static_cast<locale_t>(nullptr)) return false;
-  const bool utf8 = IsUtf8Codeset(nl_langinfo_l(CODESET, locale));
-  freelocale(locale);
-  return utf8;
 }
 
 bool HasCapability(const char* value) { return value != nullptr && value != reinterpret_cast<const char*>(-1); }
@@ -187,20 +175,26 @@ struct TerminalBackend::Session {
 
   void DrawRow(const Screen& model, int row, int columns) {
     if (Utf8) {
+      // One entry a character: ncurses gives a wide one its two cells.
       std::array<cchar_t, Screen::kColumns> cells{};
+      int count = 0;
       for (int col = 0; col < columns; ++col) {
         const Cell& cell = model.At(col + 1, row + 1);
+        if (cell.Char == Cell::kWideRight) continue;
+        const bool cut_by_edge =
+            col + 1 == columns && col + 1 < Screen::kColumns && model.At(col + 2, row + 1).Char == Cell::kWideRight;
         const TerminalStyle style = Palette->For(cell.Attr);
-        const wchar_t glyph[2] = {static_cast<wchar_t>(Cp437Glyph(cell.Char)), L'\0'};
-        setcchar(&cells[col], glyph, style.Attrs, style.Pair, nullptr);
+        const wchar_t glyph[2] = {cut_by_edge ? L' ' : static_cast<wchar_t>(cell.Char), L'\0'};
+        setcchar(&cells[static_cast<std::size_t>(count++)], glyph, style.Attrs, style.Pair, nullptr);
       }
-      mvwadd_wchnstr(stdscr, row, 0, cells.data(), columns);
+      mvwadd_wchnstr(stdscr, row, 0, cells.data(), count);
     } else {
       std::array<chtype, Screen::kColumns> cells{};
       for (int col = 0; col < columns; ++col) {
         const Cell& cell = model.At(col + 1, row + 1);
         const TerminalStyle style = Palette->For(cell.Attr);
-        cells[col] = static_cast<chtype>(static_cast<unsigned char>(Cp437Ascii(cell.Char))) | style.Attrs |
+        const char look = cell.Char == Cell::kWideRight ? ' ' : AsciiLookAlike(cell.Char);
+        cells[col] = static_cast<chtype>(static_cast<unsigned char>(look)) | style.Attrs |
                      static_cast<chtype>(COLOR_PAIR(style.Pair));
       }
       mvwaddchnstr(stdscr, row, 0, cells.data(), columns);
@@ -496,6 +490,9 @@ void TerminalBackend::WhileReading() {
   }
   session.TypedAhead = std::move(keys);
 }
+
+// A non-UTF-8 locale shows one ASCII look-alike per cell.
+bool TerminalBackend::ShowsWideCharacters() const { return utf8_.value_or(false); }
 
 void TerminalBackend::Restore() {
   if (mode_ != Mode::FullScreen) return;

@@ -25,6 +25,7 @@ class TerminalBackend : public ConsoleBackend {
   void WritePlainLine(std::string_view text) override;
   KeyPair WaitForKey(const Screen& screen) override;
   bool IsMonochrome() const override;
+  bool ShowsWideCharacters() const override;
   void Restore() override;
   // A long read is under way: acts on a signal that has come, and on ESC or
   // Ctrl-C as on SIGINT; other keys wait for the next key read.

@@ -8,6 +8,8 @@
 #include "config/config_table.h"
 #include "config/run.h"
 #include "config/settings.h"
+#include "platform/charset_detection.h"
+#include "platform/charset_text.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/signals.h"
@@ -33,48 +35,89 @@ bool IsSameFile(std::string_view a, std::string_view b) {
   return std::filesystem::equivalent(ResolvePath(a), ResolvePath(b), not_comparable);
 }
 
-// The signature's lines, read whole before the message is opened: a read
-// that is stopped (a signal, ESC during a huge file) then leaves the message
-// as it was.
-std::vector<ShortString<255>> ReadSignature(Run& run, const ShortString<80>& message_path) {
-  std::vector<ShortString<255>> lines;
-  ShortString<80> signature = std::string_view(InConfigFolder(run, GetSetting(run.Config, kSignature).View()));
+// A line written into the message holds at most this many characters.
+constexpr std::size_t kLineCharacters = 255;
+constexpr std::size_t kChosenCharacters = 80;
+// The message's set is decided on its last 64 KiB, so that a message of any
+// size costs the same.
+constexpr std::size_t kMessageCharsetWindow = 64 * 1024;
+
+struct Signature {
+  std::vector<TextLine> Lines;
+  Charset Set = Charset::Cp437;
+};
+
+// The signature's lines and their set, read whole before the message is
+// opened: a read that is stopped (a signal, ESC during a huge file) then
+// leaves the message as it was.
+Signature ReadSignature(Run& run, const ShortString<80>& message_path) {
+  Signature signature;
+  ShortString<80> name = std::string_view(InConfigFolder(run, GetSetting(run.Config, kSignature).View()));
   // A signature that is named but missing is simply no signature.
-  if (signature.empty() || !FileExists(signature.View())) return lines;
+  if (name.empty() || !FileExists(name.View())) return signature;
   // The message as its own signature would never finish copying: every line
   // read comes back further on, longer by its line end, until the disk is
   // full. It is left out like a missing signature.
-  if (IsSameFile(signature.View(), message_path.View())) return lines;
-  TextFileReader file(signature.View(), "TagMessage", run.Console.Backend);
-  while (!file.AtEnd()) lines.push_back(file.ReadLine());
-  return lines;
+  if (IsSameFile(name.View(), message_path.View())) return signature;
+  CharsetDetector detector;
+  TextFileReader file(name.View(), "TagMessage", run.Console.Backend, &detector);
+  while (!file.AtEnd()) signature.Lines.push_back(file.ReadLine());
+  signature.Set = detector.Decide(CharsetRuleOf(run));
+  return signature;
 }
 
-// Signature and tagline line go to the end of the message; the tagline line
-// gets no line end, which is what marks the message as tagged. Kept out of
-// TagMessage's frame: every nested level holds that frame while it browses,
-// and the nesting limit counts the stack each level takes.
-[[gnu::noinline]] void AppendTagline(Run& run, const ShortString<80>& message_path, ShortString<80> tagline) {
-  const std::vector<ShortString<255>> signature = ReadSignature(run, message_path);
+Charset MessageCharset(Run& run, TextFileAppender& message) {
+  CharsetDetector detector;
+  const std::string tail = message.Tail(kMessageCharsetWindow);
+  FeedTextEnd(detector, tail, static_cast<std::int64_t>(tail.size()) == message.Position());
+  return detector.Decide(CharsetRuleOf(run));
+}
 
-  ShortString<80> mark = GetSetting(run.Config, kMarkSign);
-  TrimBoth(tagline);
+bool EndsWithClosingDotCharacter(const Run& run, const Tagline& tagline) {
+  if (tagline.Text.empty()) return false;
+  std::size_t last = 0;
+  for (std::size_t pos = 0; pos < tagline.Text.size(); pos += CharacterAt(tagline.Text.View(), pos, tagline.Set).Length)
+    last = pos;
+  const char32_t final_character = CharacterAt(tagline.Text.View(), last, tagline.Set).CodePoint;
   // Compared as stored, upper-cased: a lower-case final letter never matches.
-  ShortString<255> closing_dot_needed = GetSetting(run.Config, kClosingDotNeeded);
-  if (!tagline.empty() && closing_dot_needed.View().find(tagline[tagline.size() - 1]) != std::string_view::npos) {
-    tagline.Append('.');  // falls off again when the tagline already has 80 characters
+  const ShortString<255> closing_dot_needed = GetSetting(run.Config, kClosingDotNeeded);
+  const std::string_view wanted = closing_dot_needed.View();
+  for (std::size_t pos = 0; pos < wanted.size();) {
+    const TextCharacter candidate = CharacterAt(wanted, pos, run.ConfigCharset);
+    if (candidate.CodePoint == final_character) return true;
+    pos += candidate.Length;
   }
+  return false;
+}
 
-  ShortString<255> line("... ");
-  line.Append(mark.View());
-  line.Append(tagline.View());
-  line.Append(mark.View());
+// Signature and tagline line go to the end of the message, each in the
+// message's set; the tagline line gets no line end, which is what marks the
+// message as tagged. Kept out of TagMessage's frame: every nested level holds
+// that frame while it browses, and the nesting limit counts the stack each
+// level takes.
+[[gnu::noinline]] void AppendTagline(Run& run, const ShortString<80>& message_path, Tagline tagline) {
+  const Signature signature = ReadSignature(run, message_path);
+
+  TrimBoth(tagline.Text);
+  const ShortString<255> mark = GetSetting(run.Config, kMarkSign);
+  // The chosen tagline holds 80 characters at most, and the dot falls off
+  // a tagline that already has 80.
+  const bool closing_dot =
+      EndsWithClosingDotCharacter(run, tagline) && CharacterCount(tagline.Text.View(), tagline.Set) < kChosenCharacters;
 
   // A signal that would end kelmo waits until the message is whole and closed.
   SignalHold whole_append;
   TextFileAppender message(message_path.View(), "TagMessage");
-  for (const ShortString<255>& signature_line : signature) message.WriteLine(signature_line.View());
-  message.Write(line.View());
+  const Charset message_set = MessageCharset(run, message);
+  for (const TextLine& signature_line : signature.Lines) {
+    const std::size_t kept = CharactersPrefix(signature_line.View(), kLineCharacters, signature.Set);
+    message.WriteLine(ConvertText(signature_line.View().substr(0, kept), signature.Set, message_set));
+  }
+  const std::string converted_mark = ConvertText(mark.View(), run.ConfigCharset, message_set);
+  std::string line = "... " + converted_mark + ConvertText(tagline.Text.View(), tagline.Set, message_set);
+  if (closing_dot) line += '.';
+  line += converted_mark;
+  message.Write(std::string_view(line).substr(0, CharactersPrefix(line, kLineCharacters, message_set)));
   message.Close();
   run.DoneFlag = true;
 }
@@ -102,9 +145,9 @@ void TagMessage(Run& run, const ShortString<80>& tagfile_name, const ShortString
   NestedLevel nested = [&browse](Run& nested_run, const ShortString<80>& tagfile, const ShortString<80>& message) {
     TagMessage(nested_run, tagfile, message, browse);
   };
-  ShortString<80> tagline = browse(run, state, nested);
+  const Tagline tagline = browse(run, state, nested);
   // A deeper level has already written its tagline: this one writes nothing.
   if (run.DoneFlag) return;
-  if (tagline.empty()) return;
+  if (tagline.Text.empty()) return;
   AppendTagline(run, state.MessagePath, tagline);
 }

@@ -6,7 +6,7 @@
 
 // The browse step of a level: BrowseTagfile in the program, a stand-in with
 // chosen taglines in tests.
-using BrowseStep = std::function<ShortString<80>(Run&, BrowserState&, const NestedLevel&)>;
+using BrowseStep = std::function<Tagline(Run&, BrowserState&, const NestedLevel&)>;
 
 // One tagging level: the ".TMP" test, the tagged-message check, the browse
 // step, then the signature and the tagline line appended to the message.

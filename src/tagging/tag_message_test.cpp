@@ -36,7 +36,7 @@ class TagMessageTest : public testing::Test {
   BrowseStep Choose(std::string tagline) {
     return [this, tagline](::Run& r, BrowserState& state, const NestedLevel&) {
       Record(r, state);
-      return ShortString<80>(tagline);
+      return Tagline{TaglineText(tagline)};
     };
   }
   void Record(const ::Run& r, const BrowserState& state) {
@@ -258,11 +258,11 @@ class NestedTagging : public TagMessageTest {
   BrowseStep Chain(std::string inner_tagline) {
     return [this, inner_tagline](::Run& r, BrowserState& state, const NestedLevel& nested) {
       Record(r, state);
-      if (state.TagfileName.View() == "INNER.TXT") return ShortString<80>(inner_tagline);
+      if (state.TagfileName.View() == "INNER.TXT") return Tagline{TaglineText(inner_tagline)};
       state.SearchText = "left over";  // the inner level must not see it
       state.NewLine = "typed";
       nested(r, "INNER.TXT", state.MessagePath);
-      return ShortString<80>("outer tagline");
+      return Tagline{TaglineText("outer tagline")};
     };
   }
 };
@@ -307,7 +307,7 @@ TEST_F(TagMessageTest, ARunErrorLeavesEveryLevelAndStillEndsTheRun) {
   BrowseStep failing_inside = [](::Run& r, BrowserState& state, const NestedLevel& nested) {
     if (r.NestingDepth == 2) throw RunError{100, "LoadTagfile (INNER.TXT)"};
     nested(r, "INNER.TXT", state.MessagePath);
-    return ShortString<80>("never written");
+    return Tagline{TaglineText("never written")};
   };
   EXPECT_EQ(ErrorCodeOf([&] { TagMessage(run_, "OUTER.TXT", "MSG.TMP", failing_inside); }), 100);
   EXPECT_EQ(run_.NestingDepth, 0);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/cp437.h"
 #include "support/screen_picture.h"
 #include "support/scripted_backend.h"
 
@@ -37,17 +38,17 @@ TEST_F(BoxTest, InputBoxExampleCellByCell) {
             Dots(4) + "+" + std::string(24, '-') + " CR-accept  ESC-abord " + std::string(24, '-') + "+" + Dots(4));
   EXPECT_EQ(RowPicture(screen_, 11), Dots(4) + "|" + Dots(70) + "|" + Dots(4));
   EXPECT_EQ(RowPicture(screen_, 12), Dots(4) + "+" + std::string(70, '-') + "+" + Dots(4));
-  EXPECT_EQ(screen_.At(5, 10).Char, 218);
-  EXPECT_EQ(screen_.At(6, 10).Char, 196);
-  EXPECT_EQ(screen_.At(29, 10).Char, 196);
+  EXPECT_EQ(screen_.At(5, 10).Char, Cp437Glyph(218));
+  EXPECT_EQ(screen_.At(6, 10).Char, Cp437Glyph(196));
+  EXPECT_EQ(screen_.At(29, 10).Char, Cp437Glyph(196));
   EXPECT_EQ(screen_.At(30, 10).Char, ' ');
   EXPECT_EQ(screen_.At(51, 10).Char, ' ');
-  EXPECT_EQ(screen_.At(52, 10).Char, 196);
-  EXPECT_EQ(screen_.At(76, 10).Char, 191);
-  EXPECT_EQ(screen_.At(5, 11).Char, 179);
-  EXPECT_EQ(screen_.At(76, 11).Char, 179);
-  EXPECT_EQ(screen_.At(5, 12).Char, 192);
-  EXPECT_EQ(screen_.At(76, 12).Char, 217);
+  EXPECT_EQ(screen_.At(52, 10).Char, Cp437Glyph(196));
+  EXPECT_EQ(screen_.At(76, 10).Char, Cp437Glyph(191));
+  EXPECT_EQ(screen_.At(5, 11).Char, Cp437Glyph(179));
+  EXPECT_EQ(screen_.At(76, 11).Char, Cp437Glyph(179));
+  EXPECT_EQ(screen_.At(5, 12).Char, Cp437Glyph(192));
+  EXPECT_EQ(screen_.At(76, 12).Char, Cp437Glyph(217));
   EXPECT_EQ(ColourRow(screen_, 10), std::string(4, 'B') + std::string(72, 'F') + std::string(4, 'B'));
   EXPECT_EQ(ColourRow(screen_, 11), std::string(4, 'B') + "F" + std::string(70, 'B') + "F" + std::string(4, 'B'));
   EXPECT_EQ(ColourRow(screen_, 12), std::string(4, 'B') + std::string(72, 'F') + std::string(4, 'B'));
@@ -66,12 +67,12 @@ TEST_F(BoxTest, DoubleLineListFrame) {
   // (72 - 11 - 2) div 2 = 29: the blank-framed name starts at column 34.
   EXPECT_EQ(RowPicture(screen_, 8),
             Dots(4) + "#" + std::string(28, '=') + " tagfile.txt " + std::string(29, '=') + "#" + Dots(4));
-  EXPECT_EQ(screen_.At(5, 2).Char, 201);
-  EXPECT_EQ(screen_.At(76, 2).Char, 187);
-  EXPECT_EQ(screen_.At(5, 8).Char, 200);
-  EXPECT_EQ(screen_.At(76, 8).Char, 188);
-  EXPECT_EQ(screen_.At(5, 5).Char, 186);
-  EXPECT_EQ(screen_.At(6, 2).Char, 205);
+  EXPECT_EQ(screen_.At(5, 2).Char, Cp437Glyph(201));
+  EXPECT_EQ(screen_.At(76, 2).Char, Cp437Glyph(187));
+  EXPECT_EQ(screen_.At(5, 8).Char, Cp437Glyph(200));
+  EXPECT_EQ(screen_.At(76, 8).Char, Cp437Glyph(188));
+  EXPECT_EQ(screen_.At(5, 5).Char, Cp437Glyph(186));
+  EXPECT_EQ(screen_.At(6, 2).Char, Cp437Glyph(205));
 }
 
 TEST_F(BoxTest, HeightTwoHasNoSides) {
@@ -80,8 +81,8 @@ TEST_F(BoxTest, HeightTwoHasNoSides) {
   EXPECT_EQ(RowPicture(screen_, 2), Dots(4) + "#" + std::string(70, '=') + "#" + Dots(4));
   EXPECT_EQ(RowPicture(screen_, 3), Dots(4) + "#" + std::string(70, '=') + "#" + Dots(4));
   EXPECT_EQ(RowPicture(screen_, 4), Dots(80));
-  EXPECT_EQ(screen_.At(5, 3).Char, 200);
-  EXPECT_EQ(screen_.At(76, 3).Char, 188);
+  EXPECT_EQ(screen_.At(5, 3).Char, Cp437Glyph(200));
+  EXPECT_EQ(screen_.At(76, 3).Char, Cp437Glyph(188));
 }
 
 TEST_F(BoxTest, TextStartColumns) {
@@ -136,9 +137,9 @@ TEST_F(BoxTest, EmptyTextsLeaveTheBordersPlain) {
 TEST_F(BoxTest, ControlBytesInATextAreGlyphs) {
   DrawBox(console_, 5, 10, 72, 3, 1, "", std::string("a\nb\rc\bd", 7));
   EXPECT_EQ(RowPicture(screen_, 12, 35, 45), "- a?b?c?d -");
-  EXPECT_EQ(screen_.At(38, 12).Char, '\n');
-  EXPECT_EQ(screen_.At(40, 12).Char, '\r');
-  EXPECT_EQ(screen_.At(42, 12).Char, '\b');
+  EXPECT_EQ(screen_.At(38, 12).Char, Cp437Glyph('\n'));
+  EXPECT_EQ(screen_.At(40, 12).Char, Cp437Glyph('\r'));
+  EXPECT_EQ(screen_.At(42, 12).Char, Cp437Glyph('\b'));
   EXPECT_EQ(RowPicture(screen_, 13), Dots(80));
 }
 

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "platform/character_cells.h"
+#include "platform/charset_text.h"
+#include "platform/cp437.h"
+
 namespace {
 
 constexpr int kMaxRows = 255;
@@ -23,14 +27,53 @@ void NextRow(Screen& screen) {
   }
 }
 
-void PlaceGlyph(Screen& screen, char byte) {
-  screen.At(screen.CursorCol, screen.CursorRow) = Cell{static_cast<std::uint8_t>(byte), screen.CurrentAttr};
+void Advance(Screen& screen) {
   if (screen.CursorCol < Screen::kColumns) {
     ++screen.CursorCol;
   } else {
     screen.CursorCol = 1;
     NextRow(screen);
   }
+}
+
+// A cell about to be written may hold half of a two-cell character; the
+// other half becomes a blank, so no half character is left on the screen.
+void BreakWideCharacterAt(Screen& screen, int col, int row) {
+  Cell& cell = screen.At(col, row);
+  if (cell.Char == Cell::kWideRight && col > 1) screen.At(col - 1, row).Char = U' ';
+  if (col < Screen::kColumns && screen.At(col + 1, row).Char == Cell::kWideRight) screen.At(col + 1, row).Char = U' ';
+}
+
+void PlaceCharacter(Screen& screen, char32_t glyph, int cells) {
+  // A two-cell character does not fit into the last column: that cell stays
+  // blank and the character starts the next row.
+  if (cells == 2 && screen.CursorCol == Screen::kColumns) PlaceCharacter(screen, U' ', 1);
+  BreakWideCharacterAt(screen, screen.CursorCol, screen.CursorRow);
+  screen.At(screen.CursorCol, screen.CursorRow) = Cell{glyph, screen.CurrentAttr};
+  if (cells == 2) {
+    BreakWideCharacterAt(screen, screen.CursorCol + 1, screen.CursorRow);
+    screen.At(screen.CursorCol + 1, screen.CursorRow) = Cell{Cell::kWideRight, screen.CurrentAttr};
+    Advance(screen);
+  }
+  Advance(screen);
+}
+
+void PlaceGlyph(Screen& screen, char byte) { PlaceCharacter(screen, Cp437Glyph(static_cast<std::uint8_t>(byte)), 1); }
+
+// The look and cells of one character of a text from a file or the keyboard.
+struct ShownCharacter {
+  char32_t Glyph;
+  int Cells;
+  std::size_t Length;
+};
+
+ShownCharacter ShownAt(const Console& console, std::string_view text, std::size_t pos, Charset set) {
+  const TextCharacter character = CharacterAt(text, pos, set);
+  if (set == Charset::Cp437) return {character.CodePoint, 1, 1};
+  int cells = CharacterCells(character.CodePoint);
+  if (cells == 0) return {kReplacementCharacter, 1, character.Length};
+  if (cells == 2 && !console.Backend->ShowsWideCharacters()) cells = 1;
+  return {character.CodePoint, cells, character.Length};
 }
 
 void PlaceWithControls(Screen& screen, char byte) {
@@ -117,11 +160,43 @@ void WriteGlyphsInRow(Console& console, std::string_view text) {
   Screen& screen = console.Screen;
   for (char byte : text) {
     if (screen.CursorCol == Screen::kColumns) {
-      screen.At(screen.CursorCol, screen.CursorRow) = Cell{static_cast<std::uint8_t>(byte), screen.CurrentAttr};
+      BreakWideCharacterAt(screen, screen.CursorCol, screen.CursorRow);
+      screen.At(screen.CursorCol, screen.CursorRow) =
+          Cell{Cp437Glyph(static_cast<std::uint8_t>(byte)), screen.CurrentAttr};
       return;  // the row's last cell: whatever follows would be outside it
     }
     PlaceGlyph(screen, byte);
   }
+}
+
+int WriteCharacters(Console& console, std::string_view text, Charset set, int max_cells) {
+  if (!console.FullScreen) {
+    console.PendingPlainLine.Append(text);
+    return 0;
+  }
+  int used = 0;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const ShownCharacter shown = ShownAt(console, text, pos, set);
+    if (used + shown.Cells > max_cells) break;
+    PlaceCharacter(console.Screen, shown.Glyph, shown.Cells);
+    used += shown.Cells;
+    pos += shown.Length;
+  }
+  return used;
+}
+
+int TextCells(const Console& console, std::string_view text, Charset set) {
+  int cells = 0;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const ShownCharacter shown = ShownAt(console, text, pos, set);
+    cells += shown.Cells;
+    pos += shown.Length;
+  }
+  return cells;
+}
+
+int CharacterCellsAt(const Console& console, std::string_view text, std::size_t pos, Charset set) {
+  return ShownAt(console, text, pos, set).Cells;
 }
 
 void WriteBlanks(Console& console, int n) {

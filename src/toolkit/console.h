@@ -13,6 +13,7 @@
 
 #include <string_view>
 
+#include "base/charset.h"
 #include "base/short_string.h"
 #include "platform/screen.h"
 
@@ -53,6 +54,17 @@ void WriteGlyphs(Console& console, std::string_view text);
 // bottom-right cell. The cursor ends after the last byte, or on column 80.
 // For a field that must not touch anything beside it.
 void WriteGlyphsInRow(Console& console, std::string_view text);
+// Text from a file or the keyboard, in its character set, at the cursor:
+// every character placed as it looks, none acted on, as many whole
+// characters as fit into `max_cells` cells (a character two cells wide takes
+// two). C0 and C1 controls, bidirectional controls and characters of no
+// width from a UTF-8 text show as U+FFFD; CP437 bytes show their glyphs.
+// Returns the cells written.
+int WriteCharacters(Console& console, std::string_view text, Charset set, int max_cells);
+// The cells WriteCharacters would take for the whole text.
+int TextCells(const Console& console, std::string_view text, Charset set);
+// The cells of the one character at byte `pos`.
+int CharacterCellsAt(const Console& console, std::string_view text, std::size_t pos, Charset set);
 // n blanks (nothing when n < 1).
 void WriteBlanks(Console& console, int n);
 // WriteText, then column 1 of the next row.

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/cp437.h"
 #include "support/screen_picture.h"
 #include "support/scripted_backend.h"
 
@@ -205,7 +206,7 @@ TEST_F(ConsoleTest, WriteGlyphsPlacesControlBytesAsGlyphs) {
   const std::string controls("\x07\x08\x0a\x0d\x09\x1a\x00\x1b", 8);
   WriteGlyphs(console_, controls);
   for (std::size_t i = 0; i < controls.size(); ++i) {
-    EXPECT_EQ(screen_.At(10 + static_cast<int>(i), 4).Char, static_cast<std::uint8_t>(controls[i])) << i;
+    EXPECT_EQ(screen_.At(10 + static_cast<int>(i), 4).Char, Cp437Glyph(static_cast<std::uint8_t>(controls[i]))) << i;
     EXPECT_EQ(screen_.At(10 + static_cast<int>(i), 4).Attr, 0x30) << i;
   }
   EXPECT_EQ(CursorColumn(console_), 18);
@@ -217,7 +218,7 @@ TEST_F(ConsoleTest, WriteGlyphsWrapsAndScrollsLikeWriteText) {
   MoveCursor(console_, 79, 25);
   WriteGlyphs(console_, "a\nb");
   EXPECT_EQ(RowPicture(screen_, 24), FullRow("row 25" + std::string(72, ' ') + "a?"));
-  EXPECT_EQ(screen_.At(80, 24).Char, 10);
+  EXPECT_EQ(screen_.At(80, 24).Char, Cp437Glyph(10));
   EXPECT_EQ(RowPicture(screen_, 25), FullRow("b"));
   EXPECT_EQ(CursorColumn(console_), 2);
   EXPECT_EQ(CursorRow(console_), 25);

@@ -7,7 +7,7 @@ namespace {
 
 struct EditorState {
   ::Console& Console;
-  ShortString<80>& Text;
+  InputText& Text;
   int Width;
   int MaxLen;
   int CursorPos = 1;     // 1-based position in Text; length + 1 is after the last character
@@ -123,14 +123,14 @@ void ScrollAndClamp(EditorState& s) {
 
 }  // namespace
 
-std::uint8_t EditLine(Console& console, ShortString<80>& text, int width, int max_len, bool f10_ends) {
+std::uint8_t EditLine(Console& console, InputText& text, int width, int max_len, bool f10_ends) {
   // Widths and lengths the callers never pass are brought into range, so the
   // field stays on its row and the text within its capacity.
   const int field_column = CursorColumn(console);
   EditorState s{.Console = console,
                 .Text = text,
                 .Width = ClampNumber(width, 1, Screen::kColumns - field_column + 1),
-                .MaxLen = ClampNumber(max_len, 1, static_cast<std::int32_t>(text.Capacity())),
+                .MaxLen = ClampNumber(max_len, 1, kInputCharacters),
                 .FieldColumn = field_column,
                 .FieldRow = CursorRow(console)};
   RedrawField(s);

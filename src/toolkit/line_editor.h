@@ -2,8 +2,12 @@
 
 #include <cstdint>
 
-#include "toolkit/console.h"
 #include "base/short_string.h"
+#include "toolkit/console.h"
+
+// The text of an input line: 80 characters of up to 4 bytes.
+inline constexpr int kInputCharacters = 80;
+using InputText = ShortString<4 * kInputCharacters>;
 
 // Edits `text` in place in a one-row field of `width` columns that starts at
 // the cursor, until CR, ESC or (when f10_ends) F10. Returns the ending key's
@@ -13,4 +17,4 @@
 // character takes its own cell. Everything is written in the caller's
 // CurrentAttr. A width below 1 or past the end of the row, and a max_len
 // outside 1..80 (the text's capacity), are held to those limits.
-std::uint8_t EditLine(Console& console, ShortString<80>& text, int width, int max_len, bool f10_ends);
+std::uint8_t EditLine(Console& console, InputText& text, int width, int max_len, bool f10_ends);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/cp437.h"
 #include "support/screen_picture.h"
 #include "support/scripted_backend.h"
 #include "toolkit/cursor_shape.h"
@@ -31,7 +32,7 @@ class LineEditorTest : public ::testing::Test {
   ScriptedBackend backend_;
   Console console_{backend_};
   Screen& screen_ = console_.Screen;
-  ShortString<80> text_;
+  InputText text_;
   int width_ = 70;
 
   std::uint8_t Edit(std::string_view start, int field_width, int max_len, bool f10_ends = false) {
@@ -132,7 +133,8 @@ TEST_F(LineEditorTest, ControlCharactersAreTypedAndShownAsGlyphs) {
   const Screen& shown = backend_.Frames().back();
   const std::string typed = "a\tb\x07\x01";
   for (std::size_t i = 0; i < typed.size(); ++i) {
-    EXPECT_EQ(shown.At(kFieldColumn + static_cast<int>(i), kFieldRow).Char, static_cast<std::uint8_t>(typed[i]));
+    EXPECT_EQ(shown.At(kFieldColumn + static_cast<int>(i), kFieldRow).Char,
+              Cp437Glyph(static_cast<std::uint8_t>(typed[i])));
   }
   EXPECT_EQ(FieldRow(5), Row("a?b?? " + std::string(14, '.')));
   EXPECT_EQ(FrameColumn(5), kFieldColumn + 5);
@@ -140,7 +142,10 @@ TEST_F(LineEditorTest, ControlCharactersAreTypedAndShownAsGlyphs) {
 
 // Read back from a tagfile, a byte 26 would end the text and an LF the line.
 TEST_F(LineEditorTest, BytesThatWouldEndTheTextOrALineAreNotTyped) {
-  backend_.Type(std::string("a\x1a" "b\nc\x0b", 6));
+  backend_.Type(
+      std::string("a\x1a"
+                  "b\nc\x0b",
+                  6));
   backend_.Press({13, 0});
   EXPECT_EQ(Edit("", 20, 70), 13);
   EXPECT_EQ(text_.View(), "abc\x0b");
@@ -172,7 +177,7 @@ TEST_F(LineEditorTest, F10EndsOnlyWhenAllowed) {
   other.PressScan(Scan::F10);
   other.Type("never read");
   Console other_console(other);
-  ShortString<80> other_text("abc");
+  InputText other_text("abc");
   EXPECT_EQ(EditLine(other_console, other_text, 70, 70, true), 0);
   EXPECT_EQ(other_text.View(), "zabc");
   EXPECT_EQ(other.KeysRead(), 2);
@@ -224,7 +229,7 @@ TEST(LineEditorShapes, MonochromeShapes) {
   ScriptedBackend backend({}, 25, true);
   backend.PressScan(Scan::Ins);
   Console console(backend);
-  ShortString<80> text("abc");
+  InputText text("abc");
   EditLine(console, text, 10, 70, false);
   EXPECT_EQ(backend.Frames()[0].CursorShape, 0x0C0D);
   EXPECT_EQ(backend.Frames()[1].CursorShape, 0x000D);
@@ -288,7 +293,7 @@ TEST(LineEditorField, AFieldPastTheRowsEndStopsAtColumn80) {
   Console console(backend);
   ClearScreen(console);
   MoveCursor(console, 75, 3);
-  ShortString<80> text;
+  InputText text;
   EditLine(console, text, 70, 70, false);
   EXPECT_EQ(text.size(), 70u);
   // The last 30 letters each overwrote position 70; the view is scrolled by
@@ -337,7 +342,7 @@ TEST(LineEditorCorner, AFieldInTheBottomRightCornerWritesOnlyItsCells) {
     backend.Press({8, 0});
     backend.Press({13, 0});
     MoveCursor(console, 71, 25);
-    ShortString<80> text;
+    InputText text;
     EXPECT_EQ(EditLine(console, text, 10, 70, false), 13);
     EXPECT_EQ(text.View(), c.Typed.substr(0, c.Typed.size() - 1));
     for (const Screen& shown : backend.Frames()) {

@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 
+#include "base/utf8.h"
 #include "platform/cp437.h"
 
 namespace {

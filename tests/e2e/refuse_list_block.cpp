@@ -6,7 +6,7 @@
 #include <new>
 
 namespace {
-constexpr std::size_t kTaglineListBytes = 65320;
+constexpr std::size_t kTaglineListBytes = 920 * 282;  // 920 slots of 70 characters of up to 4 bytes
 }
 
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {

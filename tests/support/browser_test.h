@@ -41,7 +41,7 @@ class StandInTagging {
     BrowserState state;
     state.TagfileName = tagfile;
     state.MessagePath = message;
-    const ShortString<80> tagline = BrowseTagfile(run, state, Nested);
+    const TaglineText tagline = BrowseTagfile(run, state, Nested).Text;
     if (!run.DoneFlag && !tagline.empty()) {
       Written.push_back(tagline.Str());
       run.DoneFlag = true;
@@ -81,7 +81,7 @@ class BrowserTest : public ::testing::Test {
     run_.StackBase = FreeStackRoom(run_.Stack);
     state.TagfileName = tagfile;
     run_.NestingDepth = 1;
-    const std::string result = BrowseTagfile(run_, state, tagging_.Nested).Str();
+    const std::string result = BrowseTagfile(run_, state, tagging_.Nested).Text.Str();
     run_.NestingDepth = 0;
     return result;
   }

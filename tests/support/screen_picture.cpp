@@ -52,7 +52,7 @@ char ColourPicture(int attribute) {
   }
 }
 
-char32_t GlyphAt(const Screen& screen, int col, int row) { return Cp437Glyph(screen.At(col, row).Char); }
+char32_t GlyphAt(const Screen& screen, int col, int row) { return screen.At(col, row).Char; }
 
 int AttributeAt(const Screen& screen, int col, int row) { return screen.At(col, row).Attr; }
 

@@ -21,6 +21,7 @@ class ScriptedBackend : public ConsoleBackend {
   void WritePlainLine(std::string_view text) override;
   KeyPair WaitForKey(const Screen& screen) override;
   bool IsMonochrome() const override { return monochrome_; }
+  bool ShowsWideCharacters() const override { return true; }
   void Restore() override {}
 
   // What a test looks at afterwards.
