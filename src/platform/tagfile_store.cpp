@@ -5,7 +5,6 @@
 #include <limits.h>
 #include <stdio.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include <memory>
 #include <thread>
 
+#include "platform/file_replacement.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/read_watch.h"
@@ -63,40 +63,6 @@ std::string InsertionScan::InsertedBytes(std::string_view tagline) const {
   return bytes;
 }
 
-// ---- temporary names ----
-
-namespace {
-
-// Room for the rest of the temporary name within a name's 255 bytes.
-constexpr std::size_t kTempBaseLength = 200;
-constexpr std::string_view kTempMark = ".kelmo-";
-constexpr std::string_view kTempSuffix = ".tmp";
-constexpr std::size_t kTempDigits = 16;
-
-std::string TempPrefix(std::string_view tagfile_name) {
-  std::string prefix = ".";  // a dot-file: a directory search never offers it
-  prefix += tagfile_name.substr(0, kTempBaseLength);
-  prefix += kTempMark;
-  return prefix;
-}
-
-}  // namespace
-
-std::string StoreTempName(std::string_view tagfile_name, std::uint64_t number) {
-  char digits[kTempDigits + 1];
-  std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(number));
-  return TempPrefix(tagfile_name) + digits + std::string(kTempSuffix);
-}
-
-bool IsStoreTempName(std::string_view tagfile_name, std::string_view candidate) {
-  const std::string prefix = TempPrefix(tagfile_name);
-  if (candidate.size() != prefix.size() + kTempDigits + kTempSuffix.size()) return false;
-  if (!candidate.starts_with(prefix) || !candidate.ends_with(kTempSuffix)) return false;
-  const std::string_view digits = candidate.substr(prefix.size(), kTempDigits);
-  return std::all_of(digits.begin(), digits.end(),
-                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
-}
-
 // ---- the store ----
 
 namespace {
@@ -127,28 +93,6 @@ struct Descriptor {
   Descriptor& operator=(const Descriptor&) = delete;
   int Fd;
 };
-
-// A temporary file beside the tagfile: removed again unless Keep() is called
-// once it has taken the tagfile's place, so no failure leaves it behind.
-struct TempFile {
-  ~TempFile() {
-    if (Fd >= 0) close(Fd);
-    if (!Path.empty()) unlink(Path.c_str());
-  }
-  void Keep() { Path.clear(); }
-  int Fd = -1;
-  std::string Path;
-};
-
-std::size_t FolderLength(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? 0 : slash + 1;
-}
-
-std::string FolderOf(const std::string& path) {
-  const std::size_t length = FolderLength(path);
-  return length == 0 ? std::string(".") : path.substr(0, length);
-}
 
 // Anyone may plant a link in a world-writable sticky folder such as /tmp, so
 // such a link is followed only when it belongs to the user or to the folder's
@@ -249,39 +193,10 @@ void RemoveLeftovers(const std::string& target) {
   closedir(folder);
 }
 
-// A new file beside `target` under a name no other store is using.
-int CreateTempBeside(const std::string& target, mode_t mode, std::string& temp_path) {
-  const std::size_t folder_length = FolderLength(target);
-  const std::string_view base = std::string_view(target).substr(folder_length);
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  const std::uint64_t seed = (static_cast<std::uint64_t>(getpid()) << 32) ^ static_cast<std::uint64_t>(now.tv_nsec) ^
-                             (static_cast<std::uint64_t>(now.tv_sec) << 20);
-  for (std::uint64_t attempt = 0; attempt < 100; ++attempt) {
-    temp_path = target.substr(0, folder_length) + StoreTempName(base, seed + attempt);
-    const int fd = OpenPath(temp_path, O_RDWR | O_CREAT | O_EXCL, mode);
-    if (fd >= 0 || errno != EEXIST) {
-      if (fd < 0) temp_path.clear();
-      return fd;
-    }
-  }
-  temp_path.clear();
-  return -1;
-}
-
 // Where no new file can stand beside the tagfile, it is written in place.
 bool FolderRefusesNewFile(int errno_value) {
   return errno_value == EACCES || errno_value == EPERM || errno_value == EROFS || errno_value == ENOSPC ||
          errno_value == EDQUOT;
-}
-
-void SyncFolder(const std::string& target) {
-  // Makes the rename itself durable; the new content is already safe, so a
-  // folder that cannot be synced is no failure of the store.
-  const int fd = OpenPath(FolderOf(target), O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
 }
 
 bool KeepOwnerAndGroup(int fd, const struct stat& old) {

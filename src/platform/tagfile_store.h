@@ -56,9 +56,3 @@ class InsertionScan {
   char last_ = 0, before_last_ = 0;  // the last two bytes before Offset()
   bool done_ = false;
 };
-
-// The name of the temporary file a store of `tagfile_name` (a bare name
-// without folder) makes beside it, for the given distinct `number`; and
-// whether a name in the tagfile's folder is one of these.
-std::string StoreTempName(std::string_view tagfile_name, std::uint64_t number);
-bool IsStoreTempName(std::string_view tagfile_name, std::string_view candidate);

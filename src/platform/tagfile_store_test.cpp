@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_replacement.h"
 #include "platform/read_watch.h"
 #include "support/child_process.h"
 #include "support/scratch_folder.h"
