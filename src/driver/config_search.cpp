@@ -5,22 +5,13 @@
 #include <cerrno>
 
 #include "platform/paths.h"
+#include "platform/xdg_folder.h"
 
 std::vector<std::string> ConfigPlaces(bool current_folder, const char* xdg_config_home, const char* home) {
   std::vector<std::string> places;
   if (current_folder) places.emplace_back("kelmo.cfg");
-  std::string base;
-  if (xdg_config_home != nullptr && xdg_config_home[0] == '/') {
-    base = xdg_config_home;
-  } else if (home != nullptr && home[0] != '\0') {
-    base = home;
-    if (!base.ends_with('/')) base += '/';
-    base += ".config";
-  }
-  if (!base.empty()) {
-    if (!base.ends_with('/')) base += '/';
-    places.push_back(base + "kelmo/kelmo.cfg");
-  }
+  const std::string base = XdgBaseFolder(xdg_config_home, home, ".config");
+  if (!base.empty()) places.push_back(base + "kelmo/kelmo.cfg");
   return places;
 }
 
