@@ -1,8 +1,12 @@
 #include "browser/random_pick.h"
 
 #include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "browser/browser_screen.h"
+#include "browser/recent_taglines.h"
 #include "config/config_folder.h"
 #include "config/config_table.h"
 #include "config/settings.h"
@@ -36,6 +40,19 @@ ShortString<80> ShuffleFileForKey(Run& run) {
   return PickShuffleFile(run, pattern);
 }
 
+// Tagline number (1-based) of a draw among the lines not beginning with
+// "..." that keeps away from the taglines written lately.
+int FreshTagline(Run& run, const BrowserState& state, const std::vector<std::string>& recent) {
+  std::vector<int> numbers;
+  std::vector<std::string_view> texts;
+  for (int i = 1; i <= state.Count; ++i) {
+    if (StartsWithDots(state, i)) continue;
+    numbers.push_back(i);
+    texts.push_back((*state.List)[static_cast<std::size_t>(i - 1)].View());
+  }
+  return numbers[PickAvoidingRecent(run.Random, texts, recent)];
+}
+
 }  // namespace
 
 bool RandomTagline(Run& run, BrowserState& state) {
@@ -44,6 +61,11 @@ bool RandomTagline(Run& run, BrowserState& state) {
   bool any = false;
   for (int i = 1; i <= state.Count && !any; ++i) any = !StartsWithDots(state, i);
   if (!any) return false;
+  const std::vector<std::string> recent = RecentTaglines(run);
+  if (!recent.empty()) {
+    state.Current = FreshTagline(run, state, recent);
+    return true;
+  }
   int current;
   do {
     current = Random(run.Random, state.Count) + 1;

@@ -32,6 +32,7 @@ struct Run {
   // and typing into an empty or ASCII tagfile uses it.
   Charset LocaleCharset = Charset::Cp437;
   Charset ConfigCharset = Charset::Cp437;  // the set of kelmo.cfg, and so of the mark
+  std::string RecentFile;                  // where the taglines written lately are kept; empty: nowhere
 };
 
 // The Charset setting and the locale: what decides a file's set.

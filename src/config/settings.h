@@ -21,12 +21,27 @@ struct BuiltInSetting {
 
 // The order is part of the configuration format: a key sets the first setting
 // whose name begins with it, so "s" is Shuffle and "c" is ColorText.
+// One setting a row, so that appending one is a one-line change.
+// clang-format off
 inline constexpr BuiltInSetting kBuiltInSettings[] = {
-    {"Taglines", "tagfile.txt"},   {"MarkSign", "*"},      {"Shuffle", "no"},     {"ShuffleFiles", "*.tag"},
-    {"ColorText", "48"},           {"ColorFrame", "52"},   {"ColorMarker", "96"}, {"ColorInput", "30"},
-    {"ColorBackground", "112"},    {"ColorShadow", "112"}, {"ColorError", "78"},  {"Screenlines", "25"},
-    {"ClosingDotNeeded", ")>}]*"}, {"Signature", ""},      {"Charset", "AUTO"},
+    {"Taglines", "tagfile.txt"},
+    {"MarkSign", "*"},
+    {"Shuffle", "no"},
+    {"ShuffleFiles", "*.tag"},
+    {"ColorText", "48"},
+    {"ColorFrame", "52"},
+    {"ColorMarker", "96"},
+    {"ColorInput", "30"},
+    {"ColorBackground", "112"},
+    {"ColorShadow", "112"},
+    {"ColorError", "78"},
+    {"Screenlines", "25"},
+    {"ClosingDotNeeded", ")>}]*"},
+    {"Signature", ""},
+    {"Charset", "AUTO"},
+    {"NoRepeat", "0"},
 };
+// clang-format on
 
 // The name of the setting called `name` in the table. Looking for a name that
 // is not there reads past the table's end, which no constant expression may,
@@ -52,6 +67,7 @@ inline constexpr std::string_view kScreenlines = SettingName("Screenlines");
 inline constexpr std::string_view kClosingDotNeeded = SettingName("ClosingDotNeeded");
 inline constexpr std::string_view kSignature = SettingName("Signature");
 inline constexpr std::string_view kCharset = SettingName("Charset");
+inline constexpr std::string_view kNoRepeat = SettingName("NoRepeat");
 
 // The length of the shortest key that reaches settings[index] (its name cut
 // to that length, in any case), or 0 when no key does because its whole name

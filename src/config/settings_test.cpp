@@ -67,6 +67,34 @@ TEST(Settings, ShortestKeyIsTheShortestThatSetsTheSetting) {
   }
 }
 
+// The keys configs already use, setting by setting, as each was published.
+// A setting appended later takes a key of its own and moves none of these.
+TEST(Settings, AppendedSettingsMoveNoEarlierKey) {
+  const std::pair<std::string_view, std::string_view> published[] = {
+      {"Taglines", "t"},
+      {"MarkSign", "m"},
+      {"Shuffle", "s"},
+      {"ShuffleFiles", "shufflef"},
+      {"ColorText", "c"},
+      {"ColorFrame", "colorf"},
+      {"ColorMarker", "colorm"},
+      {"ColorInput", "colori"},
+      {"ColorBackground", "colorb"},
+      {"ColorShadow", "colors"},
+      {"ColorError", "colore"},
+      {"Screenlines", "sc"},
+      {"ClosingDotNeeded", "cl"},
+      {"Signature", "si"},
+      {"Charset", "ch"},
+      {"NoRepeat", "n"},
+  };
+  ASSERT_GE(std::size(kBuiltInSettings), std::size(published));
+  for (std::size_t i = 0; i < std::size(published); ++i) {
+    EXPECT_EQ(kBuiltInSettings[i].Name, published[i].first);
+    EXPECT_EQ(ShortestKey(kBuiltInSettings, i), published[i].second) << published[i].first;
+  }
+}
+
 TEST(Settings, ShortestKeyFollowsTheOrder) {
   // An entry put before others takes the abbreviations they had; a name that
   // an earlier name begins with can be reached by no key at all.

@@ -5,12 +5,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "browser/recent_taglines.h"
 #include "config/config_file.h"
 #include "config/config_folder.h"
 #include "config/settings.h"
 #include "driver/command_line.h"
 #include "driver/config_search.h"
 #include "driver/run_editor.h"
+#include "platform/recent_file.h"
 #include "platform/run_error.h"
 #include "toolkit/console.h"
 
@@ -70,6 +72,8 @@ int RunProgram(Run& run, const std::vector<std::string_view>& args, const Browse
   run.ConfigFolder = ConfigFolderOf(config);
   const char* home = std::getenv("HOME");
   run.Home = home != nullptr ? home : "";
+  // Without NoRepeat not even the place of the state is looked into.
+  if (NoRepeatCount(run) > 0) run.RecentFile = RecentFilePlace(std::getenv("XDG_STATE_HOME"), home);
 
   // After the config, so that a broken one ends the run before any editing.
   if (line.Mode == RunMode::Edit) {

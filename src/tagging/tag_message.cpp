@@ -4,6 +4,7 @@
 #include <system_error>
 #include <vector>
 
+#include "browser/recent_taglines.h"
 #include "config/config_folder.h"
 #include "config/config_table.h"
 #include "config/run.h"
@@ -150,4 +151,6 @@ void TagMessage(Run& run, const ShortString<80>& tagfile_name, const ShortString
   if (run.DoneFlag) return;
   if (tagline.Text.empty()) return;
   AppendTagline(run, state.MessagePath, tagline);
+  // Random, marked or typed: every tagline that went into a message.
+  RememberTagline(run, tagline.View());
 }

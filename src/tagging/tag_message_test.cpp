@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "config/settings.h"
+#include "platform/recent_file.h"
 #include "platform/run_error.h"
 #include "support/child_process.h"
 #include "support/scratch_folder.h"
@@ -290,6 +291,27 @@ TEST_F(NestedTagging, AnAbortedInnerLevelLeavesTheWritingToTheOuter) {
   EXPECT_EQ(calls_.size(), 2u);
   EXPECT_TRUE(run_.DoneFlag);
   EXPECT_EQ(run_.NestingDepth, 0);
+}
+
+TEST_F(NestedTagging, EveryTaglineWrittenIsRememberedOnceAsChosen) {
+  Set(kNoRepeat, "5");
+  run_.RecentFile = "state/kelmo/recent";
+  // Without the blanks around it and without the full stop the message gets.
+  EXPECT_EQ(Tag("Hi\r\n", "  Back soon (maybe) "), "Hi\r\n... *Back soon (maybe).*");
+  // Only the level that wrote.
+  run_.DoneFlag = false;
+  WriteBytes("MSG.TMP", "Hello\r\n");
+  TagMessage(run_, "OUTER.TXT", "MSG.TMP", Chain("inner tagline"));
+  // A message already tagged gets nothing, and nothing is remembered.
+  run_.DoneFlag = false;
+  TagMessage(run_, "TAGFILE.TXT", "MSG.TMP", Choose("never written"));
+  EXPECT_EQ(ReadRecentFile(run_.RecentFile), (std::vector<std::string>{"Back soon (maybe)", "inner tagline"}));
+
+  // A memory that cannot be kept costs the message nothing.
+  WriteBytes("blocked", "");
+  run_.RecentFile = "blocked/kelmo/recent";
+  run_.DoneFlag = false;
+  EXPECT_EQ(Tag("Hi\r\n", "Still tagged"), "Hi\r\n... *Still tagged*");
 }
 
 TEST_F(TagMessageTest, ARunErrorLeavesEveryLevelAndStillEndsTheRun) {
