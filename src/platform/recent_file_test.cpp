@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -143,6 +145,41 @@ TEST(RecentFile, ADamagedOrStrangeFileReadsAsEmptyAndIsReplaced) {
   // A file where a folder should be: no folder, no file, no throw.
   WriteBytes("blocked", "");
   EXPECT_FALSE(WriteRecentFile((folder.Path() / "blocked/kelmo/recent").string(), {"five"}));
+}
+
+// Runs writing at once each lose to the other in turn, and a reader meanwhile
+// always finds one of their files whole.
+TEST(RecentFile, WritersAtOnceLeaveAWholeFileEveryMoment) {
+  ScratchFolder folder;
+  const std::string path = (folder.Path() / "kelmo/recent").string();
+  ASSERT_TRUE(WriteRecentFile(path, {"start"}));
+  std::vector<pid_t> writers;
+  for (int w = 0; w < 4; ++w) {
+    writers.push_back(ForkChild([&path, w] {
+      for (int i = 0; i < 200; ++i) {
+        Taglines taglines;
+        for (int k = 0; k <= i % 30; ++k) taglines.push_back(std::to_string(w) + " writes " + std::to_string(k));
+        if (!WriteRecentFile(path, taglines)) _exit(1);
+      }
+      _exit(0);
+    }));
+    ASSERT_GT(writers.back(), 0);
+  }
+  int reads = 0, whole = 0;
+  for (std::size_t running = writers.size(); running > 0;) {
+    ++reads;
+    whole += ParseRecent(ReadBytes(path)).has_value();
+    for (pid_t& writer : writers) {
+      int status = 0;
+      if (writer > 0 && waitpid(writer, &status, WNOHANG) == writer) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        writer = 0;
+        --running;
+      }
+    }
+  }
+  EXPECT_EQ(whole, reads);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path() / "kelmo"), fs::directory_iterator()), 1);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "pty_session.h"
-#include "temp_dir.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ class NoRepeatE2eTest : public ::testing::Test {
 
   fs::path StateFile() const { return dir_.Path() / "state/kelmo/recent"; }
 
-  TempDir dir_;
+  ScratchFolder dir_;
 };
 
 TEST_F(NoRepeatE2eTest, SilentRunsGiveEveryTaglineOnceThenTheOldestAgain) {
