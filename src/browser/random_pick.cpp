@@ -44,13 +44,14 @@ ShortString<80> ShuffleFileForKey(Run& run) {
 // "..." that keeps away from the taglines written lately.
 int FreshTagline(Run& run, const BrowserState& state, const std::vector<std::string>& recent) {
   std::vector<int> numbers;
-  std::vector<std::string_view> texts;
+  std::vector<std::string> texts;
   for (int i = 1; i <= state.Count; ++i) {
     if (StartsWithDots(state, i)) continue;
     numbers.push_back(i);
-    texts.push_back((*state.List)[static_cast<std::size_t>(i - 1)].View());
+    texts.push_back(RememberedText((*state.List)[static_cast<std::size_t>(i - 1)].View(), state.ListCharset));
   }
-  return numbers[PickAvoidingRecent(run.Random, texts, recent)];
+  const std::vector<std::string_view> views(texts.begin(), texts.end());
+  return numbers[PickAvoidingRecent(run.Random, views, recent)];
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "config/settings.h"
+#include "platform/charset_text.h"
 #include "platform/recent_file.h"
 #include "platform/signals.h"
 #include "toolkit/strings.h"
@@ -21,23 +22,24 @@ std::vector<std::string> RecentTaglines(const Run& run) {
   return recent;
 }
 
-void RememberTagline(const Run& run, std::string_view tagline) {
+void RememberTagline(const Run& run, std::string_view tagline, Charset set) {
   const auto count = static_cast<std::size_t>(NoRepeatCount(run));
-  const std::string_view text = RememberedText(tagline);
-  if (count == 0 || run.RecentFile.empty() || text.empty()) return;
+  if (count == 0 || run.RecentFile.empty()) return;
+  const std::string text = RememberedText(tagline, set);
+  if (text.empty()) return;
   std::vector<std::string> recent = ReadRecentFile(run.RecentFile);
   std::erase(recent, text);
-  recent.emplace_back(text);
+  recent.push_back(text);
   if (recent.size() > count) recent.erase(recent.begin(), recent.end() - static_cast<std::ptrdiff_t>(count));
   // A signal that would end kelmo waits, so that no temporary file stays behind.
   SignalHold whole_write;
   WriteRecentFile(run.RecentFile, recent);
 }
 
-std::string_view RememberedText(std::string_view tagline) {
+std::string RememberedText(std::string_view tagline, Charset set) {
   const std::size_t first = tagline.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
-  return tagline.substr(first, tagline.find_last_not_of(' ') - first + 1);
+  return ConvertText(tagline.substr(first, tagline.find_last_not_of(' ') - first + 1), set, Charset::Utf8);
 }
 
 std::size_t PickAvoidingRecent(RandomGenerator& generator, std::span<const std::string_view> candidates,
@@ -48,7 +50,7 @@ std::size_t PickAvoidingRecent(RandomGenerator& generator, std::span<const std::
   std::vector<std::size_t> fresh;
   std::size_t oldest_use = recent.size();
   for (std::size_t i = 0; i < candidates.size(); ++i) {
-    const auto used = last_used.find(RememberedText(candidates[i]));
+    const auto used = last_used.find(candidates[i]);
     if (used == last_used.end())
       fresh.push_back(i);
     else
@@ -57,7 +59,7 @@ std::size_t PickAvoidingRecent(RandomGenerator& generator, std::span<const std::
   if (fresh.empty()) {
     // Every candidate is recent: the ones with the oldest text are the choice.
     for (std::size_t i = 0; i < candidates.size(); ++i)
-      if (last_used.at(RememberedText(candidates[i])) == oldest_use) fresh.push_back(i);
+      if (last_used.at(candidates[i]) == oldest_use) fresh.push_back(i);
   }
   return fresh[static_cast<std::size_t>(Random(generator, static_cast<int>(fresh.size())))];
 }

@@ -5,9 +5,9 @@
 #include <array>
 #include <set>
 
-#include "support/browser_test.h"
 #include "browser/random_pick.h"
 #include "platform/recent_file.h"
+#include "support/browser_test.h"
 
 namespace {
 
@@ -32,7 +32,8 @@ TEST_F(RecentTaglinesTest, NoRepeatIsANumberFrom0To1000) {
 
 TEST_F(RecentTaglinesTest, RememberedNewestLastOnceEachAtMostNoRepeat) {
   Set("NoRepeat", "3");
-  for (const char* tagline : {"one", "  two ", "three", "one", "four", "   "}) RememberTagline(run_, tagline);
+  for (const char* tagline : {"one", "  two ", "three", "one", "four", "   "})
+    RememberTagline(run_, tagline, Charset::Utf8);
   EXPECT_EQ(OnDisk(), (Taglines{"three", "one", "four"}));
   EXPECT_EQ(RecentTaglines(run_), OnDisk());
   // A smaller NoRepeat keeps away from fewer, the newest.
@@ -42,17 +43,23 @@ TEST_F(RecentTaglinesTest, RememberedNewestLastOnceEachAtMostNoRepeat) {
 
 TEST_F(RecentTaglinesTest, NothingIsReadOrWrittenWithout) {
   // NoRepeat 0: no file made, and one that is there is not read.
-  RememberTagline(run_, "one");
+  RememberTagline(run_, "one", Charset::Utf8);
   EXPECT_FALSE(std::filesystem::exists(folder_.Path() / "state"));
   Set("NoRepeat", "3");
-  RememberTagline(run_, "one");
+  RememberTagline(run_, "one", Charset::Utf8);
   Set("NoRepeat", "0");
   EXPECT_EQ(RecentTaglines(run_), Taglines());
   // No place for the file.
   Set("NoRepeat", "3");
   run_.RecentFile.clear();
-  RememberTagline(run_, "two");
+  RememberTagline(run_, "two", Charset::Utf8);
   EXPECT_EQ(RecentTaglines(run_), Taglines());
+}
+
+TEST(RememberedText, OneTaglineInEitherSetWithoutTheBlanksAround) {
+  EXPECT_EQ(RememberedText("  caf\x82 au lait ", Charset::Cp437), "caf\xc3\xa9 au lait");
+  EXPECT_EQ(RememberedText("caf\xc3\xa9 au lait", Charset::Utf8), "caf\xc3\xa9 au lait");
+  EXPECT_EQ(RememberedText("   ", Charset::Utf8), "");
 }
 
 TEST(PickAvoidingRecent, UniformAmongTheTaglinesNotRecent) {
@@ -60,7 +67,7 @@ TEST(PickAvoidingRecent, UniformAmongTheTaglinesNotRecent) {
   // a check of the draw and never a flaky one.
   RandomGenerator generator;
   generator.State.seed(17);
-  const std::array<std::string_view, 8> candidates = {"a", "b", " c ", "d", "e", "f", "g", "h"};
+  const std::array<std::string_view, 8> candidates = {"a", "b", "c", "d", "e", "f", "g", "h"};
   const std::vector<std::string> recent = {"x", "c", "f", "a"};  // "x" is in no list
   constexpr int kDraws = 50000;
   std::array<int, 8> counts{};
@@ -83,7 +90,6 @@ TEST(PickAvoidingRecent, EveryCandidateRecentGivesTheLeastRecentlyUsed) {
       {{"a", "b", "c"}, {"b", "c", "a"}, {1}},
       {{"a", "b", "c"}, {"c", "x", "b", "a"}, {2}},  // others between count for nothing
       {{"a", "b", "a"}, {"a", "b"}, {0, 2}},         // one text twice: either line
-      {{" b", "a "}, {"b", "a"}, {0}},               // compared without the blanks around
   };
   for (const auto& c : cases) {
     std::set<std::size_t> picks;
@@ -97,10 +103,11 @@ TEST(PickAvoidingRecent, EveryCandidateRecentGivesTheLeastRecentlyUsed) {
 }
 
 TEST_F(RecentTaglinesTest, RandomTaglineKeepsAwayFromTheRecentOnes) {
-  WriteTagfile("t.txt", {"...[more.txt]", "one", "two", "three", "four"});
+  // A CP437 tagfile; what was remembered of it reads in UTF-8.
+  WriteTagfile("t.txt", {"...[more.txt]", "one", "tw\x94", "three", "four"});
   BrowserState state;
   ASSERT_TRUE(OpenTagfile(state, "t.txt"));
-  ASSERT_TRUE(WriteRecentFile(run_.RecentFile, {"two", "four", "one"}));
+  ASSERT_TRUE(WriteRecentFile(run_.RecentFile, {"tw\xc3\xb6", "four", "one"}));
   const auto drawn = [&] {
     std::set<int> marked;
     for (unsigned seed = 0; seed < 100; ++seed) {

@@ -152,5 +152,5 @@ void TagMessage(Run& run, const ShortString<80>& tagfile_name, const ShortString
   if (tagline.Text.empty()) return;
   AppendTagline(run, state.MessagePath, tagline);
   // Random, marked or typed: every tagline that went into a message.
-  RememberTagline(run, tagline.View());
+  RememberTagline(run, tagline.Text.View(), tagline.Set);
 }
