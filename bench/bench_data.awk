@@ -4,8 +4,9 @@
 #       N tagfiles D/t00001.tag.. of 100 taglines (CR LF), and when F is
 #       given the same taglines as fortune source files F/t00001.. ("%" lines)
 #   awk -v mode=tagfile -v lines=N -f bench_data.awk     N taglines, CR LF
-#   awk -v mode=message -v bytes=N -f bench_data.awk     message text of lines
-#       of 60 to 80 bytes (CR LF included), at least N bytes, no tagline
+#   awk -v mode=message -v bytes=N [-v eol=lf] -f bench_data.awk
+#       message text of lines of 60 to 80 bytes (line end included), at
+#       least N bytes, no tagline; CR LF line ends, or LF with eol=lf
 #
 # A tagline is words of a fixed list up to a length of 30 to 68 characters,
 # so every one fits kelmo's 70-character slot whole and none ends in one of
@@ -47,7 +48,8 @@ function Shuffle(    f, i, name, fortune, line) {
   }
 }
 
-function Message(    written, line, w) {
+function Message(    written, line, w, line_end) {
+  line_end = eol == "lf" ? "\n" : "\r\n"
   written = 0
   while (written < bytes) {
     line = ""
@@ -57,7 +59,7 @@ function Message(    written, line, w) {
       line = line == "" ? w : line " " w
     }
     line = substr(line, 1, target)
-    printf "%s\r\n", line
-    written += length(line) + 2
+    printf "%s%s", line, line_end
+    written += length(line) + length(line_end)
   }
 }

@@ -75,7 +75,8 @@ TEST_F(BrowserScreenTest, AnEmptyListIsAFrameOfTwoBorders) {
 // shorten the row, and no escape sequence can come of them.
 TEST_F(BrowserScreenTest, ControlBytesOfATaglineAreShownAsGlyphs) {
   const std::string tricky =
-      "a\x1b[2Jb\nc\x07"
+      "a\x1b[2Jb\x0c"
+      "c\x07"
       "d\x08"
       "e";
   WriteTagfile("tagfile.txt", {"\x1b[31mred", tricky});

@@ -118,15 +118,16 @@ TEST_F(ConfigFileRead, LinesApplyInFileOrder) {
   EXPECT_EQ(Setting("Taglines"), "A.TXT");
 }
 
-TEST_F(ConfigFileRead, LfOnlyFileIsOneLineCutTo255) {
-  // Lone LFs are ordinary characters: the whole file is one setting line
-  // whose value runs across the "lines" until the 255th character.
-  std::string content = "MarkSign = +\nShuffle = yes\n";
-  content += std::string(300, 'z') + "\n";
-  Read(content);
-  std::string expected = "+\nSHUFFLE = YES\n" + std::string(255 - 27, 'Z');
-  EXPECT_EQ(Setting("MarkSign"), expected);
-  EXPECT_EQ(Setting("Shuffle"), "NO");
+TEST_F(ConfigFileRead, EveryLineEndEndsASettingLine) {
+  for (const char* line_end : {"\r\n", "\n", "\r"}) {
+    SCOPED_TRACE(testing::PrintToString(line_end));
+    const std::string end = line_end;
+    Read("# settings" + end + "MarkSign = +" + end + end + "Shuffle = yes" + end + std::string(300, 'z') + end +
+         "Taglines = fun.txt");
+    EXPECT_EQ(Setting("MarkSign"), "+");
+    EXPECT_EQ(Setting("Shuffle"), "YES");
+    EXPECT_EQ(Setting("Taglines"), "FUN.TXT");
+  }
 }
 
 TEST_F(ConfigFileRead, LongLineIsCutBeforeItIsSplit) {

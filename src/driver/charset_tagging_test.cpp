@@ -95,9 +95,9 @@ TEST(CharsetTagging, EachTagfileSetReachesEachMessageSet) {
        "... *" + kUtf8Tagline + "*"},
       {"a CP437 mark into UTF-8 mail", "x", kUtf8Message, kCLocale, "AUTO", "... \xE2\x96\xA0x\xE2\x96\xA0",
        "MarkSign = \xFE\r\n"},
-      {"a CP437 signature into UTF-8 mail", "x", kUtf8Message, kCLocale, "AUTO",
-       "-- \r\n\xE2\x98\xBA Gr\xC3\xBC\xC3\x9F"
-       "e\r\n... *x*",
+      {"a CP437 signature into UTF-8 mail, in the message's LF line ends", "x", kUtf8Message, kCLocale, "AUTO",
+       "-- \n\xE2\x98\xBA Gr\xC3\xBC\xC3\x9F"
+       "e\n... *x*",
        "",
        "-- \r\n\x01 Gr\x81\xE1"
        "e\r\n"},

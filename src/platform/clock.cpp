@@ -2,12 +2,8 @@
 
 #include <time.h>
 
-long TimeOfDayHundredths() {
+std::uint64_t ClockNanoseconds() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  if (localtime_r(&now.tv_sec, &local) == nullptr) return 0;
-  // A leap second counts as the last second of its minute, keeping the range.
-  const long seconds = (local.tm_hour * 60L + local.tm_min) * 60L + (local.tm_sec > 59 ? 59 : local.tm_sec);
-  return seconds * 100 + now.tv_nsec / 10'000'000;
+  return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000u + static_cast<std::uint64_t>(now.tv_nsec);
 }

@@ -1,4 +1,6 @@
 #pragma once
 
-// The wall clock's time of day in hundredths of a second (0..8,639,999).
-long TimeOfDayHundredths();
+#include <cstdint>
+
+// The wall clock in nanoseconds since 1970, at the clock's full resolution.
+std::uint64_t ClockNanoseconds();

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -70,6 +71,12 @@ bool FileExists(std::string_view name) {
   return true;
 }
 
+void CheckWritable(std::string_view name, std::string_view operation) {
+  OpenFile file(name, operation);
+  struct stat info;
+  file.Fd = OpenRegularFile(name, O_WRONLY, FileReport{operation, name}, info);
+}
+
 // ---- OpenFile ----
 
 OpenFile::~OpenFile() {
@@ -98,6 +105,18 @@ TextFileReader::TextFileReader(std::string_view name, std::string_view operation
 
 TextFileReader::~TextFileReader() = default;
 
+std::string_view LineEndBytes(LineEnd line_end) {
+  switch (line_end) {
+    case LineEnd::Lf:
+      return "\n";
+    case LineEnd::Cr:
+      return "\r";
+    case LineEnd::CrLf:
+      break;
+  }
+  return "\r\n";
+}
+
 bool TextFileReader::Fill() {
   if (ended_) return false;
   ssize_t n;
@@ -107,6 +126,7 @@ bool TextFileReader::Fill() {
   if (n < 0) file_.Fail(errno, FileStep::Read);
   begin_ = 0;
   end_ = static_cast<std::size_t>(n);
+  next_cr_ = next_lf_ = kNotSearched;
   if (n == 0) ended_ = true;
   unwatched_ += end_;
   if (watch_ != nullptr && unwatched_ >= kReadWatchEvery) {
@@ -134,10 +154,20 @@ bool TextFileReader::AtEnd() {
   return ended_;
 }
 
-void TextFileReader::SkipLineFeed() {
+std::size_t TextFileReader::Next(char byte, std::size_t& found) {
+  if (found == kNotSearched || found < begin_) {
+    const void* at = std::memchr(buffer_.get() + begin_, byte, end_ - begin_);
+    found = at != nullptr ? static_cast<std::size_t>(static_cast<const char*>(at) - buffer_.get()) : end_;
+  }
+  return found;
+}
+
+bool TextFileReader::SkipLineFeed() {
   // The LF of a CR LF may be the first byte of the next block.
-  if (begin_ == end_ && !Fill()) return;
-  if (buffer_[begin_] == '\n') ++begin_;
+  if (begin_ == end_ && !Fill()) return false;
+  if (buffer_[begin_] != '\n') return false;
+  ++begin_;
+  return true;
 }
 
 TextLine TextFileReader::ReadLine() {
@@ -145,9 +175,8 @@ TextLine TextFileReader::ReadLine() {
   while (!ended_) {
     if (begin_ == end_ && !Fill()) break;
     const char* start = buffer_.get() + begin_;
-    const std::size_t available = end_ - begin_;
-    const char* cr = static_cast<const char*>(std::memchr(start, '\r', available));
-    const std::size_t span = cr != nullptr ? static_cast<std::size_t>(cr - start) : available;
+    const std::size_t line_end = std::min(Next('\r', next_cr_), Next('\n', next_lf_));
+    const std::size_t span = line_end - begin_;
     if (const char* eot = static_cast<const char*>(std::memchr(start, kEndOfText, span))) {
       line.Append(std::string_view(start, static_cast<std::size_t>(eot - start)));
       begin_ += static_cast<std::size_t>(eot - start);
@@ -156,10 +185,11 @@ TextLine TextFileReader::ReadLine() {
     }
     // Append keeps the first 1,020 bytes; the rest of a longer line is passed over here.
     line.Append(std::string_view(start, span));
-    begin_ += span;
-    if (cr != nullptr) {
-      ++begin_;
-      SkipLineFeed();
+    begin_ = line_end;
+    if (line_end < end_) {
+      LineEnd seen = LineEnd::Lf;
+      if (buffer_[begin_++] == '\r') seen = SkipLineFeed() ? LineEnd::CrLf : LineEnd::Cr;
+      if (!first_line_end_) first_line_end_ = seen;
       break;
     }
   }
@@ -168,69 +198,58 @@ TextLine TextFileReader::ReadLine() {
 
 namespace {
 
-const char* LastCr(const char* from, const char* to) {
-  return static_cast<const char*>(memrchr(from, '\r', static_cast<std::size_t>(to - from)));
+bool IsLineEndByte(char c) { return c == '\r' || c == '\n'; }
+
+// The last CR or LF in [from, to), or null.
+const char* LastLineEndByte(const char* from, const char* to) {
+  const char* lf = static_cast<const char*>(memrchr(from, '\n', static_cast<std::size_t>(to - from)));
+  // Only the bytes after the last LF are searched for a CR.
+  const char* after_lf = lf != nullptr ? lf + 1 : from;
+  const char* cr = static_cast<const char*>(memrchr(after_lf, '\r', static_cast<std::size_t>(to - after_lf)));
+  return cr != nullptr ? cr : lf;
 }
 
-// The last non-empty line of a text fed in blocks, kept across the blocks'
-// boundaries: only the lines that end in a block are looked at, from its last
-// CR backwards, so a block of a thousand lines costs a few scans.
+// The last non-empty line of a text fed in blocks. With CR, LF and CR LF all
+// ending lines, a line's bytes are exactly a run of bytes that are neither CR
+// nor LF, and an empty line is no run at all: the last non-empty line is the
+// last such run, found from the end of each block backwards in a few scans.
 class LastLineScan {
  public:
   // [from, to) is the next part of the text, without any byte 26.
   void Feed(const char* from, const char* to) {
-    if (open_follows_cr_ && from < to) {
-      // The LF of a CR LF split between two blocks.
-      if (*from == '\n') ++from;
-      open_follows_cr_ = false;
-    }
-    const char* last_cr = LastCr(from, to);
-    if (last_cr == nullptr) {
+    const char* last_end = LastLineEndByte(from, to);
+    if (last_end == nullptr) {
       open_.Append(std::string_view(from, static_cast<std::size_t>(to - from)));
       return;
     }
-    TakeLastLineEndingAt(from, last_cr);
-    // The line after the last CR runs on into the next block, or is the unended last line.
-    open_.Clear();
-    const char* rest = last_cr + 1;
-    if (rest == to) {
-      open_follows_cr_ = true;
-      return;
+    // The last run that ends in this block, before its last line end.
+    const char* run_end = last_end;
+    while (run_end > from && IsLineEndByte(run_end[-1])) --run_end;
+    if (run_end > from) {
+      if (const char* before = LastLineEndByte(from, run_end)) {
+        last_.Assign(std::string_view(before + 1, static_cast<std::size_t>(run_end - before - 1)));
+      } else {
+        // The run began in an earlier block.
+        open_.Append(std::string_view(from, static_cast<std::size_t>(run_end - from)));
+        last_ = open_;
+      }
+    } else if (!open_.empty()) {
+      last_ = open_;  // the run of earlier blocks ended at this block's first byte
     }
-    if (*rest == '\n') ++rest;
-    open_.Append(std::string_view(rest, static_cast<std::size_t>(to - rest)));
+    open_.Assign(std::string_view(last_end + 1, static_cast<std::size_t>(to - last_end - 1)));
   }
 
   // At the end of the text an unended last line counts as a line.
   ShortString<255> Result() const { return open_.empty() ? last_ : open_; }
 
  private:
-  // Steps back over the empty lines ("" or the LF of a CR LF) that end at or
-  // before `line_end` to the last non-empty one; the first line of the block
-  // continues the open line, which may be the one.
-  void TakeLastLineEndingAt(const char* from, const char* line_end) {
-    while (const char* previous_cr = LastCr(from, line_end)) {
-      const char* start = previous_cr + 1;
-      if (start < line_end && *start == '\n') ++start;
-      if (start < line_end) {
-        last_.Assign(std::string_view(start, static_cast<std::size_t>(line_end - start)));
-        return;
-      }
-      line_end = previous_cr;
-    }
-    open_.Append(std::string_view(from, static_cast<std::size_t>(line_end - from)));
-    if (!open_.empty()) last_ = open_;
-  }
-
-  ShortString<255> last_;         // the last non-empty line ended by a CR
-  ShortString<255> open_;         // the first bytes of the line not yet ended
-  bool open_follows_cr_ = false;  // the open line has no byte yet and starts right after a CR
+  ShortString<255> last_;  // the last non-empty line that has ended
+  ShortString<255> open_;  // the first bytes of the line not yet ended
 };
 
 }  // namespace
 
 ShortString<255> TextFileReader::ReadLastNonEmptyLine() {
-  // ReadLine leaves the reader at the start of a line, its LF already passed.
   LastLineScan scan;
   while (!ended_) {
     if (begin_ == end_ && !Fill()) break;
@@ -256,17 +275,23 @@ TextFileAppender::TextFileAppender(std::string_view name, std::string_view opera
 
   const std::int64_t size = info.st_size;
   const std::int64_t from = size > kAppendCutWindow ? size - kAppendCutWindow : 0;
-  char tail[kAppendCutWindow];
+  // One byte more than the window: the byte before an append point at the
+  // window's very start tells whether the append starts a line.
+  const std::int64_t read_from = from > 0 ? from - 1 : 0;
+  char tail[kAppendCutWindow + 1];
   std::size_t got = 0;
-  if (!ReadFully(file_.Fd, tail, static_cast<std::size_t>(size - from), from, got))
+  if (!ReadFully(file_.Fd, tail, static_cast<std::size_t>(size - read_from), read_from, got))
     CloseAndFail(file_.Fd, report, FileStep::Read);
-  std::int64_t position = from + static_cast<std::int64_t>(got);
-  if (const void* eot = std::memchr(tail, kEndOfText, got)) {
-    position = from + (static_cast<const char*>(eot) - tail);
-    if (!TruncateFile(file_.Fd, position)) CloseAndFail(file_.Fd, report, FileStep::Write);
+  const std::size_t skipped = static_cast<std::size_t>(from - read_from);
+  position_ = read_from + static_cast<std::int64_t>(got);
+  if (got > skipped) {
+    if (const void* eot = std::memchr(tail + skipped, kEndOfText, got - skipped)) {
+      position_ = read_from + (static_cast<const char*>(eot) - tail);
+      if (!TruncateFile(file_.Fd, position_)) CloseAndFail(file_.Fd, report, FileStep::Write);
+    }
   }
-  if (lseek(file_.Fd, static_cast<off_t>(position), SEEK_SET) < 0) CloseAndFail(file_.Fd, report, FileStep::Write);
-  position_ = position;
+  if (position_ > read_from) last_byte_ = tail[position_ - read_from - 1];
+  if (lseek(file_.Fd, static_cast<off_t>(position_), SEEK_SET) < 0) CloseAndFail(file_.Fd, report, FileStep::Write);
 }
 
 std::string TextFileAppender::Tail(std::size_t count) {
@@ -281,26 +306,56 @@ std::string TextFileAppender::Tail(std::size_t count) {
 
 TextFileAppender::~TextFileAppender() = default;
 
+std::optional<LineEnd> TextFileAppender::LineEndStyle() {
+  if (style_read_) return style_;
+  style_read_ = true;
+  // Almost always in the first block; a message without any line end is read
+  // once to its append point, and never held in memory.
+  std::unique_ptr<char[]> block(new char[kTextBlockSize]);
+  for (std::int64_t offset = 0; offset < position_;) {
+    const std::size_t wanted = static_cast<std::size_t>(std::min<std::int64_t>(position_ - offset, kTextBlockSize));
+    std::size_t got = 0;
+    if (!ReadFully(file_.Fd, block.get(), wanted, offset, got)) file_.Fail(errno, FileStep::Read);
+    if (got == 0) break;
+    const char* lf = static_cast<const char*>(std::memchr(block.get(), '\n', got));
+    const std::size_t before_lf = lf != nullptr ? static_cast<std::size_t>(lf - block.get()) : got;
+    if (const char* cr = static_cast<const char*>(std::memchr(block.get(), '\r', before_lf))) {
+      // A CR LF may be split between two blocks; a CR right before the append point is a lone CR.
+      const std::size_t i = static_cast<std::size_t>(cr - block.get());
+      const std::int64_t after_cr = offset + static_cast<std::int64_t>(i) + 1;
+      char next = 0;
+      std::size_t next_got = 0;
+      if (i + 1 < got) {
+        next = block[i + 1];
+      } else if (after_cr < position_ && !ReadFully(file_.Fd, &next, 1, after_cr, next_got)) {
+        file_.Fail(errno, FileStep::Read);
+      }
+      return style_ = next == '\n' ? LineEnd::CrLf : LineEnd::Cr;
+    }
+    if (lf != nullptr) return style_ = LineEnd::Lf;
+    offset += static_cast<std::int64_t>(got);
+  }
+  return style_;
+}
+
 void TextFileAppender::Write(std::string_view text) {
   if (file_.Fd < 0) file_.Fail(EBADF, FileStep::Write);
   // What reached the file before a failure stays in it.
   if (!WriteAll(file_.Fd, text)) file_.Fail(errno, FileStep::Write);
 }
 
-void TextFileAppender::WriteLine(std::string_view text) {
+void TextFileAppender::WriteLine(std::string_view text, LineEnd line_end) {
   Write(text);
-  Write("\r\n");
+  Write(LineEndBytes(line_end));
 }
 
 void TextFileAppender::Close() { file_.Close(); }
 
 // ---- ByteFile ----
 
-ByteFile::ByteFile(std::string_view name, std::string_view operation) : file_(name, operation) {
-  // Read and write even when only reading will be needed: a read-only file is
-  // refused here, before anything about it is decided.
-  file_.Fd = OpenPath(ResolvePath(name), O_RDWR);
-  if (file_.Fd < 0) FileReport{operation, name}.Fail(errno, FileStep::Open);
+ByteFile::ByteFile(std::string_view name, std::string_view operation, ByteAccess access) : file_(name, operation) {
+  struct stat info;
+  file_.Fd = OpenRegularFile(name, access == ByteAccess::Read ? O_RDONLY : O_RDWR, FileReport{operation, name}, info);
 }
 
 ByteFile::~ByteFile() = default;

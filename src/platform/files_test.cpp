@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,38 +41,52 @@ TEST(TextFileReader, LinesByTheTextConventions) {
     const char* What;
     std::string Bytes;
     ::Lines Lines;
+    std::optional<LineEnd> Style;
   };
   const std::string long_line(10000, 'x');
+  const auto none = std::nullopt;
   const Case cases[] = {
-      {"empty file", "", {}},
-      {"CR LF line ends", "a\r\nb\r\n", {"a", "b"}},
-      {"last line without a line end", "a\r\nb", {"a", "b"}},
-      {"lone CR", "a\rb\r", {"a", "b"}},
-      {"lone LF inside a line", "a\nb\r\nc", {"a\nb", "c"}},
-      {"lone LF only", "a\nb\n", {"a\nb\n"}},
-      {"LF at the start of a line", "a\r\n\nb", {"a", "\nb"}},
-      {"empty lines", "a\r\n\r\n\rb", {"a", "", "", "b"}},
-      {"CR LF at the end adds no line", "a\r\n\r\n", {"a", ""}},
-      {"a lone CR is one empty line", "\r", {""}},
-      {"byte 26 mid-line", "ab\032cd\r\nef", {"ab"}},
-      {"byte 26 at a line start", "a\r\n\032b\r\n", {"a"}},
-      {"byte 26 right after a CR", "a\r\032\nb", {"a"}},
-      {"byte 26 first", "\032abc", {}},
+      {"empty file", "", {}, none},
+      {"CR LF line ends", "a\r\nb\r\n", {"a", "b"}, LineEnd::CrLf},
+      {"LF line ends", "a\nb\n", {"a", "b"}, LineEnd::Lf},
+      {"lone CR line ends", "a\rb\r", {"a", "b"}, LineEnd::Cr},
+      {"last line without a line end", "a\r\nb", {"a", "b"}, LineEnd::CrLf},
+      {"mixed: the first decides the style", "a\nb\r\nc\rd", {"a", "b", "c", "d"}, LineEnd::Lf},
+      {"LF CR is two line ends", "a\n\rb", {"a", "", "b"}, LineEnd::Lf},
+      {"empty lines", "a\r\n\r\n\rb", {"a", "", "", "b"}, LineEnd::CrLf},
+      {"empty LF lines", "\n\na", {"", "", "a"}, LineEnd::Lf},
+      {"CR LF at the end adds no line", "a\r\n\r\n", {"a", ""}, LineEnd::CrLf},
+      {"a lone CR is one empty line", "\r", {""}, LineEnd::Cr},
+      {"one line, no line end", "abc", {"abc"}, none},
+      {"byte 26 mid-line", "ab\032cd\r\nef", {"ab"}, none},
+      {"byte 26 at a line start", "a\n\032b\r\n", {"a"}, LineEnd::Lf},
+      {"byte 26 right after a CR", "a\r\032\nb", {"a"}, LineEnd::Cr},
+      {"byte 26 first", "\032abc", {}, none},
       {"a byte-order mark is no part of the text",
        "\xEF\xBB\xBF"
        "a\r\n\xEF\xBB\xBF",
-       {"a", "\xEF\xBB\xBF"}},
-      {"a file of nothing but the mark", "\xEF\xBB\xBF", {}},
-      {"NUL bytes are characters", Bytes("a\0b\r\n\0", 6), {Bytes("a\0b", 3), Bytes("\0", 1)}},
-      {"long line cut, next line intact", long_line + "\r\nnext\r\n", {std::string(kLine, 'x'), "next"}},
-      {"line that fills the buffer exactly", std::string(kLine, 'y') + "\rz", {std::string(kLine, 'y'), "z"}},
+       {"a", "\xEF\xBB\xBF"},
+       LineEnd::CrLf},
+      {"a file of nothing but the mark", "\xEF\xBB\xBF", {}, none},
+      {"NUL bytes are characters", Bytes("a\0b\r\n\0", 6), {Bytes("a\0b", 3), Bytes("\0", 1)}, LineEnd::CrLf},
+      {"long line cut, next line intact", long_line + "\r\nnext\r\n", {std::string(kLine, 'x'), "next"}, LineEnd::CrLf},
+      {"long LF line cut", long_line + "\nnext", {std::string(kLine, 'x'), "next"}, LineEnd::Lf},
+      {"line that fills the buffer exactly",
+       std::string(kLine, 'y') + "\rz",
+       {std::string(kLine, 'y'), "z"},
+       LineEnd::Cr},
       {"byte 26 in the dropped rest of a line",
        std::string(kLine + 45, 'x') + "\032\r\nmore",
-       {std::string(kLine, 'x')}},
+       {std::string(kLine, 'x')},
+       none},
   };
   for (const Case& c : cases) {
     WriteBytes("text", c.Bytes);
-    EXPECT_EQ(ReadAllLines("text"), c.Lines) << c.What;
+    TextFileReader file("text", "Test");
+    Lines lines;
+    while (!file.AtEnd()) lines.push_back(file.ReadLine().Str());
+    EXPECT_EQ(lines, c.Lines) << c.What;
+    EXPECT_EQ(file.FirstLineEnd(), c.Style) << c.What;
   }
 }
 
@@ -91,13 +106,14 @@ TEST(TextFileReader, LineEndsAcrossBlockBoundaries) {
   };
   // CR the last byte of block 1, its LF the first of block 2.
   line_ending_at(block - 1, "\r\n");
-  for (int i = 0; i < 500; ++i) add("line " + std::to_string(i), "\r\n");
+  const char* const line_ends[] = {"\r\n", "\n", "\r"};
+  for (int i = 0; i < 600; ++i) add("line " + std::to_string(i), line_ends[i % 3]);
   // A lone CR ends block 2; block 3 starts with an ordinary character.
   line_ending_at(2 * block - 1, "\r");
   add("after a lone CR", "\r\n");
-  // An LF that opens block 4 follows no CR: it is a character of its line.
-  add(std::string(3 * block - bytes.size(), 'q') + "\nstarts with LF", "\r\n");
-  ASSERT_EQ(bytes[3 * block], '\n');
+  // An LF that opens block 4 after an ordinary character ends that line.
+  line_ending_at(3 * block, "\n");
+  add("after an LF", "\r\n");
   // A CR ends block 4 and another CR opens block 5: an empty line.
   line_ending_at(4 * block - 1, "\r");
   add("", "\r\n");
@@ -283,17 +299,56 @@ TEST(TextFileAppender, CutsAtTheFirstByte26WithinTheLast128Bytes) {
   }
 }
 
-TEST(TextFileAppender, WriteLineEndsWithCrLfAndTheDestructorCloses) {
+TEST(TextFileAppender, WriteLineEndsWithTheLineEndGivenAndTheDestructorCloses) {
   ScratchFolder folder;
   WriteBytes("MSG.TMP", "text\r\n");
   {
     TextFileAppender file("msg.tmp", "Test");  // resolved without regard to case
-    file.WriteLine("sig");
-    file.WriteLine("");
+    file.WriteLine("sig", LineEnd::CrLf);
+    file.WriteLine("", LineEnd::Lf);
+    file.WriteLine("cr", LineEnd::Cr);
     file.Write("... +tag+");
   }
-  EXPECT_EQ(ReadBytes("MSG.TMP"), "text\r\nsig\r\n\r\n... +tag+");
+  EXPECT_EQ(ReadBytes("MSG.TMP"), "text\r\nsig\r\n\ncr\r... +tag+");
   EXPECT_FALSE(std::filesystem::exists("msg.tmp"));
+}
+
+TEST(TextFileAppender, StyleAndLineStartOfTheBytesBeforeTheAppendPoint) {
+  ScratchFolder folder;
+  const std::size_t block = kTextBlockSize;
+  struct Case {
+    const char* What;
+    std::string Bytes;
+    std::optional<LineEnd> Style;
+    bool AtLineStart;
+  };
+  // Byte 26 is the first of the 128-byte cut window, so the append point is there.
+  auto cut_at_window_start = [](char before) {
+    return std::string(300, 'x') + before + "\032" + std::string(127, 'y');
+  };
+  const Case cases[] = {
+      {"empty", "", std::nullopt, true},
+      {"CR LF", "a\r\nb", LineEnd::CrLf, false},
+      {"LF", "a\nb\r\n", LineEnd::Lf, true},
+      {"lone CR", "a\rb\r\n", LineEnd::Cr, true},
+      {"LF CR is an LF first", "a\n\rb", LineEnd::Lf, false},
+      {"no line end", "abc", std::nullopt, false},
+      {"CR right before the append point is a lone CR", "abc\r", LineEnd::Cr, true},
+      {"CR before a cut byte 26", "abc\r\032\n", LineEnd::Cr, true},
+      {"cut to nothing", "\032abc\r\n", std::nullopt, true},
+      {"CR LF split over two blocks", std::string(block - 1, 'p') + "\r\nq", LineEnd::CrLf, false},
+      {"lone CR at a block end", std::string(block - 1, 'p') + "\rq\n", LineEnd::Cr, true},
+      {"first line end in a later block", std::string(3 * block, 'p') + "\n", LineEnd::Lf, true},
+      // The cut leaves the append point at the window's first byte; the byte before it counts.
+      {"CR before a cut at the window's start", cut_at_window_start('\r'), LineEnd::Cr, true},
+      {"character before a cut at the window's start", cut_at_window_start('z'), std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    WriteBytes("MSG.TMP", c.Bytes);
+    TextFileAppender file("MSG.TMP", "Test");
+    EXPECT_EQ(file.LineEndStyle(), c.Style) << c.What;
+    EXPECT_EQ(file.AtLineStart(), c.AtLineStart) << c.What;
+  }
 }
 
 TEST(TextFileAppender, OpenErrors) {
@@ -329,7 +384,7 @@ TEST(TextFileAppender, FullDiskIsWriteErrorAndKeepsWhatWasWritten) {
     const std::string big(64 * 1024, 's');
     int code = ErrorCodeOf([&] {
       TextFileAppender file("disk/msg.tmp", "Test");
-      file.WriteLine("first");
+      file.WriteLine("first", LineEnd::CrLf);
       file.Write(big);
     });
     if (code != 101) return 1;
@@ -349,7 +404,7 @@ TEST(ByteFile, SizeReadAtAndTruncate) {
   ScratchFolder folder;
   WriteBytes("msg.tmp", "hello\r\n");
   {
-    ByteFile file("MSG.TMP", "Test");
+    ByteFile file("MSG.TMP", "Test", ByteAccess::ReadWrite);
     EXPECT_EQ(file.Size(), 7);
     char tail[2];
     file.ReadAt(5, tail, 2);
@@ -365,12 +420,33 @@ TEST(ByteFile, SizeReadAtAndTruncate) {
 TEST(ByteFile, OpenErrors) {
   ScratchFolder folder;
   std::filesystem::create_directory("folder");
-  EXPECT_EQ(ErrorCodeOf([] { ByteFile("missing.tmp", "Test"); }), 2);
-  EXPECT_EQ(ErrorCodeOf([] { ByteFile("folder", "Test"); }), 5);
-  // Read-only is refused at the open, even when nothing would be cut.
+  for (ByteAccess access : {ByteAccess::Read, ByteAccess::ReadWrite}) {
+    EXPECT_EQ(ErrorCodeOf([=] { ByteFile("missing.tmp", "Test", access); }), 2);
+    EXPECT_EQ(ErrorCodeOf([=] { ByteFile("folder", "Test", access); }), 5);
+  }
+  // A read-only file opens for reading, and is refused for writing.
   WriteBytes("msg.tmp", "no line end");
   chmod("msg.tmp", 0444);
-  int status = RunUnprivileged([] { return ErrorCodeOf([] { ByteFile("msg.tmp", "Test"); }); });
+  int status = RunUnprivileged([] {
+    int read_only = ErrorCodeOf([] { ByteFile("msg.tmp", "Test", ByteAccess::Read).Size(); });
+    int read_write = ErrorCodeOf([] { ByteFile("msg.tmp", "Test", ByteAccess::ReadWrite); });
+    return read_only * 10 + read_write;
+  });
+  SKIP_WHEN_RESTRICTED(status);
+  EXPECT_EQ(status, 5);
+}
+
+TEST(CheckWritable, OpensForWritingAndChangesNothing) {
+  ScratchFolder folder;
+  std::filesystem::create_directory("folder");
+  WriteBytes("msg.tmp", "text\032");
+  EXPECT_EQ(ErrorCodeOf([] { CheckWritable("msg.tmp", "Test"); }), 0);
+  EXPECT_EQ(ReadBytes("msg.tmp"), "text\032");
+  EXPECT_EQ(ErrorCodeOf([] { CheckWritable("missing.tmp", "Test"); }), 2);
+  EXPECT_FALSE(std::filesystem::exists("missing.tmp"));
+  EXPECT_EQ(ErrorCodeOf([] { CheckWritable("folder", "Test"); }), 5);
+  chmod("msg.tmp", 0444);
+  int status = RunUnprivileged([] { return ErrorCodeOf([] { CheckWritable("msg.tmp", "Test"); }); });
   SKIP_WHEN_RESTRICTED(status);
   EXPECT_EQ(status, 5);
 }

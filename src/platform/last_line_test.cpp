@@ -65,11 +65,11 @@ TEST(ReadLastNonEmptyLine, TrickyInputs) {
       {"CR LF endings", "a\r\nb\r\n", "b"},
       {"unended last line", "a\r\nb", "b"},
       {"lone CRs", "a\rb\r", "b"},
-      {"lone LFs are characters", "a\nb\n", "a\nb\n"},
-      {"lone LF inside the last line", "x\r\na\nb", "a\nb"},
-      {"a line of only LF", "a\r\n\n\r\n", "\n"},
-      {"an unended line of only LF", "a\r\n\n", "\n"},
-      {"LF first in the file is a character", "\n", "\n"},
+      {"LF endings", "a\nb\n", "b"},
+      {"mixed endings", "x\r\na\nb\rc\r\n\n\r", "c"},
+      {"LF CR is two line ends", "a\n\r", "a"},
+      {"empty LF lines after CR LF", "a\r\n\n\r\n", "a"},
+      {"only LFs", "\n\n", ""},
       {"trailing empty lines", "x\r\n... tag\r\n\r\n\r\n", "... tag"},
       {"trailing lone CRs", "x\r\n\r\r\r\n", "x"},
       {"a line of spaces counts", "x\r\n \r\n\r\n", " "},
@@ -82,13 +82,12 @@ TEST(ReadLastNonEmptyLine, TrickyInputs) {
       {"long last line cut", "a\r\n" + long_line + "\r\n", long_line.substr(0, 255)},
       // Within one block the scan goes back over many empty lines.
       {"many empty lines in one block", "last\r\n" + std::string(30000, '\r') + "\n\r\n", "last"},
-      // The CR ends block 1; the LF opening block 2 belongs to it, the next LF does not.
-      {"CR at a block end, LF in the next", Fill(kBlock - 1) + "\r\n\n\r\n", "\n"},
+      {"CR at a block end, LF in the next", Fill(kBlock - 1) + "\r\n\n\r\n", Fill(255)},
       {"CR at a block end, LF in the next, then empty lines", Fill(kBlock - 1) + "\r\n\r\n\r", Fill(255)},
-      {"LF opening a block after no CR", Fill(kBlock - 3) + "\r\nq\nz\r\n", "q\nz"},
-      // Only the LF right after the CR belongs to it: an LF opening a later block is a character.
-      {"LF opening block 3 after a CR ending block 1", Fill(kBlock - 1) + "\r" + Fill(kBlock - 5, 'q') + "\r\nyyy\nend",
-       "yyy\nend"},
+      {"LF opening a block", Fill(kBlock - 3) + "\r\nq\nz\r\n", "z"},
+      {"LF lines over blocks, then empty ones", Repeated("line\n", kBlock / 2) + "last\n" + std::string(kBlock, '\n'),
+       "last"},
+      {"LF line spanning blocks", Fill(kBlock - 10) + "\n" + long_line + "\n\n", long_line.substr(0, 255)},
       {"CR ending block 1, CR opening block 2", "x\r\n" + Fill(kBlock - 4) + "\r\r\n", Fill(255)},
       // The last non-empty line starts near the end of block 1 and ends in
       // block 2, whose other lines are all empty.
@@ -117,9 +116,9 @@ TEST(ReadLastNonEmptyLine, StartsWhereLineReadingLeftOff) {
   EXPECT_EQ(LastLineByBlocks("text", 1), "third");
   EXPECT_EQ(LastLineByBlocks("text", 3), "third");
   EXPECT_EQ(LastLineByBlocks("text", 4), "");
-  // The LF of the CR LF that ended the lines read is not taken for a line.
-  WriteBytes("text", "first\r\n\n");
-  EXPECT_EQ(LastLineByBlocks("text", 1), "\n");
+  WriteBytes("text", "first\nsecond\n\n");
+  EXPECT_EQ(LastLineByBlocks("text", 1), "second");
+  EXPECT_EQ(LastLineByBlocks("text", 2), "");
   WriteBytes("text", "first\r\n");
   EXPECT_EQ(LastLineByBlocks("text", 1), "");
   // Stopped at a byte 26 by ReadLine: nothing follows.
@@ -143,7 +142,7 @@ TEST(ReadLastNonEmptyLine, AgreesWithLineByLineReadingOnGeneratedTexts) {
   auto slice = [&](const std::string& pool, std::size_t size) {
     return std::string_view(pool).substr(below(pool.size() - size + 1), size);
   };
-  const char* const line_ends[] = {"\r", "\r\n", "\r\n", "\r\n\r\n", "\r\r", "\n"};
+  const char* const line_ends[] = {"\r", "\r\n", "\n", "\r\n\r\n", "\r\r", "\n\n", "\n\r"};
   const std::size_t scales[] = {1, 4, 70, 300, kBlock + 500};
   for (int round = 0; round < 400; ++round) {
     // Lengths about zero, one or two blocks, give or take a few hundred bytes.
@@ -157,13 +156,13 @@ TEST(ReadLastNonEmptyLine, AgreesWithLineByLineReadingOnGeneratedTexts) {
       const std::size_t scale = scales[below(5)];
       while (text.size() < size) {
         text += slice(characters, below(2 * scale + 1));
-        text += line_ends[below(6)];
+        text += line_ends[below(7)];
       }
       text.resize(size);
     }
     // Empty lines at the end make the scan go back, at times over whole blocks.
     if (round % 2 == 0) {
-      for (std::size_t n = below(4) == 0 ? below(kBlock) : below(4); n > 0; --n) text += below(2) == 0 ? "\r" : "\r\n";
+      for (std::size_t n = below(4) == 0 ? below(kBlock) : below(4); n > 0; --n) text += line_ends[below(3)];
     }
     // In a third of the texts a byte 26 ends the text early, often near a block boundary.
     if (!text.empty() && round % 3 == 1) {

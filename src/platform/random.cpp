@@ -1,9 +1,19 @@
 #include "platform/random.h"
 
+#include <unistd.h>
+
 #include "platform/clock.h"
 
+void SeedRandomFrom(RandomGenerator& generator, std::uint64_t nanoseconds, std::uint32_t process_id) {
+  // The seed sequence spreads every bit of all three words over the whole
+  // state, so a nanosecond or a process id apart gives unrelated draws.
+  std::seed_seq seed{static_cast<std::uint32_t>(nanoseconds), static_cast<std::uint32_t>(nanoseconds >> 32),
+                     process_id};
+  generator.State.seed(seed);
+}
+
 void SeedRandom(RandomGenerator& generator) {
-  generator.State.seed(static_cast<std::mt19937::result_type>(TimeOfDayHundredths()));
+  SeedRandomFrom(generator, ClockNanoseconds(), static_cast<std::uint32_t>(getpid()));
 }
 
 int Random(RandomGenerator& generator, int n) {

@@ -9,7 +9,10 @@ struct RandomGenerator {
   std::mt19937 State{20261222u};
 };
 
-// Seeds from the time of day in hundredths of a second.
+// Seeds from the clock at full resolution mixed with the process id, so two
+// runs started in the same instant still draw differently.
 void SeedRandom(RandomGenerator& generator);
+// The seeding itself, from a clock reading and a process id.
+void SeedRandomFrom(RandomGenerator& generator, std::uint64_t nanoseconds, std::uint32_t process_id);
 // A number in 0..n-1, each equally likely; 0 when n <= 0.
 int Random(RandomGenerator& generator, int n);

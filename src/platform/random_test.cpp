@@ -40,8 +40,24 @@ TEST(Random, DrawsAreEvenlySpreadOverTheRange) {
 TEST(Random, FixedUntilSeededThenFromTheClock) {
   RandomGenerator first, second;
   EXPECT_EQ(Draws(first, 1000, 20), Draws(second, 1000, 20));
-  // A seed from the clock is a time of day below 8,640,000, never the fixed initial state.
   RandomGenerator fresh, seeded;
   SeedRandom(seeded);
   EXPECT_NE(Draws(fresh, 1000000, 20), Draws(seeded, 1000000, 20));
+}
+
+TEST(Random, SeedsOneNanosecondOrOneProcessApartDrawDifferently) {
+  const std::uint64_t now = 1'797'897'600'123'456'789u;
+  auto draws_for = [](std::uint64_t nanoseconds, std::uint32_t process_id) {
+    RandomGenerator generator;
+    SeedRandomFrom(generator, nanoseconds, process_id);
+    return Draws(generator, 1000000, 20);
+  };
+  EXPECT_EQ(draws_for(now, 4242), draws_for(now, 4242));
+  EXPECT_NE(draws_for(now, 4242), draws_for(now + 1, 4242));
+  EXPECT_NE(draws_for(now, 4242), draws_for(now, 4243));
+  // Seeding twice in a row, within the same hundredth of a second, differs.
+  RandomGenerator first, second;
+  SeedRandom(first);
+  SeedRandom(second);
+  EXPECT_NE(Draws(first, 1000000, 20), Draws(second, 1000000, 20));
 }

@@ -1,6 +1,7 @@
 #include "tagging/tag_message.h"
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -46,11 +47,12 @@ constexpr std::size_t kMessageCharsetWindow = 64 * 1024;
 struct Signature {
   std::vector<TextLine> Lines;
   Charset Set = Charset::Cp437;
+  std::optional<LineEnd> Style;  // its first line end
 };
 
-// The signature's lines and their set, read whole before the message is
-// opened: a read that is stopped (a signal, ESC during a huge file) then
-// leaves the message as it was.
+// The signature's lines, their set and their line-end style, read whole
+// before the message is opened: a read that is stopped (a signal, ESC during
+// a huge file) then leaves the message as it was.
 Signature ReadSignature(Run& run, const ShortString<80>& message_path) {
   Signature signature;
   ShortString<80> name = std::string_view(InConfigFolder(run, GetSetting(run.Config, kSignature).View()));
@@ -64,6 +66,7 @@ Signature ReadSignature(Run& run, const ShortString<80>& message_path) {
   TextFileReader file(name.View(), "TagMessage", run.Console.Backend, &detector);
   while (!file.AtEnd()) signature.Lines.push_back(file.ReadLine());
   signature.Set = detector.Decide(CharsetRuleOf(run));
+  signature.Style = file.FirstLineEnd();
   return signature;
 }
 
@@ -110,9 +113,14 @@ bool EndsWithClosingDotCharacter(const Run& run, const Tagline& tagline) {
   SignalHold whole_append;
   TextFileAppender message(message_path.View(), "TagMessage");
   const Charset message_set = MessageCharset(run, message);
+  // The line ends written are the message's own style, else the
+  // signature's, else CR LF. When the message's last line has no line end,
+  // one goes in first, so the tagline line starts a line of its own.
+  const LineEnd line_end = message.LineEndStyle().value_or(signature.Style.value_or(LineEnd::CrLf));
+  if (!message.AtLineStart()) message.Write(LineEndBytes(line_end));
   for (const TextLine& signature_line : signature.Lines) {
     const std::size_t kept = CharactersPrefix(signature_line.View(), kLineCharacters, signature.Set);
-    message.WriteLine(ConvertText(signature_line.View().substr(0, kept), signature.Set, message_set));
+    message.WriteLine(ConvertText(signature_line.View().substr(0, kept), signature.Set, message_set), line_end);
   }
   const std::string converted_mark = ConvertText(mark.View(), run.ConfigCharset, message_set);
   std::string line = "... " + converted_mark + ConvertText(tagline.Text.View(), tagline.Set, message_set);
@@ -141,7 +149,10 @@ void TagMessage(Run& run, const ShortString<80>& tagfile_name, const ShortString
   state.MessagePath = message_path;
 
   if (!run.TagAnyName && !HasTmpExtension(state.MessagePath.View())) return;
-  if (IsMessageTagged(state.MessagePath, run.Console.Backend)) return;
+  if (IsMessageTagged(state.MessagePath.View(), run.Console.Backend)) return;
+  // A message that cannot take the tagline is found out before anything is
+  // shown, so that no tagline is stored in a run that then fails.
+  CheckWritable(state.MessagePath.View(), "TagMessage");
 
   NestedLevel nested = [&browse](Run& nested_run, const ShortString<80>& tagfile, const ShortString<80>& message) {
     TagMessage(nested_run, tagfile, message, browse);

@@ -133,24 +133,36 @@ TEST_F(TagMessageTest, MarkAndClosingCharactersAreReadAsStoredUpperCased) {
   EXPECT_EQ(Tag("", "(maybe)"), "... <<(maybe)<<");
 }
 
-TEST_F(TagMessageTest, SignatureLinesComeFirstEachWithCrLf) {
+TEST_F(TagMessageTest, SignatureLinesComeFirstEachWithALineEnd) {
   Set(kSignature, "sig.txt");  // stored as SIG.TXT, found without regard to case
-  const std::pair<std::string, std::string> cases[] = {
-      {"-- \r\nBob", "-- \r\nBob\r\n"},
-      {"-- \r\nBob\r\n", "-- \r\nBob\r\n"},
-      {"-- \rBob\r", "-- \r\nBob\r\n"},
-      {"one\ntwo\n", "one\ntwo\n\r\n"},
-      {"\r\n", "\r\n"},
-      {"", ""},
-      {"Bob\r\n\x1agarbage", "Bob\r\n"},
-      {std::string(300, 's') + "\r\nBob", std::string(255, 's') + "\r\nBob\r\n"},
+  // The line ends written are the message's, else the signature's, else CR LF.
+  struct Case {
+    std::string Message;
+    std::string Signature;
+    std::string After;  // the message after tagging with "Hi"
+  } cases[] = {
+      {"Hello\r\n", "-- \r\nBob", "Hello\r\n-- \r\nBob\r\n... *Hi*"},
+      {"Hello\r\n", "-- \r\nBob\r\n", "Hello\r\n-- \r\nBob\r\n... *Hi*"},
+      {"Hello\r\n", "-- \rBob\r", "Hello\r\n-- \r\nBob\r\n... *Hi*"},
+      {"Hello\r\n", "one\ntwo\n", "Hello\r\none\r\ntwo\r\n... *Hi*"},
+      {"Hello\n", "-- \r\nBob\r\n", "Hello\n-- \nBob\n... *Hi*"},
+      {"Hello\rBye\r", "-- \nBob", "Hello\rBye\r-- \rBob\r... *Hi*"},
+      {"", "-- \nBob", "-- \nBob\n... *Hi*"},
+      {"", "-- \r\nBob", "-- \r\nBob\r\n... *Hi*"},
+      {"", "Bob", "Bob\r\n... *Hi*"},
+      {"No line end", "-- \nBob\n", "No line end\n-- \nBob\n... *Hi*"},
+      {"No line end", "Bob", "No line end\r\nBob\r\n... *Hi*"},
+      {"Hello\r\n", "\r\n", "Hello\r\n\r\n... *Hi*"},
+      {"Hello\r\n", "", "Hello\r\n... *Hi*"},
+      {"Hello\r\n", "Bob\r\n\x1agarbage", "Hello\r\nBob\r\n... *Hi*"},
+      {"Hello\n", std::string(300, 's') + "\nBob", "Hello\n" + std::string(255, 's') + "\nBob\n... *Hi*"},
   };
-  for (const auto& [signature, copied] : cases) {
-    SCOPED_TRACE(testing::PrintToString(signature));
-    WriteBytes("sig.txt", signature);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.Message) + " " + testing::PrintToString(c.Signature));
+    WriteBytes("sig.txt", c.Signature);
     run_.DoneFlag = false;
-    EXPECT_EQ(Tag("Hello\r\n", "Hi"), "Hello\r\n" + copied + "... *Hi*");
-    EXPECT_EQ(ReadBytes("sig.txt"), signature);
+    EXPECT_EQ(Tag(c.Message, "Hi"), c.After);
+    EXPECT_EQ(ReadBytes("sig.txt"), c.Signature);
   }
 }
 
@@ -187,19 +199,35 @@ TEST_F(TagMessageTest, TheMessageItselfIsNoSignature) {
   }
 }
 
-TEST_F(TagMessageTest, AppendingContinuesTheLastLineAndCutsAtAByte26) {
-  WriteBytes("sig.txt", "-- Bob");
-  EXPECT_EQ(Tag("No line end", "Hi"), "No line end... *Hi*");
-  Set(kSignature, "SIG.TXT");
-  run_.DoneFlag = false;
-  EXPECT_EQ(Tag("No line end", "Hi"), "No line end-- Bob\r\n... *Hi*");
-  run_.DoneFlag = false;
-  EXPECT_EQ(Tag("Hello\r\n\x1a" + std::string(100, 'j') + "\x1a", "Hi"), "Hello\r\n-- Bob\r\n... *Hi*");
+TEST_F(TagMessageTest, TheTaglineLineStartsALineOfItsOwnInTheMessagesStyle) {
+  // Without a signature: one line end in the message's style goes in first
+  // when its last line has none; an empty message gets none.
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "... *Hi*"},
+      {"Hello\r\n", "Hello\r\n... *Hi*"},
+      {"Hello\n", "Hello\n... *Hi*"},
+      {"Hello\r", "Hello\r... *Hi*"},
+      {"No line end", "No line end\r\n... *Hi*"},
+      {"Hello\r\nno line end", "Hello\r\nno line end\r\n... *Hi*"},
+      {"Hello\nno line end", "Hello\nno line end\n... *Hi*"},
+      {"Hello\rno line end", "Hello\rno line end\r... *Hi*"},
+      // After the byte-26 cut, the bytes before the append point decide.
+      {"Hello\n\x1a" + std::string(100, 'j') + "\x1a", "Hello\n... *Hi*"},
+      {"Hello\nlast\x1a", "Hello\nlast\n... *Hi*"},
+      {"\x1a", "... *Hi*"},
+  };
+  for (const auto& [message, after] : cases) {
+    SCOPED_TRACE(testing::PrintToString(message));
+    run_.DoneFlag = false;
+    EXPECT_EQ(Tag(message, "Hi"), after);
+  }
   // A byte 26 further back than 128 bytes is text the reader cannot see,
   // but the append keeps it and writes at the end.
+  WriteBytes("sig.txt", "-- Bob");
+  Set(kSignature, "SIG.TXT");
   run_.DoneFlag = false;
   std::string far_back = "Hello\r\n\x1a" + std::string(200, 'j');
-  EXPECT_EQ(Tag(far_back, "Hi"), far_back + "-- Bob\r\n... *Hi*");
+  EXPECT_EQ(Tag(far_back, "Hi"), far_back + "\r\n-- Bob\r\n... *Hi*");
 }
 
 TEST_F(TagMessageTest, LeavesTheMessageAloneWhenThereIsNothingToWrite) {
@@ -337,23 +365,27 @@ TEST_F(TagMessageTest, ARunErrorLeavesEveryLevelAndStillEndsTheRun) {
   EXPECT_FALSE(run_.DoneFlag);
 }
 
-TEST_F(TagMessageTest, ReadOnlyUntaggedMessageIsError5AtTheAppend) {
+TEST_F(TagMessageTest, ReadOnlyUntaggedMessageIsError5BeforeTheBrowser) {
   WriteBytes("MSG.TMP", "Hello\r\n");
   chmod("MSG.TMP", 0444);
-  int status = RunUnprivileged([this] {
-    std::string location;
-    int code = ErrorCodeOf([this] { TagMessage(run_, "TAGFILE.TXT", "MSG.TMP", Choose("Hi")); }, &location);
-    // The check only reads, so the browser ran before the append was refused.
-    bool as_expected = calls_.size() == 1 && location == "TagMessage (MSG.TMP)" && run_.NestingDepth == 0;
-    return as_expected ? code : 1;
-  });
-  SKIP_WHEN_RESTRICTED(status);
-  EXPECT_EQ(status, 5);
-  EXPECT_EQ(ReadBytes("MSG.TMP"), "Hello\r\n");
-
-  // With no tagline chosen the read-only message is never opened for writing.
-  status = RunUnprivileged(
-      [this] { return ErrorCodeOf([this] { TagMessage(run_, "TAGFILE.TXT", "MSG.TMP", Choose("")); }); });
+  for (const char* tagline : {"Hi", ""}) {
+    SCOPED_TRACE(tagline);
+    int status = RunUnprivileged([this, tagline] {
+      std::string location;
+      int code = ErrorCodeOf([&] { TagMessage(run_, "TAGFILE.TXT", "MSG.TMP", Choose(tagline)); }, &location);
+      // Refused before anything is shown, so no tagline could have been stored.
+      bool as_expected = calls_.empty() && location == "TagMessage (MSG.TMP)" && run_.NestingDepth == 0;
+      return as_expected ? code : 1;
+    });
+    SKIP_WHEN_RESTRICTED(status);
+    EXPECT_EQ(status, 5);
+    EXPECT_EQ(ReadBytes("MSG.TMP"), "Hello\r\n");
+  }
+  // A read-only message that is tagged already is no error: nothing needs writing.
+  WriteBytes("MSG.TMP", "Hello\r\n... *old*");
+  chmod("MSG.TMP", 0444);
+  int status = RunUnprivileged(
+      [this] { return ErrorCodeOf([this] { TagMessage(run_, "TAGFILE.TXT", "MSG.TMP", Choose("Hi")); }); });
   EXPECT_EQ(status, 0);
 }
 

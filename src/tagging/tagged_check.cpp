@@ -2,25 +2,40 @@
 
 #include "platform/files.h"
 
-bool IsMessageTagged(const ShortString<80>& message_path, ReadWatch* watch) {
+namespace {
+
+// How many bytes the file's final line end takes: 2 for CR LF, 1 for LF or
+// CR, 0 when it ends otherwise.
+int FinalLineEndLength(ByteFile& message) {
+  const std::int64_t size = message.Size();
+  if (size < 1) return 0;
+  char tail[2] = {0, 0};
+  const std::size_t count = size >= 2 ? 2 : 1;
+  message.ReadAt(size - static_cast<std::int64_t>(count), tail + 2 - count, count);
+  if (tail[1] == '\n') return tail[0] == '\r' ? 2 : 1;
+  return tail[1] == '\r' ? 1 : 0;
+}
+
+}  // namespace
+
+bool IsMessageTagged(std::string_view message_path, ReadWatch* watch) {
   // Streamed in constant memory, a block at a time: a message may hold
   // millions of lines, and only the last non-empty one decides. The reader is
   // a temporary, so the file is closed before the strip opens it again.
   const bool tagged =
-      TextFileReader(message_path.View(), "IsMessageTagged", watch).ReadLastNonEmptyLine().View().starts_with("... ");
+      TextFileReader(message_path, "IsMessageTagged", watch).ReadLastNonEmptyLine().View().starts_with("... ");
   if (tagged) StripFinalLineEnd(message_path);
   return tagged;
 }
 
-void StripFinalLineEnd(const ShortString<80>& message_path) {
-  // Opened for writing even when nothing is cut, so a read-only tagged
-  // message is error 5 whether or not it ends in CR LF.
-  ByteFile message(message_path.View(), "StripFinalLineEnd");
-  std::int64_t size = message.Size();
-  if (size >= 2) {
-    char tail[2];
-    message.ReadAt(size - 2, tail, 2);
-    if (tail[0] == '\r' && tail[1] == '\n') message.Truncate(size - 2);
+void StripFinalLineEnd(std::string_view message_path) {
+  // Looked at through a read-only open first: a tagged message that has no
+  // line end to lose is left alone, a read-only one included.
+  {
+    ByteFile message(message_path, "StripFinalLineEnd", ByteAccess::Read);
+    if (FinalLineEndLength(message) == 0) return;
   }
+  ByteFile message(message_path, "StripFinalLineEnd", ByteAccess::ReadWrite);
+  if (const int length = FinalLineEndLength(message)) message.Truncate(message.Size() - length);
   message.Close();
 }

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "base/short_string.h"
+#include <string_view>
 
 class ReadWatch;
 
 // True when the message's last non-empty line begins with "... "; a tagged
-// message then loses one final CR LF. `watch` can stop the read of a huge
-// message (see TextFileReader).
-bool IsMessageTagged(const ShortString<80>& message_path, ReadWatch* watch = nullptr);
-// Removes the file's last two bytes when they are CR LF.
-void StripFinalLineEnd(const ShortString<80>& message_path);
+// message then loses one line end (CR LF, LF or CR) from its very end.
+// `watch` can stop the read of a huge message (see TextFileReader).
+bool IsMessageTagged(std::string_view message_path, ReadWatch* watch = nullptr);
+// Removes one CR LF, LF or CR from the very end of the file. The file is
+// opened for writing only when there is one to remove.
+void StripFinalLineEnd(std::string_view message_path);

@@ -33,13 +33,18 @@ TEST(TaggedCheck, MessagesBeforeAndAfter) {
       {"empty file", "", false, ""},
       {"one byte", "\r", false, "\r"},
       {"only a line end", "\r\n", false, "\r\n"},
+      {"only LFs", "\n\n", false, "\n\n"},
       {"blank line is not empty", tagline + "\r\n   \r\n", false, tagline + "\r\n   \r\n"},
       {"tagline behind a byte 26", "Hi\r\n\x1a" + tagline, false, "Hi\r\n\x1a" + tagline},
       {"tagline then byte 26", tagline + "\r\n\x1a", true, tagline + "\r\n\x1a"},
-      {"tagline then lone LF", tagline + "\n", true, tagline + "\n"},
-      {"LF CR is no line end to cut", tagline + "\n\r", true, tagline + "\n\r"},
-      {"lone LFs make one line", "... a\nsecond\nthird\r\n", true, "... a\nsecond\nthird"},
-      {"line before lone LF ends", "Hi\r\n\n... tag", false, "Hi\r\n\n... tag"},
+      {"LF message, tagline and LF", "Hi\n\n" + tagline + "\n", true, "Hi\n\n" + tagline},
+      {"LF message, three LF: only the last goes", "Hi\n" + tagline + "\n\n\n", true, "Hi\n" + tagline + "\n\n"},
+      {"LF message, unterminated tagline line", "Hi\n" + tagline, true, "Hi\n" + tagline},
+      {"CR message, tagline and CR", "Hi\r" + tagline + "\r", true, "Hi\r" + tagline},
+      {"LF CR: the CR goes", tagline + "\n\r", true, tagline + "\n"},
+      {"CR CR LF: the CR LF goes", tagline + "\r\r\n", true, tagline + "\r"},
+      {"LF message, not Tagged", "... a\nsecond\nthird\n", false, "... a\nsecond\nthird\n"},
+      {"tagline after an LF line", "Hi\r\n\n... tag", true, "Hi\r\n\n... tag"},
       {"long tagline line", "Hi\r\n... " + x400 + "\r\n", true, "Hi\r\n... " + x400},
       {"tagline then a long line", "... tag\r\n" + x400, false, "... tag\r\n" + x400},
       {"NUL bytes", std::string("... a\0b\r\n", 9), true, std::string("... a\0b", 7)},
@@ -53,10 +58,10 @@ TEST(TaggedCheck, MessagesBeforeAndAfter) {
   }
 }
 
-TEST(TaggedCheck, StripFinalLineEndCutsOnlyAFinalCrLf) {
+TEST(TaggedCheck, StripFinalLineEndCutsOneFinalLineEnd) {
   const std::pair<std::string, std::string> cases[] = {
-      {"x\r\n", "x"}, {"\r\n", ""}, {"\r\n\r\n", "\r\n"}, {"x\n\r", "x\n\r"}, {"x\r", "x\r"},
-      {"\n", "\n"},   {"", ""},     {"x\r\nx", "x\r\nx"},
+      {"x\r\n", "x"},   {"\r\n", ""}, {"\r\n\r\n", "\r\n"}, {"x\n\r", "x\n"},   {"x\r", "x"}, {"\n", ""},
+      {"x\n\n", "x\n"}, {"", ""},     {"x\r\nx", "x\r\nx"}, {"x\032", "x\032"},
   };
   ScratchFolder folder;
   for (const auto& [before, after] : cases) {
@@ -77,23 +82,24 @@ TEST(TaggedCheck, MissingMessageIsError2AndADirectoryError5) {
   EXPECT_EQ(ErrorCodeOf([] { StripFinalLineEnd("MSG.TMP"); }), 2);
 }
 
-TEST(TaggedCheck, ReadOnlyTaggedMessageIsError5EvenWithNothingToCut) {
+TEST(TaggedCheck, ReadOnlyTaggedMessageIsError5OnlyWithALineEndToCut) {
   ScratchFolder folder;
-  for (std::string content : {"Hi\r\n... *tag*\r\n", "Hi\r\n... *tag*"}) {
+  const std::pair<std::string, int> cases[] = {
+      {"Hi\r\n... *tag*\r\n", 5},
+      {"Hi\n... *tag*\n", 5},
+      {"Hi\r\n... *tag*", 0},  // nothing to cut: left alone
+      {"Hi\r\n", 0},           // untagged: only read
+  };
+  for (const auto& [content, code] : cases) {
     SCOPED_TRACE(testing::PrintToString(content));
     WriteBytes("MSG.TMP", content);
     chmod("MSG.TMP", 0444);
     int status = RunUnprivileged([] { return ErrorCodeOf([] { IsMessageTagged("MSG.TMP"); }); });
     SKIP_WHEN_RESTRICTED(status);
-    EXPECT_EQ(status, 5);
+    EXPECT_EQ(status, code);
     EXPECT_EQ(ReadBytes("MSG.TMP"), content);
     chmod("MSG.TMP", 0644);
   }
-  // Read-only and untagged: only read, so no error.
-  WriteBytes("MSG.TMP", "Hi\r\n");
-  chmod("MSG.TMP", 0444);
-  int status = RunUnprivileged([] { return IsMessageTagged("MSG.TMP") ? 1 : 0; });
-  EXPECT_EQ(status, 0);
 }
 
 }  // namespace

@@ -173,14 +173,14 @@ TEST_F(BrowserE2eTest, WithoutMemoryForTheListTheFailureScreenIsShown) {
 }
 
 TEST_F(BrowserE2eTest, ControlBytesOfATaglineNeverReachTheTerminal) {
-  dir_.Write("tagfile.txt", std::string("\x1b[2J\x1b[31mred\x07\x08\nX\r\n") + "plain\r\n");
+  dir_.Write("tagfile.txt", std::string("\x1b[2J\x1b[31mred\x07\x08\x0cX\r\n") + "plain\r\n");
   auto s = Start();
   ASSERT_TRUE(WaitForWindow(*s, 5, "TAGFILE.TXT"));
   EXPECT_EQ(RowPicture(*s, 3), "    H?[2J?[31mred???X" + std::string(54, ' ') + "H@   ");
   EXPECT_EQ(s->Cell(6, 3).Glyph, "←");
   EXPECT_EQ(s->Cell(18, 3).Glyph, "•");
   EXPECT_EQ(s->Cell(19, 3).Glyph, "◘");
-  EXPECT_EQ(s->Cell(20, 3).Glyph, "◙");
+  EXPECT_EQ(s->Cell(20, 3).Glyph, "♀");
   EXPECT_EQ(ColourRow(*s, 3), "BBBBF" + std::string(70, 'M') + "FSBBB");
   EXPECT_EQ(RowPicture(*s, 4), "    Hplain" + std::string(65, ' ') + "H@   ");
   s->SendKey("Enter");
