@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "base/short_string.h"
 #include "browser/browse_tagfile.h"
 
 // The browse step of a level: BrowseTagfile in the program, a stand-in with
