@@ -154,12 +154,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     // Every nested level checks the message again, so a message rewritten
     // as a tagged one loses one final line end each time a level opens.
-    const std::string signature = SignatureLines(after, outcome.SignatureSetting);
+    const ModelSignature signature = SignatureLines(after, outcome.SignatureSetting);
     FUZZ_CHECK(now.Kind == Entry::kFile &&
                    (now.Bytes == was.Bytes || (ModelTagged(was.Bytes) && IsStrippedRepeatedly(was.Bytes, now.Bytes)) ||
                     IsTaggedOnce(was.Bytes, now.Bytes, signature, outcome.Mark)),
-               "the message went from %zu to %zu bytes (signature %zu bytes, mark [%s])", was.Bytes.size(),
-               now.Bytes.size(), signature.size(), outcome.Mark.c_str());
+               "the message went from %zu to %zu bytes (signature %zu lines, mark [%s])", was.Bytes.size(),
+               now.Bytes.size(), signature.Lines.size(), outcome.Mark.c_str());
   }
   return 0;
 }

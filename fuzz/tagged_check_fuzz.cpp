@@ -16,13 +16,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   WriteFileBytes("MSG.TMP", message);
 
   // Tagged when the last line with any character starts with "... "; then
-  // one CR LF at the very end of the file goes, whatever a byte 26 hid.
+  // one line end (CR LF, LF or CR) at the very end of the file goes,
+  // whatever a byte 26 hid.
   std::string last_non_empty;
   for (const std::string& line : ModelLines(message))
     if (!line.empty()) last_non_empty = line;
   const bool expect_tagged = last_non_empty.starts_with("... ");
   std::string expect_file = message;
-  if (expect_tagged && expect_file.ends_with("\r\n")) expect_file.resize(expect_file.size() - 2);
+  if (expect_tagged) {
+    if (expect_file.ends_with("\r\n"))
+      expect_file.resize(expect_file.size() - 2);
+    else if (expect_file.ends_with('\n') || expect_file.ends_with('\r'))
+      expect_file.resize(expect_file.size() - 1);
+  }
 
   const bool tagged = IsMessageTagged("MSG.TMP");
   FUZZ_CHECK(tagged == expect_tagged, "tagged %d, the last non-empty line is [%s]", tagged, last_non_empty.c_str());

@@ -11,11 +11,10 @@
 
 inline constexpr std::size_t kModelLineLimit = 255;
 
-// The lines a reader returns: a line ends at CR, an LF right after that CR
-// belongs to the line end, a lone LF is an ordinary character, byte 26 ends
-// the text, and each line keeps its first `limit` bytes. A leading UTF-8
-// byte-order mark is no part of the text. A last line without a line end
-// counts; nothing after the last line end is no line.
+// The lines a reader returns: a line ends at CR LF, at LF and at a lone CR,
+// byte 26 ends the text, and each line keeps its first `limit` bytes. A
+// leading UTF-8 byte-order mark is no part of the text. A last line without a
+// line end counts; nothing after the last line end is no line.
 FUZZ_MODEL_CODE inline std::vector<std::string> ModelLines(std::string_view file, std::size_t limit = kModelLineLimit) {
   std::vector<std::string> lines;
   std::string line;
@@ -24,11 +23,11 @@ FUZZ_MODEL_CODE inline std::vector<std::string> ModelLines(std::string_view file
   for (std::size_t i = 0; i < file.size(); ++i) {
     const char c = file[i];
     if (c == 26) break;
-    if (c == '\r') {
+    if (c == '\r' || c == '\n') {
       lines.push_back(line);
       line.clear();
       in_line = false;
-      if (i + 1 < file.size() && file[i + 1] == '\n') ++i;
+      if (c == '\r' && i + 1 < file.size() && file[i + 1] == '\n') ++i;
       continue;
     }
     in_line = true;

@@ -305,18 +305,32 @@ inline bool IsStoredInto(const std::string& before, const std::string& after) {
 }
 
 // The message after a run that chose no tagline: as it was. After one that
-// did: its text up to the first byte 26 of its last 128 bytes, the signature's
-// lines each with CR LF, then "... ", the mark, the tagline, the mark, with no
-// line end.
+// did: its text up to the first byte 26 of its last 128 bytes, a line end when
+// that text has a last line without one, the signature's lines each with a
+// line end, then "... ", the mark, the tagline, the mark, with no line end.
+// The line ends are the message's first one, else the signature's, else CR LF.
 inline std::string KeptText(const std::string& message) {
   const std::size_t window = message.size() > 128 ? message.size() - 128 : 0;
   const std::size_t eot = message.find('\x1a', window);
   return message.substr(0, eot);
 }
 
+// The first line end of `bytes` (CR LF, LF or CR), or empty when there is none.
+inline std::string ModelFirstLineEnd(std::string_view bytes) {
+  const std::size_t at = bytes.find_first_of("\r\n");
+  if (at == std::string_view::npos) return "";
+  if (bytes[at] == '\n') return "\n";
+  return at + 1 < bytes.size() && bytes[at + 1] == '\n' ? "\r\n" : "\r";
+}
+
+struct ModelSignature {
+  std::vector<std::string> Lines;
+  std::string Style;  // its first line end; empty for none
+};
+
 // The file a setting names: the name as it stands, else the first whose name
 // matches it without regard to case.
-inline std::string SignatureLines(const Folder& after, const std::string& setting) {
+inline ModelSignature SignatureLines(const Folder& after, const std::string& setting) {
   std::vector<std::string> names{setting};
   for (const auto& [name, entry] : after) names.push_back(name);
   for (const std::string& name : names) {
@@ -326,17 +340,22 @@ inline std::string SignatureLines(const Folder& after, const std::string& settin
     // A link counts by what it points to.
     for (int hops = 0; hops < 4 && after.contains(file) && after.at(file).Kind == Entry::kLink; ++hops)
       file = after.at(file).Bytes;
-    if (!after.contains(file) || after.at(file).Kind != Entry::kFile || file == kMessage) return "";
-    std::string lines;
-    for (const std::string& line : ModelLines(after.at(file).Bytes)) lines += line + "\r\n";
-    return lines;
+    if (!after.contains(file) || after.at(file).Kind != Entry::kFile || file == kMessage) return {};
+    const std::string& bytes = after.at(file).Bytes;
+    return {ModelLines(bytes), ModelFirstLineEnd(std::string_view(bytes).substr(0, bytes.find('\x1a')))};
   }
-  return "";
+  return {};
 }
 
-inline bool IsTaggedOnce(const std::string& before, const std::string& after, const std::string& signature,
+inline bool IsTaggedOnce(const std::string& before, const std::string& after, const ModelSignature& signature,
                          const std::string& mark) {
-  const std::string head = KeptText(before) + signature + "... " + mark;
+  const std::string kept = KeptText(before);
+  std::string line_end = ModelFirstLineEnd(kept);
+  if (line_end.empty()) line_end = signature.Style.empty() ? "\r\n" : signature.Style;
+  std::string head = kept;
+  if (!kept.empty() && !kept.ends_with('\r') && !kept.ends_with('\n')) head += line_end;
+  for (const std::string& line : signature.Lines) head += line + line_end;
+  head += "... " + mark;
   if (after.size() < head.size() + mark.size() || !after.starts_with(head) || !after.ends_with(mark)) return false;
   // The trimmed tagline, with its full stop: at most 71 characters.
   return after.size() - head.size() - mark.size() <= 71;
@@ -349,8 +368,11 @@ inline bool ModelTagged(const std::string& message) {
   return last.starts_with("... ");
 }
 
+// One line end, CR LF, LF or CR, goes from the very end.
 inline std::string Stripped(const std::string& message) {
-  return message.ends_with("\r\n") ? message.substr(0, message.size() - 2) : message;
+  if (message.ends_with("\r\n")) return message.substr(0, message.size() - 2);
+  if (message.ends_with('\n') || message.ends_with('\r')) return message.substr(0, message.size() - 1);
+  return message;
 }
 
 }  // namespace whole_program
