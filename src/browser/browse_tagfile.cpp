@@ -7,6 +7,7 @@
 #include "config/config_table.h"
 #include "config/settings.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "toolkit/cursor_shape.h"
 #include "toolkit/strings.h"
 
@@ -27,7 +28,7 @@ constexpr KeyBinding kKeyTable[] = {
     {{'r', 0}, RandomPick},
     {{'R', 0}, ShufflePick},
     {{'s', 0}, SearchDialog},
-    {{0, Scan::F10}, [](Run& r, BrowserState& s) { NewTaglineDialog(r, s, s.TagfileName); }},
+    {{0, Scan::F10}, [](Run& r, BrowserState& s) { NewTaglineDialog(r, s, s.TagfilePath); }},
     {{0, Scan::Home}, [](Run&, BrowserState& s) { s.Current = 1; }},
     {{0, Scan::Up}, [](Run&, BrowserState& s) { s.Current -= 1; }},
     {{0, Scan::PgUp}, [](Run&, BrowserState& s) { s.Current -= s.VisibleRows - 1; }},
@@ -99,16 +100,21 @@ Tagline Result(const BrowserState& state) {
 
 }  // namespace
 
+void SetTagfile(BrowserState& state, const NamedTagfile& tagfile) {
+  state.TagfileName = tagfile.Shown;
+  state.TagfilePath = ResolvePath(tagfile.Written);
+}
+
 Tagline BrowseTagfile(Run& run, BrowserState& state, const NestedLevel& nested_level) {
   Console& console = run.Console;
   // The silent pick runs as a reader's editor step, where no one may be
   // there to press a key: it needs the tagfile only when no shuffle file matches.
   if (GetSetting(run.Config, kShuffle).View() == "YES") return SilentPick(run, state);
-  if (!FileExists(state.TagfileName.View())) {
+  if (!FileExists(state.TagfilePath)) {
     ShowFailureScreen(run, "KELMO: Tagfile not found");
     return {};
   }
-  if (!OpenTagfile(state, state.TagfileName, CharsetRuleOf(run), run.Console.Backend)) {
+  if (!OpenTagfile(state, state.TagfilePath, CharsetRuleOf(run), run.Console.Backend)) {
     ShowFailureScreen(run, "KELMO: Not enough memory");
     return {};
   }

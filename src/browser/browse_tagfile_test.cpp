@@ -59,7 +59,7 @@ TEST_F(BrowseTagfileTest, TheKeysMoveTheMarkerAndTheViewWithinTheList) {
     fresh.NestingDepth = 1;
     WriteTagfile("t.txt", NumberedTaglines(c.Taglines));
     BrowserState state;
-    state.TagfileName = "t.txt";
+    SetTagfile(state, "t.txt");
     EXPECT_EQ(BrowseTagfile(fresh, state, tagging_.Nested).Text.Str(), "");
     EXPECT_EQ(state.Current, c.Current);
     EXPECT_EQ(state.TopIndex, c.TopIndex);
@@ -117,7 +117,7 @@ TEST_F(BrowseTagfileTest, AMissingTagfileShowsTheFailureScreen) {
     RegisterBuiltInSettings(fresh.Config);
     fresh.NestingDepth = 1;
     BrowserState state;
-    state.TagfileName = name;
+    SetTagfile(state, name);
     EXPECT_EQ(BrowseTagfile(fresh, state, tagging_.Nested).Text.Str(), "");
     EXPECT_EQ(keys.KeysRead(), 1);
     const Screen& shown = keys.Frames().back();
@@ -165,7 +165,7 @@ TEST_F(BrowseTagfileTest, RandomPickNeverMarksADotsLine) {
     RegisterBuiltInSettings(fresh.Config);
     fresh.NestingDepth = 1;
     BrowserState state;
-    state.TagfileName = "t.txt";
+    SetTagfile(state, "t.txt");
     const TaglineText picked = BrowseTagfile(fresh, state, tagging_.Nested).Text;
     EXPECT_TRUE(picked.View().starts_with("plain ")) << picked.Str();
     EXPECT_EQ(keys.KeysRead(), 1);
@@ -181,7 +181,7 @@ TEST_F(BrowseTagfileTest, RandomPickWithNothingToChooseLeavesTheBrowserAsItWas) 
     RegisterBuiltInSettings(fresh.Config);
     fresh.NestingDepth = 1;
     BrowserState state;
-    state.TagfileName = "t.txt";
+    SetTagfile(state, "t.txt");
     EXPECT_EQ(BrowseTagfile(fresh, state, tagging_.Nested).Text.Str(), "");
     EXPECT_EQ(keys.KeysRead(), 4);  // the keys, then ESC
     EXPECT_EQ(state.Current, lines.empty() ? 1 : 2);

@@ -48,7 +48,7 @@ void DrawFrame(Run& run, const BrowserState& state) { DrawFrameOfRows(run, state
 void DrawFrameOfRows(Run& run, const BrowserState& state, int rows) {
   SetColor(run, kColorFrame);
   DrawBox(run.Console, state.WinLeft - 1, state.WinTop - 1, state.WinWidth + 2, rows + 2, 2, kKeyHelp,
-          state.TagfileName.View());
+          state.TagfileName);
 }
 
 void DrawRows(Run& run, const BrowserState& state) {

@@ -151,7 +151,7 @@ TEST_F(BrowserScreenTest, ScreenlinesOutsideFiveTo255IsLimitedToThatRange) {
     SetSettingByPrefix(fresh.Config, kScreenlines, c.Screenlines);
     fresh.NestingDepth = 1;
     BrowserState state;
-    state.TagfileName = "tagfile.txt";
+    SetTagfile(state, "tagfile.txt");
     fresh_backend.PressScan(Scan::End);
     BrowseTagfile(fresh, state, tagging_.Nested);
     const Screen& shown = fresh.Console.Screen;

@@ -55,7 +55,7 @@ void SearchStep(BrowserState& state, int step) {
   }
 }
 
-void NewTaglineDialog(Run& run, BrowserState& state, const ShortString<80>& tagfile_name) {
+void NewTaglineDialog(Run& run, BrowserState& state, std::string_view tagfile_path) {
   const std::uint8_t end_key = InputBox(run, state, state.NewLine, true, "CR-accept  F10-accept/store  ESC-abord");
   state.TakeTyped = end_key == kEndedByCr;
   // A full list has no slot for the new line; the key is ignored without a word.
@@ -63,6 +63,6 @@ void NewTaglineDialog(Run& run, BrowserState& state, const ShortString<80>& tagf
   state.Count += 1;
   state.Current = state.Count;
   (*state.List)[state.Current - 1] = state.NewLine;  // the slot keeps the first 70 characters
-  StoreTagfile(state, tagfile_name, run.Console.Backend);
+  StoreTagfile(state, tagfile_path, run.Console.Backend);
   state.Accepted = true;
 }

@@ -13,4 +13,4 @@ std::uint8_t InputBox(Run& run, BrowserState& state, InputText& buffer, bool f10
 void SearchDialog(Run& run, BrowserState& state);
 // Moves Current to the previous (-1) or next (+1) tagline holding SearchText.
 void SearchStep(BrowserState& state, int step);
-void NewTaglineDialog(Run& run, BrowserState& state, const ShortString<80>& tagfile_name);
+void NewTaglineDialog(Run& run, BrowserState& state, std::string_view tagfile_path);

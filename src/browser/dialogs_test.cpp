@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/browse_tagfile.h"
 #include "browser/browser_screen.h"
 #include "browser/tagline_list.h"
 #include "config/config_table.h"
@@ -47,7 +48,7 @@ class DialogsTest : public ::testing::Test {
   void SetUp() override {
     RegisterBuiltInSettings(run_.Config);
     EnsureFullScreen(run_.Console);
-    state_.TagfileName = "tagfile.txt";
+    SetTagfile(state_, "tagfile.txt");
   }
 
   // The list and the geometry as BrowseTagfile sets them on a 25-line screen.
@@ -192,7 +193,7 @@ TEST_F(DialogsTest, NewTaglineEscKeepsEverythingAndTheNextDialogOffersTheTypedTe
   state_.Current = 2;
   backend_.Type("my new line");
   backend_.Press(kEscKey);
-  NewTaglineDialog(run_, state_, state_.TagfileName);
+  NewTaglineDialog(run_, state_, state_.TagfilePath);
   EXPECT_EQ(state_.NewLine.View(), "my new line");
   EXPECT_FALSE(state_.TakeTyped);
   EXPECT_FALSE(state_.Accepted);
@@ -201,7 +202,7 @@ TEST_F(DialogsTest, NewTaglineEscKeepsEverythingAndTheNextDialogOffersTheTypedTe
 
   const std::size_t first_key = backend_.Frames().size();
   backend_.Press(kEscKey);
-  NewTaglineDialog(run_, state_, state_.TagfileName);
+  NewTaglineDialog(run_, state_, state_.TagfilePath);
   EXPECT_EQ(RowPicture(Shown(first_key), MarkedRow(), 6, 75), FullRow("my new line").substr(0, 70));
   EXPECT_EQ(ReadBytes("tagfile.txt"), "untouched\r\n");
 }
@@ -238,7 +239,7 @@ TEST_F(DialogsTest, F10AddsTheNewLineToTheTagfileAsItIsOnDisk) {
     state_.Accepted = state_.TakeTyped = false;
     backend_.Type(c.Typed);
     backend_.Press(F10);
-    NewTaglineDialog(run_, state_, state_.TagfileName);
+    NewTaglineDialog(run_, state_, state_.TagfilePath);
     EXPECT_EQ(ReadBytes("tagfile.txt"), c.FileAfter);
     EXPECT_EQ(state_.Count, static_cast<int>(c.List.size()) + 1);
     EXPECT_EQ(state_.Current, state_.Count);
@@ -253,7 +254,7 @@ TEST_F(DialogsTest, CrTakesTheTypedTextWithoutStoringIt) {
   WriteBytes("tagfile.txt", kOnDisk);
   backend_.Type("just once");
   backend_.Press(kCr);
-  NewTaglineDialog(run_, state_, state_.TagfileName);
+  NewTaglineDialog(run_, state_, state_.TagfilePath);
   EXPECT_TRUE(state_.TakeTyped);
   EXPECT_FALSE(state_.Accepted);
   EXPECT_EQ(state_.NewLine.View(), "just once");
@@ -269,7 +270,7 @@ TEST_F(DialogsTest, F10OnAFullListStoresNothing) {
   WriteBytes("tagfile.txt", "not the list\r\n");
   backend_.Type("no room");
   backend_.Press(F10);
-  NewTaglineDialog(run_, state_, state_.TagfileName);
+  NewTaglineDialog(run_, state_, state_.TagfilePath);
   EXPECT_EQ(state_.Count, kMaxTaglines);
   EXPECT_EQ(state_.Current, 500);
   EXPECT_FALSE(state_.Accepted);
@@ -343,7 +344,7 @@ TEST_F(DialogsTest, TypedControlCharactersShowTheirGlyphsInTheirCells) {
       "a\tb\x07"
       "c");
   backend_.Press(kEscKey);
-  NewTaglineDialog(run_, state_, state_.TagfileName);
+  NewTaglineDialog(run_, state_, state_.TagfilePath);
   EXPECT_EQ(state_.NewLine.View(),
             "a\tb\x07"
             "c");
@@ -370,7 +371,7 @@ TEST_F(DialogsTest, APastedLongTextStaysInTheFieldAndMakesATaglineOf70) {
   const Screen before = run_.Console.Screen;
   backend_.Type(pasted);
   backend_.Press(F10);
-  NewTaglineDialog(run_, state_, state_.TagfileName);
+  NewTaglineDialog(run_, state_, state_.TagfilePath);
 
   ASSERT_EQ(state_.NewLine.size(), 70u);
   EXPECT_EQ(state_.NewLine.View().substr(0, 69), pasted.substr(0, 69));
@@ -416,7 +417,7 @@ TEST_F(DialogsTest, StoringToAReadOnlyTagfileIsRunError5AndKeepsTheOldFile) {
         [this] {
           backend_.Type("stored?");
           backend_.Press(F10);
-          return ErrorCodeOf([this] { NewTaglineDialog(run_, state_, state_.TagfileName); });
+          return ErrorCodeOf([this] { NewTaglineDialog(run_, state_, state_.TagfilePath); });
         },
         c.FolderMode);
     SKIP_WHEN_RESTRICTED(status);

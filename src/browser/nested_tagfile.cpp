@@ -4,6 +4,7 @@
 #include "browser/message_line.h"
 #include "config/config_folder.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/stack_room.h"
 
 namespace {
@@ -22,14 +23,14 @@ bool RoomForAnotherLevel(const Run& run) {
 
 }  // namespace
 
-ShortString<80> NestedTagfileName(const Run& run, std::string_view line) {
+std::string NestedTagfileName(const Run& run, std::string_view line) {
   const std::size_t open = line.find('[');
   if (open == std::string_view::npos) return {};
   const std::string_view rest = line.substr(open + 1);
   const std::size_t close = rest.find(']');
   if (close == std::string_view::npos) return {};
   const std::string name = InConfigFolder(run, rest.substr(0, close));
-  return FileExists(name) ? ShortString<80>(std::string_view(name)) : ShortString<80>();
+  return FileExists(ResolvePath(name)) ? name : std::string();
 }
 
 void NestingBranch(Run& run, BrowserState& state, const NestedLevel& nested_level) {
@@ -43,7 +44,7 @@ void NestingBranch(Run& run, BrowserState& state, const NestedLevel& nested_leve
     state.List.reset();
     nested_level(run, state.NestedName, state.MessagePath);
     TakeListBlock(state);
-    LoadTagfile(state, state.TagfileName, CharsetRuleOf(run), run.Console.Backend);
+    LoadTagfile(state, state.TagfilePath, CharsetRuleOf(run), run.Console.Backend);
   }
   if (!run.DoneFlag) {
     DrawFrame(run, state);

@@ -34,7 +34,23 @@ TEST_F(NestedTagfileTest, TheNameIsTheTextInTheFirstBracketsWhenTheFileExists) {
       {"...[]", ""},
       {"...[.]", ""},
   };
-  for (const auto& [line, name] : cases) EXPECT_EQ(NestedTagfileName(run_, line).Str(), name) << line;
+  for (const auto& [line, name] : cases) EXPECT_EQ(NestedTagfileName(run_, line), name) << line;
+}
+
+TEST_F(NestedTagfileTest, TheNameIsLookedUpAsWrittenBeforeAnyCaseVariant) {
+  // A rival whose name sorts first among the case variants.
+  WriteTagfile("INNER.TXT", {"rival 1"});
+  WriteTagfile("Only.txt", {"only 1"});
+  WriteTagfile("outer.txt", {"...[inner.txt]", "...[INNER.TXT]", "...[ONLY.TXT]"});
+  const std::pair<int, const char*> cases[] = {{0, "inner 1"}, {1, "rival 1"}, {2, "only 1"}};
+  for (const auto& [downs, first_row] : cases) {
+    SCOPED_TRACE(first_row);
+    PressScan(Scan::Down, downs);
+    backend_.Type("\r\r");  // opens the nested list, takes its first tagline
+    tagging_.Written.clear();
+    run_.DoneFlag = false;
+    EXPECT_EQ(TagLevel("outer.txt"), first_row);
+  }
 }
 
 TEST_F(NestedTagfileTest, EscInTheNestedListGoesBackToTheOuterListWithTheSameMark) {
@@ -80,13 +96,13 @@ TEST_F(NestedTagfileTest, ATaglineChosenInTheNestedListEndsEveryLevel) {
 
 TEST_F(NestedTagfileTest, AfterTheNestedLevelTheListIsReadAgainFromTheFile) {
   // A nested level that changes the outer tagfile, as a store there could.
-  NestedLevel rewriting = [](::Run&, const ShortString<80>&, const ShortString<80>&) {
+  NestedLevel rewriting = [](::Run&, const NamedTagfile&, std::string_view) {
     WriteTagfile("outer.txt", {"new 1", "...[inner.txt]", "new 3", "new 4"});
   };
   PressScan(Scan::Down);
   backend_.Type("\r");
   BrowserState state;
-  state.TagfileName = "outer.txt";
+  SetTagfile(state, "outer.txt");
   run_.NestingDepth = 1;
   run_.Stack = MarkStack();
   run_.StackBase = FreeStackRoom(run_.Stack);

@@ -18,26 +18,11 @@ namespace {
 
 // The pick among the matches of one directory scan, so the count and the
 // pick never need a second scan of a folder of thousands of files.
-ShortString<80> PickAmong(Run& run, std::string_view pattern, const DirectoryMatches& matches) {
+std::string PickAmong(Run& run, const DirectoryMatches& matches) {
   SeedRandom(run.Random);
   if (matches.empty()) return {};
   const int k = Random(run.Random, static_cast<int>(matches.size()));
-  // The directory part is kept whole (only the result is cut to 80): cutting
-  // a long folder path would name a folder that does not exist.
-  ShortString<80> result(pattern.substr(0, DirectoryPartLength(pattern)));
-  result.Append(matches[static_cast<std::size_t>(k)]);
-  return result;
-}
-
-// The shuffle file for the R key: searched with the whole setting, picked
-// with it cut to 80. Empty, and nothing seeded, when nothing matches.
-ShortString<80> ShuffleFileForKey(Run& run) {
-  const ShortString<255> pattern = std::string_view(InConfigFolder(run, GetSetting(run.Config, kShuffleFiles).View()));
-  const DirectoryMatches matches = SearchDirectory(pattern.View());
-  if (matches.empty()) return {};
-  // Only a pattern longer than 80 needs a scan of its own for the pick.
-  if (pattern.size() <= ShortString<80>::Capacity()) return PickAmong(run, pattern.View(), matches);
-  return PickShuffleFile(run, pattern);
+  return matches.Path(static_cast<std::size_t>(k));
 }
 
 // Tagline number (1-based) of a draw among the lines not beginning with
@@ -75,17 +60,14 @@ bool RandomTagline(Run& run, BrowserState& state) {
   return true;
 }
 
-ShortString<80> PickShuffleFile(Run& run, const ShortString<80>& pattern) {
-  return PickAmong(run, pattern.View(), SearchDirectory(pattern.View()));
-}
+std::string PickShuffleFile(Run& run, std::string_view pattern) { return PickAmong(run, SearchDirectory(pattern)); }
 
 Tagline SilentPick(Run& run, BrowserState& state) {
-  ShortString<80> name =
-      PickShuffleFile(run, std::string_view(InConfigFolder(run, GetSetting(run.Config, kShuffleFiles).View())));
-  if (name.empty()) name = state.TagfileName;
+  std::string path = PickShuffleFile(run, InConfigFolder(run, GetWrittenSetting(run.Config, kShuffleFiles).View()));
+  if (path.empty()) path = state.TagfilePath;
   Tagline result;
-  if (FileExists(name.View())) {
-    if (!OpenTagfile(state, name, CharsetRuleOf(run), run.Console.Backend)) {
+  if (FileExists(path)) {
+    if (!OpenTagfile(state, path, CharsetRuleOf(run), run.Console.Backend)) {
       ShowFailureScreen(run, "KELMO: Not enough memory");
       return {};
     }
@@ -105,17 +87,21 @@ void RandomPick(Run& run, BrowserState& state) {
 }
 
 void ShufflePick(Run& run, BrowserState& state) {
-  const ShortString<80> name = ShuffleFileForKey(run);
-  if (!name.empty()) {
+  // One scan serves the test for a match and the pick; with no match the
+  // generator is not seeded by this key.
+  const DirectoryMatches matches =
+      SearchDirectory(InConfigFolder(run, GetWrittenSetting(run.Config, kShuffleFiles).View()));
+  const std::string path = matches.empty() ? std::string() : PickAmong(run, matches);
+  if (!path.empty()) {
     state.List.reset();
     TakeListBlock(state);
-    LoadTagfile(state, name, CharsetRuleOf(run), run.Console.Backend);
+    LoadTagfile(state, path, CharsetRuleOf(run), run.Console.Backend);
   }
   if (RandomTagline(run, state)) {
     state.Accepted = true;
-  } else if (!name.empty()) {
+  } else if (!path.empty()) {
     // Nothing to choose there: the level's own list comes back, so the list
     // shown (and any later store) always belongs to TagfileName.
-    LoadTagfile(state, state.TagfileName, CharsetRuleOf(run), run.Console.Backend);
+    LoadTagfile(state, state.TagfilePath, CharsetRuleOf(run), run.Console.Backend);
   }
 }

@@ -1,13 +1,18 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "browser/browser_state.h"
 #include "config/run.h"
 
 // Marks a random tagline that does not begin with "..."; false (Current
 // unchanged) when the list has none.
 bool RandomTagline(Run& run, BrowserState& state);
-// A random file matching the pattern, with the pattern's directory part; empty when none.
-ShortString<80> PickShuffleFile(Run& run, const ShortString<80>& pattern);
+// The path of a random file matching the pattern (a name as written, of any
+// length): the folder as found on disk and the file's name as listed; empty
+// when none matches.
+std::string PickShuffleFile(Run& run, std::string_view pattern);
 // Shuffle YES: a random tagline of a random shuffle file, without a window.
 Tagline SilentPick(Run& run, BrowserState& state);
 void RandomPick(Run& run, BrowserState& state);   // key r

@@ -67,26 +67,34 @@ TEST_F(RandomPickTest, PickShuffleFileChoosesAmongTheMatchingFilesOnly) {
   std::set<std::string> picked;
   // Each pick seeds the generator from the clock; a hundredth apart they differ.
   for (int i = 0; i < 40; ++i) {
-    picked.insert(PickShuffleFile(run_, "*.TAG").Str());
+    picked.insert(PickShuffleFile(run_, "*.TAG"));
     std::this_thread::sleep_for(std::chrono::milliseconds(11));
   }
   EXPECT_EQ(picked, (std::set<std::string>{"a.tag", "B.TAG", "c.tag"}));
-  EXPECT_EQ(PickShuffleFile(run_, "*.none").Str(), "");
+  EXPECT_EQ(PickShuffleFile(run_, "*.none"), "");
 }
 
-TEST_F(RandomPickTest, PickShuffleFileKeepsTheDirectoryOfTheSetting) {
+TEST_F(RandomPickTest, PickShuffleFileGivesThePathOfTheFolderFoundAndTheNameListed) {
   std::filesystem::create_directory("shuffle");
   WriteTagfile("shuffle/only.tag", {"from the folder"});
-  // Settings come back upper-cased; the folder is found all the same.
-  Set(kShuffleFiles, (folder_.Path() / "shuffle" / "*.tag").string());
-  const std::string pattern = GetSetting(run_.Config, kShuffleFiles).Str();
-  const std::string directory = pattern.substr(0, pattern.size() - 5);
-  EXPECT_EQ(PickShuffleFile(run_, ShortString<80>(pattern)).Str(), directory + "only.tag");
+  const std::string absolute = folder_.Path().string() + "/shuffle/";
+  // A folder_ written in another case, or with '\\', is found all the same.
+  const std::pair<std::string, std::string> cases[] = {
+      {absolute + "*.tag", absolute + "only.tag"}, {absolute + "*.TAG", absolute + "only.tag"},
+      {"shuffle/*.tag", "shuffle/only.tag"},       {"SHUFFLE/*.TAG", "shuffle/only.tag"},
+      {"Shuffle\\*.tag", "shuffle/only.tag"},
+  };
+  for (const auto& [pattern, path] : cases) EXPECT_EQ(PickShuffleFile(run_, pattern), path) << pattern;
+  // A folder_ name of any length: one that no system takes matches nothing.
+  EXPECT_EQ(PickShuffleFile(run_, std::string(300, 'x') + "/*.tag"), "");
+}
 
-  Set(kShuffleFiles, "shuffle/*.tag");
-  EXPECT_EQ(PickShuffleFile(run_, GetSetting(run_.Config, kShuffleFiles)).Str(), "SHUFFLE/only.tag");
-  Set(kShuffleFiles, "shuffle\\*.tag");
-  EXPECT_EQ(PickShuffleFile(run_, GetSetting(run_.Config, kShuffleFiles)).Str(), "SHUFFLE\\only.tag");
+TEST_F(RandomPickTest, ABackslashInAListedNameIsPartOfThatName) {
+  WriteTagfile("t.txt", {"own"});
+  WriteTagfile("dos\\name.tag", {"the listed file"});
+  Set(kShuffle, "YES");
+  EXPECT_EQ(PickShuffleFile(run_, "*.tag"), "dos\\name.tag");
+  EXPECT_EQ(TagLevel("t.txt"), "the listed file");
 }
 
 TEST_F(RandomPickTest, SilentPickTagsWithoutTheFullScreen) {
@@ -134,10 +142,9 @@ TEST_F(RandomPickTest, SilentPickWithNothingToChooseSaysSoAndWaitsForNothing) {
     SetSettingByPrefix(fresh.Config, kShuffle, "YES");
     fresh.NestingDepth = 1;
     BrowserState state;
-    state.TagfileName = c.Tagfile;
+    SetTagfile(state, c.Tagfile);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(BrowseTagfile(fresh, state, [](::Run&, const ShortString<80>&, const ShortString<80>&) {}).Text.Str(),
-              "");
+    EXPECT_EQ(BrowseTagfile(fresh, state, [](::Run&, const NamedTagfile&, std::string_view) {}).Text.Str(), "");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "kelmo: no tagline to pick\n");
     EXPECT_FALSE(quiet.FullScreenStarted());
     EXPECT_EQ(quiet.KeysRead(), 0);
@@ -166,9 +173,9 @@ TEST_F(RandomPickTest, SilentPickAmongTenThousandShuffleFiles) {
   Set(kShuffleFiles, "many/*.tag");
   const std::string picked = TagLevel("t.txt");
   EXPECT_TRUE(picked.starts_with("tagline of f")) << picked;
-  const ShortString<80> file = PickShuffleFile(run_, GetSetting(run_.Config, kShuffleFiles));
-  EXPECT_TRUE(file.View().starts_with("MANY/f")) << file.Str();
-  EXPECT_TRUE(std::filesystem::exists(file.Str().replace(0, 4, "many")));
+  const std::string file = PickShuffleFile(run_, GetSetting(run_.Config, kShuffleFiles).View());
+  EXPECT_TRUE(file.starts_with("many/f")) << file;
+  EXPECT_TRUE(std::filesystem::exists(file));
 }
 
 TEST_F(RandomPickTest, ShufflePickTakesATaglineOfAShuffleFile) {

@@ -8,21 +8,21 @@
 #include "platform/files.h"
 #include "platform/tagfile_store.h"
 
-bool OpenTagfile(BrowserState& state, const ShortString<80>& name, const CharsetRule& rule, ReadWatch* watch) {
+bool OpenTagfile(BrowserState& state, std::string_view path, const CharsetRule& rule, ReadWatch* watch) {
   // The memory test is the allocation itself: the block is taken whole or not at all.
   std::unique_ptr<TaglineList> block(new (std::nothrow) TaglineList);
   if (!block) return false;
   state.List = std::move(block);
-  LoadTagfile(state, name, rule, watch);
+  LoadTagfile(state, path, rule, watch);
   return true;
 }
 
 void TakeListBlock(BrowserState& state) { state.List.reset(new TaglineList); }
 
-void LoadTagfile(BrowserState& state, const ShortString<80>& name, const CharsetRule& rule, ReadWatch* watch) {
+void LoadTagfile(BrowserState& state, std::string_view path, const CharsetRule& rule, ReadWatch* watch) {
   CharsetDetector detector;
   {
-    TextFileReader file(name.View(), "LoadTagfile", watch, &detector);
+    TextFileReader file(path, "LoadTagfile", watch, &detector);
     TaglineList& list = *state.List;
     state.Count = 0;
     while (state.Count < kMaxTaglines && !file.AtEnd()) {
@@ -41,9 +41,9 @@ void LoadTagfile(BrowserState& state, const ShortString<80>& name, const Charset
   }
 }
 
-void StoreTagfile(const BrowserState& state, const ShortString<80>& name, ReadWatch* watch) {
+void StoreTagfile(const BrowserState& state, std::string_view path, ReadWatch* watch) {
   const std::span<const TaglineText> taglines(state.List->data(), static_cast<std::size_t>(state.Count));
-  StoreNewTagline(name.View(), taglines, "StoreTagfile", watch);
+  StoreNewTagline(path, taglines, "StoreTagfile", watch);
 }
 
 bool StartsWithDots(const BrowserState& state, int i) {

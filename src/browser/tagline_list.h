@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 
 #include "base/charset.h"
 #include "base/short_string.h"
@@ -24,19 +25,18 @@ class ReadWatch;
 // Tests the free memory, takes a new block as the state's List and loads the
 // file into it; false (nothing taken) when the block cannot be had.
 // `watch` can stop a read that goes on and on (see TextFileReader).
-bool OpenTagfile(BrowserState& state, const ShortString<80>& name, const CharsetRule& rule = {},
-                 ReadWatch* watch = nullptr);
+bool OpenTagfile(BrowserState& state, std::string_view path, const CharsetRule& rule = {}, ReadWatch* watch = nullptr);
 // Takes a new block as List without the memory test: for a holder that has
 // just released its block and so knows that one is free.
 void TakeListBlock(BrowserState& state);
 // Fills the existing List from the file and sets Count, ListCharset and
 // TypingCharset: each tagline is cut to 70 characters of the file's set.
-void LoadTagfile(BrowserState& state, const ShortString<80>& name, const CharsetRule& rule = {},
-                 ReadWatch* watch = nullptr);
+// Paths are opened as they are given.
+void LoadTagfile(BrowserState& state, std::string_view path, const CharsetRule& rule = {}, ReadWatch* watch = nullptr);
 // Stores tagline Count, the one just added, into the file as it is on disk
 // now, keeping every byte already there; a missing file is made of taglines
 // 1..Count (see platform/tagfile_store.h). While it waits for another's
 // lock, `watch` may end the run.
-void StoreTagfile(const BrowserState& state, const ShortString<80>& name, ReadWatch* watch = nullptr);
+void StoreTagfile(const BrowserState& state, std::string_view path, ReadWatch* watch = nullptr);
 // True when tagline i (1-based) begins with "..."; false for an i outside 1..Count.
 bool StartsWithDots(const BrowserState& state, int i);

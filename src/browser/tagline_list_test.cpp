@@ -136,11 +136,31 @@ TEST_F(TaglineListTest, LoadCutsAt70CharactersOfTheFilesSet) {
   EXPECT_EQ(state.TypingCharset, Charset::Cp437);
 }
 
-TEST_F(TaglineListTest, LoadFindsTheFileWhateverTheCaseOfItsName) {
-  WriteTagfile("tagfile.txt", {"one"});
-  BrowserState state;
-  ASSERT_TRUE(OpenTagfile(state, "TAGFILE.TXT"));
-  EXPECT_EQ(Taglines(state), std::vector<std::string>{"one"});
+TEST_F(TaglineListTest, TheTagfileIsTheNameAsWrittenElseTheFirstCaseVariant) {
+  // Another user's TEAM.TXT beside the user's own team.txt, in a shared folder.
+  WriteTagfile("team.txt", {"mine"});
+  WriteTagfile("TEAM.TXT", {"theirs"});
+  WriteTagfile("Other.txt", {"other"});
+  WriteTagfile("other.TXT", {"other, later in byte order"});
+  struct Case {
+    NamedTagfile tagfile;
+    std::string shown;
+    std::string first;
+  };
+  const Case cases[] = {
+      {NamedTagfile("TEAM.TXT", "team.txt"), "TEAM.TXT", "mine"},  // a setting: shown upper-cased, found as written
+      {NamedTagfile("team.txt"), "team.txt", "mine"},
+      {NamedTagfile("TEAM.TXT"), "TEAM.TXT", "theirs"},
+      {NamedTagfile("OTHER.TXT", "other.txt"), "OTHER.TXT", "other"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tagfile.Written);
+    BrowserState state;
+    SetTagfile(state, c.tagfile);
+    EXPECT_EQ(state.TagfileName, c.shown);
+    ASSERT_TRUE(OpenTagfile(state, state.TagfilePath));
+    EXPECT_EQ(Taglines(state), std::vector<std::string>{c.first});
+  }
 }
 
 // The list was loaded from `Loaded`; by the time of the store the disk holds

@@ -16,19 +16,21 @@ ConfigLine ParseConfigLine(const ShortString<255>& line) {
   if (std::size_t equals = whole.find('='); equals != std::string_view::npos) {
     result.Value = whole.substr(equals + 1);
     TrimBoth(result.Value);
+    result.Written = result.Value;
   }
   UpperAscii(result.Key);
   UpperAscii(result.Value);
   return result;
 }
 
-CharsetDetector ReadConfigFile(ConfigTable& table, const ShortString<255>& name) {
+CharsetDetector ReadConfigFile(ConfigTable& table, std::string_view path) {
   CharsetDetector detector;
-  TextFileReader file(name.View(), "ReadConfigFile", nullptr, &detector);
+  TextFileReader file(path, "ReadConfigFile", nullptr, &detector);
   while (!file.AtEnd()) {
     // A setting line keeps its first 255 bytes.
     ConfigLine setting = ParseConfigLine(file.ReadLine());
-    if (!setting.Key.empty()) SetSettingByPrefix(table, setting.Key, setting.Value);
+    // Given as written: the table keeps it beside its upper-cased value.
+    if (!setting.Key.empty()) SetSettingByPrefix(table, setting.Key, setting.Written);
   }
   return detector;
 }

@@ -1,15 +1,18 @@
 #pragma once
 
+#include <string_view>
+
 #include "config/config_table.h"
 #include "platform/charset_detection.h"
 
 struct ConfigLine {
   ShortString<255> Key;  // empty for a line to ignore
   ShortString<255> Value;
+  ShortString<255> Written;  // the value before upper-casing
 };
 
 ConfigLine ParseConfigLine(const ShortString<255>& line);
-// Applies every setting line of the file; a missing file ends the run (error 2).
-// A line keeps its first 255 bytes. Gives what the file's bytes say of its
-// character set.
-CharsetDetector ReadConfigFile(ConfigTable& table, const ShortString<255>& name);
+// Applies every setting line of the file at `path`, opened as it is given; a
+// missing file ends the run (error 2). A line keeps its first 255 bytes.
+// Gives what the file's bytes say of its character set.
+CharsetDetector ReadConfigFile(ConfigTable& table, std::string_view path);

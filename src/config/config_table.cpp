@@ -12,18 +12,33 @@ void AddSetting(ConfigTable& table, const ShortString<255>& key, const ShortStri
   ++table.Count;
   entry.Key = key;
   entry.Value = value;
+  entry.Written = value;
   UpperAscii(entry.Key);
   UpperAscii(entry.Value);
 }
 
-ShortString<255> GetSetting(const ConfigTable& table, const ShortString<255>& key) {
+namespace {
+
+const ConfigEntry* FindSetting(const ConfigTable& table, const ShortString<255>& key) {
   ShortString<255> wanted = key;
   UpperAscii(wanted);
   for (std::int16_t i = 0; i < table.Count; ++i) {
     const ConfigEntry& entry = table.Entries[static_cast<std::size_t>(i)];
-    if (entry.Key == wanted) return entry.Value;
+    if (entry.Key == wanted) return &entry;
   }
-  return {};
+  return nullptr;
+}
+
+}  // namespace
+
+ShortString<255> GetSetting(const ConfigTable& table, const ShortString<255>& key) {
+  const ConfigEntry* entry = FindSetting(table, key);
+  return entry != nullptr ? entry->Value : ShortString<255>();
+}
+
+ShortString<255> GetWrittenSetting(const ConfigTable& table, const ShortString<255>& key) {
+  const ConfigEntry* entry = FindSetting(table, key);
+  return entry != nullptr ? entry->Written : ShortString<255>();
 }
 
 void SetSettingByPrefix(ConfigTable& table, const ShortString<255>& key, const ShortString<255>& value) {
@@ -38,6 +53,7 @@ void SetSettingByPrefix(ConfigTable& table, const ShortString<255>& key, const S
     ConfigEntry& entry = table.Entries[static_cast<std::size_t>(i)];
     if (entry.Key.View().starts_with(prefix.View())) {
       entry.Value = new_value;
+      entry.Written = value;
       return;
     }
   }

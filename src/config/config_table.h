@@ -1,5 +1,7 @@
 // The settings table: up to 100 key and value pairs, stored upper-cased,
-// looked up by key each time a setting is needed.
+// looked up by key each time a setting is needed. Each value is also kept as
+// it was written, for the settings that name files: a name is looked up as
+// the user wrote it first (paths.h).
 #pragma once
 
 #include <array>
@@ -9,7 +11,8 @@
 
 struct ConfigEntry {
   ShortString<255> Key;
-  ShortString<255> Value;
+  ShortString<255> Value;    // upper-cased
+  ShortString<255> Written;  // the same value as it was given
 };
 
 struct ConfigTable {
@@ -29,5 +32,7 @@ void ClearSettings(ConfigTable& table);
 void AddSetting(ConfigTable& table, const ShortString<255>& key, const ShortString<255>& value);
 // The value of the first entry with exactly this key (ASCII case ignored), or empty.
 ShortString<255> GetSetting(const ConfigTable& table, const ShortString<255>& key);
+// The value as written of the first entry with exactly this key, or empty.
+ShortString<255> GetWrittenSetting(const ConfigTable& table, const ShortString<255>& key);
 // Sets the first entry whose key begins with `key`; nothing when none does.
 void SetSettingByPrefix(ConfigTable& table, const ShortString<255>& key, const ShortString<255>& value);

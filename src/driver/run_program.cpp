@@ -12,6 +12,7 @@
 #include "driver/command_line.h"
 #include "driver/config_search.h"
 #include "driver/run_editor.h"
+#include "platform/paths.h"
 #include "platform/recent_file.h"
 #include "platform/run_error.h"
 #include "toolkit/console.h"
@@ -35,7 +36,8 @@ std::string ConfigToRead(const CommandLine& line) {
   const std::vector<std::string> places =
       ConfigPlaces(line.Mode == RunMode::ReaderShell, std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
   std::string found = FirstPresentPlace(places);
-  if (!found.empty()) return found;
+  // Found as written, else without regard to case: the file that was found is the one read.
+  if (!found.empty()) return ResolvePath(found);
   Print(stderr, NoConfigLine(places) + "\n");
   ThrowFileError(ENOENT, FileStep::Open, "ReadConfigFile", places.empty() ? "kelmo.cfg" : places.front());
 }
@@ -93,12 +95,16 @@ int RunProgram(Run& run, const std::vector<std::string_view>& args, const Browse
   // A reader names its files its own way; only its shell's names end in ".TMP".
   run.TagAnyName = !reader_shell;
 
-  ShortString<255> tagfile_name = std::string_view(InConfigFolder(run, GetSetting(run.Config, kTaglines).View()));
-  ShortString<255> message_path;
+  // The frame shows the stored, upper-cased name; the file is looked up as
+  // the user wrote it first.
+  const NamedTagfile tagfile(InConfigFolder(run, GetSetting(run.Config, kTaglines).View()),
+                             InConfigFolder(run, GetWrittenSetting(run.Config, kTaglines).View()));
+  // The message path is used exactly as the mail reader gave it, however long.
+  std::string_view message_path;
   if (!reader_shell)
-    message_path = std::string_view(line.File);
+    message_path = line.File;
   else if (!line.ShellArgs.empty())
-    message_path = std::string_view(line.ShellArgs[0]);
-  TagMessage(run, tagfile_name, message_path, browse);
+    message_path = line.ShellArgs[0];
+  TagMessage(run, tagfile, message_path, browse);
   return 0;
 }

@@ -32,7 +32,7 @@ class RunProgramTest : public testing::Test {
   // and answers `tagline`.
   void RunWith(std::vector<std::string_view> args, std::string tagline = "") {
     status_ = RunProgram(run_, args, [this, tagline](::Run& r, BrowserState& state, const NestedLevel&) {
-      seen_.push_back({state.TagfileName.Str(), state.MessagePath.Str(), r.NestingDepth, r.DoneFlag, r.StackBase});
+      seen_.push_back({state.TagfileName, state.MessagePath, r.NestingDepth, r.DoneFlag, r.StackBase});
       return Tagline{TaglineText(tagline)};
     });
   }
@@ -191,7 +191,7 @@ TEST_F(RunProgramTest, TagTagsAnyNameAtEveryLevel) {
   WriteBytes(".article", "Hi\r\n");
   std::vector<std::string> messages;
   status_ = RunProgram(run_, {"--tag", ".article"}, [&](::Run& r, BrowserState& state, const NestedLevel& nested) {
-    messages.push_back(state.MessagePath.Str());
+    messages.push_back(state.MessagePath);
     if (r.NestingDepth == 1) nested(r, "inner.txt", state.MessagePath);
     return Tagline{TaglineText(r.NestingDepth == 2 ? "inner" : "outer")};
   });

@@ -65,6 +65,7 @@ DirectoryMatches SearchDirectory(std::string_view pattern) {
     std::string_view folder_part = pattern.substr(0, folder_length);
     if (folder_length > 1 && (folder_part.back() == '/' || folder_part.back() == '\\')) folder_part.remove_suffix(1);
     folder = ResolvePath(folder_part);
+    matches.Folder = folder.ends_with('/') ? folder : folder + '/';
   }
 
   DIR* dir = opendir(folder.c_str());

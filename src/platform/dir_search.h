@@ -21,6 +21,12 @@ class DirectoryMatches {
     names_ += name;
     ends_.push_back(names_.size());
   }
+  // The path of the i-th match: the folder as it was found on disk and the
+  // name as the folder listed it. Opened as it is, never resolved again: a
+  // '\' in a listed name is part of that name.
+  std::string Path(std::size_t i) const { return Folder + std::string((*this)[i]); }
+
+  std::string Folder;  // the folder searched, ending in '/'; empty for the current one
 
  private:
   std::string names_;
@@ -31,7 +37,8 @@ class DirectoryMatches {
 // its name part: '*' and '?' as wildcards, ASCII case ignored; regular files
 // only (read-only ones and links to regular files included), no directories,
 // no names starting with '.'. One scan of the directory; the order is the
-// directory's own.
+// directory's own. The directory part is a name as the user wrote it,
+// resolved by ResolvePath (paths.h).
 DirectoryMatches SearchDirectory(std::string_view pattern);
 
 // True when `name` matches the wildcard `pattern` (ASCII case ignored).

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <string>
 
-#include "platform/paths.h"
 #include "platform/run_error.h"
 #include "platform/system_calls.h"
 
@@ -46,7 +45,7 @@ bool ClearNonBlocking(int fd) {
 // never end, and a pipe nobody reads would swallow the tagline or block the
 // write forever.
 int OpenRegularFile(std::string_view name, int flags, const FileReport& report, struct stat& info) {
-  int fd = OpenPath(ResolvePath(name), flags | O_NONBLOCK);
+  int fd = OpenPath(std::string(name), flags | O_NONBLOCK);
   if (fd < 0) report.Fail(errno, FileStep::Open);
   if (fstat(fd, &info) != 0 || !ClearNonBlocking(fd)) CloseAndFail(fd, report, FileStep::Open);
   if (!S_ISREG(info.st_mode)) {
@@ -60,7 +59,7 @@ int OpenRegularFile(std::string_view name, int flags, const FileReport& report, 
 
 bool FileExists(std::string_view name) {
   if (name.empty()) return false;
-  const std::string path = ResolvePath(name);
+  const std::string path(name);
   if (path.find('\0') != std::string::npos) return false;
   struct stat info;
   if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;

@@ -8,8 +8,9 @@
 // system call per byte, so a message of any size is read in constant memory.
 //
 // Every failure throws RunError (see run_error.h); `operation` names the
-// caller for the report. File names may use '\' as a separator and are
-// resolved without regard to ASCII case (paths.h).
+// caller for the report. A path is opened exactly as it is given, of any
+// length the system allows: a name from a setting or a tagfile is resolved
+// first (ResolvePath in paths.h), the message path never is.
 #pragma once
 
 #include <cstdint>

@@ -150,11 +150,37 @@ TEST(TextFileReader, OpenErrors) {
   }
 }
 
-TEST(TextFileReader, NameIsResolvedWithoutRegardToCase) {
+TEST(TextFiles, APathIsOpenedExactlyAsGivenAndOfAnyLength) {
   ScratchFolder folder;
   std::filesystem::create_directory("tags");
   WriteBytes("tags/fun.txt", "one\r\ntwo");
-  EXPECT_EQ(ReadAllLines("TAGS\\FUN.TXT"), (Lines{"one", "two"}));
+  WriteBytes("back\\slash.txt", "three");
+  EXPECT_EQ(ErrorCodeOf([] { ReadAllLines("TAGS/FUN.TXT"); }), 2);
+  EXPECT_EQ(ErrorCodeOf([] { ReadAllLines("tags\\fun.txt"); }), 2);
+  EXPECT_EQ(ReadAllLines("back\\slash.txt"), (Lines{"three"}));
+  EXPECT_FALSE(FileExists("TAGS/FUN.TXT"));
+  EXPECT_EQ(ErrorCodeOf([] { TextFileAppender("Tags/fun.txt", "Test"); }), 2);
+  EXPECT_EQ(ErrorCodeOf([] { ByteFile("tags/FUN.TXT", "Test", ByteAccess::Read); }), 2);
+
+  // Names past 80 and past 255 characters: a folder chain of 4,000 bytes
+  // opens; a component longer than the system allows is "not found".
+  std::string deep = ".";
+  while (deep.size() < 3700) {
+    deep.append("/").append(200, 'd');
+    std::filesystem::create_directory(deep);
+  }
+  std::string long_path = deep;
+  long_path.append("/").append(4000 - deep.size() - 1, 'f');
+  ASSERT_EQ(long_path.size(), 4000u);
+  for (const std::string& name : {std::string(81, 'n'), std::string(255, 'n'), long_path}) {
+    WriteBytes(name, "long\n");
+    EXPECT_TRUE(FileExists(name)) << name.size();
+    EXPECT_EQ(ReadAllLines(name.c_str()), (Lines{"long"})) << name.size();
+  }
+  const std::string too_long(256, 'n');
+  EXPECT_FALSE(FileExists(too_long));
+  EXPECT_EQ(ErrorCodeOf([&] { TextFileReader(too_long, "Test"); }), 2);
+  EXPECT_EQ(ErrorCodeOf([&] { CheckWritable(too_long, "Test"); }), 2);
 }
 
 TEST(TextFileReader, UnreadableFileIsAccessDenied) {
@@ -303,14 +329,13 @@ TEST(TextFileAppender, WriteLineEndsWithTheLineEndGivenAndTheDestructorCloses) {
   ScratchFolder folder;
   WriteBytes("MSG.TMP", "text\r\n");
   {
-    TextFileAppender file("msg.tmp", "Test");  // resolved without regard to case
+    TextFileAppender file("MSG.TMP", "Test");
     file.WriteLine("sig", LineEnd::CrLf);
     file.WriteLine("", LineEnd::Lf);
     file.WriteLine("cr", LineEnd::Cr);
     file.Write("... +tag+");
   }
   EXPECT_EQ(ReadBytes("MSG.TMP"), "text\r\nsig\r\n\ncr\r... +tag+");
-  EXPECT_FALSE(std::filesystem::exists("msg.tmp"));
 }
 
 TEST(TextFileAppender, StyleAndLineStartOfTheBytesBeforeTheAppendPoint) {
@@ -404,7 +429,7 @@ TEST(ByteFile, SizeReadAtAndTruncate) {
   ScratchFolder folder;
   WriteBytes("msg.tmp", "hello\r\n");
   {
-    ByteFile file("MSG.TMP", "Test", ByteAccess::ReadWrite);
+    ByteFile file("msg.tmp", "Test", ByteAccess::ReadWrite);
     EXPECT_EQ(file.Size(), 7);
     char tail[2];
     file.ReadAt(5, tail, 2);
@@ -468,9 +493,10 @@ TEST(FileExists, OnlyRegularFilesThatCanBeOpened) {
     const char* Name;
     bool Exists;
   };
-  const Case cases[] = {{"tagfile.txt", true},  {"TAGFILE.TXT", true}, {"ro.txt", true},    {"link.txt", true},
-                        {"missing.txt", false}, {"", false},           {"folder", false},   {"dead.txt", false},
-                        {"dirlink", false},     {"pipe", false},       {"/dev/null", false}};
+  const Case cases[] = {{"tagfile.txt", true}, {"TAGFILE.TXT", false}, {"ro.txt", true},
+                        {"link.txt", true},    {"missing.txt", false}, {"", false},
+                        {"folder", false},     {"dead.txt", false},    {"dirlink", false},
+                        {"pipe", false},       {"/dev/null", false}};
   // In a child: were the FIFO opened, the child would block until its alarm.
   for (const Case& c : cases)
     EXPECT_EQ(RunInChild([&] { return FileExists(c.Name) ? 1 : 0; }), c.Exists ? 1 : 0) << c.Name;

@@ -51,6 +51,9 @@ TEST(ResolvePath, MatchesEachComponentWithoutRegardToCase) {
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(ResolvePath(c.Name), c.Path) << c.Name;
+  // A component longer than any name on disk matches nothing.
+  const std::string long_name = "TAGS/" + std::string(300, 'X');
+  EXPECT_EQ(ResolvePath(long_name), "tags/" + std::string(300, 'X'));
 
   const std::string absolute = folder.Path().string() + "/TAGS\\FUN.TXT";
   EXPECT_EQ(ResolvePath(absolute), folder.Path().string() + "/tags/fun.txt");

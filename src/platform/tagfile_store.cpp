@@ -16,7 +16,6 @@
 
 #include "platform/file_replacement.h"
 #include "platform/files.h"
-#include "platform/paths.h"
 #include "platform/read_watch.h"
 #include "platform/run_error.h"
 #include "platform/system_calls.h"
@@ -385,9 +384,11 @@ void StoreNewTagline(std::string_view name, std::span<const TaglineText> tagline
                      ReadWatch* watch) {
   if (taglines.empty()) return;
   const Store store{name, operation, taglines, Clock::now() + std::chrono::seconds(kStoreLockWaitSeconds), watch};
-  const std::string resolved = ResolvePath(name);
+  // Stored exactly where the name leads: the caller found the file once, as
+  // written or without regard to case, and loaded the list from it.
+  const std::string path(name);
   for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
-    if (Attempt(store, resolved) == Outcome::Stored) return;
+    if (Attempt(store, path) == Outcome::Stored) return;
   }
   store.Fail(EAGAIN, FileStep::Open);
 }

@@ -155,15 +155,17 @@ TEST(StoreNewTagline, AMissingTagfileIsMadeOfTheWholeList) {
   EXPECT_EQ(FolderEntries("real"), Names{"later.txt"});
 }
 
-TEST(StoreNewTagline, KeepsModeAndFindsTheFileWithoutRegardToCase) {
+TEST(StoreNewTagline, KeepsModeAndStoresIntoExactlyTheFileNamed) {
   ScratchFolder folder;
   fs::create_directory("tags");
   WriteBytes("tags/fun.txt", "old\r\n");
+  WriteBytes("tags/FUN.TXT", "rival\r\n");
   chmod("tags/fun.txt", 0640);
-  Store("TAGS\\FUN.TXT", "new");
+  Store("tags/fun.txt", "new");
   EXPECT_EQ(ReadBytes("tags/fun.txt"), "old\r\nnew\r\n");
+  EXPECT_EQ(ReadBytes("tags/FUN.TXT"), "rival\r\n");
   EXPECT_EQ(StatOf("tags/fun.txt").st_mode & 07777, 0640u);
-  EXPECT_EQ(FolderEntries("tags"), Names{"fun.txt"});
+  EXPECT_EQ(FolderEntries("tags"), (Names{"FUN.TXT", "fun.txt"}));
 }
 
 TEST(StoreNewTagline, ThroughSymlinksTheirTargetGetsTheLine) {

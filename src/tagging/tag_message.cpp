@@ -31,10 +31,9 @@ struct NestingLevel {
   Run& run_;
 };
 
-// Both names as the file layer opens them.
 bool IsSameFile(std::string_view a, std::string_view b) {
   std::error_code not_comparable;
-  return std::filesystem::equivalent(ResolvePath(a), ResolvePath(b), not_comparable);
+  return std::filesystem::equivalent(a, b, not_comparable);
 }
 
 // A line written into the message holds at most this many characters.
@@ -53,17 +52,19 @@ struct Signature {
 // The signature's lines, their set and their line-end style, read whole
 // before the message is opened: a read that is stopped (a signal, ESC during
 // a huge file) then leaves the message as it was.
-Signature ReadSignature(Run& run, const ShortString<80>& message_path) {
+Signature ReadSignature(Run& run, std::string_view message_path) {
   Signature signature;
-  ShortString<80> name = std::string_view(InConfigFolder(run, GetSetting(run.Config, kSignature).View()));
+  const ShortString<255> written = GetWrittenSetting(run.Config, kSignature);
   // A signature that is named but missing is simply no signature.
-  if (name.empty() || !FileExists(name.View())) return signature;
+  if (written.empty()) return signature;
+  const std::string name = ResolvePath(InConfigFolder(run, written.View()));
+  if (!FileExists(name)) return signature;
   // The message as its own signature would never finish copying: every line
   // read comes back further on, longer by its line end, until the disk is
   // full. It is left out like a missing signature.
-  if (IsSameFile(name.View(), message_path.View())) return signature;
+  if (IsSameFile(name, message_path)) return signature;
   CharsetDetector detector;
-  TextFileReader file(name.View(), "TagMessage", run.Console.Backend, &detector);
+  TextFileReader file(name, "TagMessage", run.Console.Backend, &detector);
   while (!file.AtEnd()) signature.Lines.push_back(file.ReadLine());
   signature.Set = detector.Decide(CharsetRuleOf(run));
   signature.Style = file.FirstLineEnd();
@@ -99,7 +100,7 @@ bool EndsWithClosingDotCharacter(const Run& run, const Tagline& tagline) {
 // message as tagged. Kept out of TagMessage's frame: every nested level holds
 // that frame while it browses, and the nesting limit counts the stack each
 // level takes.
-[[gnu::noinline]] void AppendTagline(Run& run, const ShortString<80>& message_path, Tagline tagline) {
+[[gnu::noinline]] void AppendTagline(Run& run, std::string_view message_path, Tagline tagline) {
   const Signature signature = ReadSignature(run, message_path);
 
   TrimBoth(tagline.Text);
@@ -111,7 +112,7 @@ bool EndsWithClosingDotCharacter(const Run& run, const Tagline& tagline) {
 
   // A signal that would end kelmo waits until the message is whole and closed.
   SignalHold whole_append;
-  TextFileAppender message(message_path.View(), "TagMessage");
+  TextFileAppender message(message_path, "TagMessage");
   const Charset message_set = MessageCharset(run, message);
   // The line ends written are the message's own style, else the
   // signature's, else CR LF. When the message's last line has no line end,
@@ -141,21 +142,21 @@ bool HasTmpExtension(std::string_view message_path) {
   return dot != std::string_view::npos && name.substr(dot, 4) == ".TMP";
 }
 
-void TagMessage(Run& run, const ShortString<80>& tagfile_name, const ShortString<80>& message_path,
-                const BrowseStep& browse) {
+void TagMessage(Run& run, const NamedTagfile& tagfile, std::string_view message_path, const BrowseStep& browse) {
   NestingLevel level(run);
   BrowserState state;
-  state.TagfileName = tagfile_name;
   state.MessagePath = message_path;
 
-  if (!run.TagAnyName && !HasTmpExtension(state.MessagePath.View())) return;
-  if (IsMessageTagged(state.MessagePath.View(), run.Console.Backend)) return;
+  if (!run.TagAnyName && !HasTmpExtension(state.MessagePath)) return;
+  if (IsMessageTagged(state.MessagePath, run.Console.Backend)) return;
   // A message that cannot take the tagline is found out before anything is
   // shown, so that no tagline is stored in a run that then fails.
-  CheckWritable(state.MessagePath.View(), "TagMessage");
+  CheckWritable(state.MessagePath, "TagMessage");
+  // Found once: every load and store of this level uses the same file.
+  SetTagfile(state, tagfile);
 
-  NestedLevel nested = [&browse](Run& nested_run, const ShortString<80>& tagfile, const ShortString<80>& message) {
-    TagMessage(nested_run, tagfile, message, browse);
+  NestedLevel nested = [&browse](Run& nested_run, const NamedTagfile& nested_tagfile, std::string_view message) {
+    TagMessage(nested_run, nested_tagfile, message, browse);
   };
   const Tagline tagline = browse(run, state, nested);
   // A deeper level has already written its tagline: this one writes nothing.

@@ -41,7 +41,7 @@ class TagMessageTest : public testing::Test {
     };
   }
   void Record(const ::Run& r, const BrowserState& state) {
-    calls_.push_back({state.TagfileName.Str(), state.MessagePath.Str(), r.NestingDepth, r.DoneFlag,
+    calls_.push_back({state.TagfileName, state.MessagePath, r.NestingDepth, r.DoneFlag,
                       state.SearchInput.empty() && state.SearchText.empty() && state.NewLine.empty() && !state.List});
   }
 
@@ -269,15 +269,47 @@ TEST_F(TagMessageTest, LeavesTheMessageAloneWhenThereIsNothingToWrite) {
 }
 
 TEST_F(TagMessageTest, TheBrowserGetsAFreshStateForThisLevel) {
-  std::string long_path = std::string(76, 'M') + ".TMP" + "-cut-off";
-  WriteBytes(long_path.substr(0, 80), "Hello\r\n");
-  TagMessage(run_, "C:\\TAGS\\FUN.TXT", std::string_view(long_path), Choose(""));
+  WriteBytes("MSG.TMP", "Hello\r\n");
+  TagMessage(run_, NamedTagfile("C:\\TAGS\\FUN.TXT", "c:\\tags\\fun.txt"), "MSG.TMP", Choose(""));
   ASSERT_EQ(calls_.size(), 1u);
   EXPECT_EQ(calls_[0].Tagfile, "C:\\TAGS\\FUN.TXT");
-  EXPECT_EQ(calls_[0].Message, long_path.substr(0, 80));
+  EXPECT_EQ(calls_[0].Message, "MSG.TMP");
   EXPECT_EQ(calls_[0].Depth, 1);
   EXPECT_FALSE(calls_[0].Done);
   EXPECT_TRUE(calls_[0].BuffersEmpty);
+}
+
+TEST_F(TagMessageTest, TheMessagePathIsUsedWholeAndExactlyAsGiven) {
+  // A message path of 88 characters beside the file its first 80 name.
+  const std::string name_88 = std::string(76, 'M') + ".TMP" + "-cut-off";
+  WriteBytes(name_88.substr(0, 80), "rival\r\n");
+  // A case variant of the message beside it.
+  WriteBytes("msg.TMP", "rival\r\n");
+  std::string deep = ".";
+  while (deep.size() < 3700) {
+    deep.append("/").append(200, 'd');
+    std::filesystem::create_directory(deep);
+  }
+  std::string path_4000 = deep;
+  path_4000.append("/").append(4000 - deep.size() - 12, 'm').append(".TMP.MSG.TMP");
+  for (const std::string& path : {name_88, std::string(251, 'M') + ".TMP", path_4000, std::string("MSG.TMP")}) {
+    SCOPED_TRACE(path.size());
+    WriteBytes(path, "Hello\r\n");
+    calls_.clear();
+    run_.DoneFlag = false;
+    TagMessage(run_, "TAGFILE.TXT", path, Choose("Hi"));
+    ASSERT_EQ(calls_.size(), 1u);
+    EXPECT_EQ(calls_[0].Message, path);
+    EXPECT_EQ(ReadBytes(path), "Hello\r\n... *Hi*");
+  }
+  EXPECT_EQ(ReadBytes(name_88.substr(0, 80)), "rival\r\n");
+  EXPECT_EQ(ReadBytes("msg.TMP"), "rival\r\n");
+  // Missing as written is missing, whatever case variant exists; longer than
+  // the system allows is missing too.
+  std::filesystem::remove("MSG.TMP");
+  EXPECT_EQ(ErrorCodeOf([this] { TagMessage(run_, "TAGFILE.TXT", "MSG.TMP", Choose("Hi")); }), 2);
+  EXPECT_EQ(ErrorCodeOf([this] { TagMessage(run_, "TAGFILE.TXT", std::string(252, 'M') + ".TMP", Choose("Hi")); }), 2);
+  EXPECT_EQ(ReadBytes("msg.TMP"), "rival\r\n");
 }
 
 // A stand-in for the browser of a nested chain: the outer level opens the
@@ -287,7 +319,7 @@ class NestedTagging : public TagMessageTest {
   BrowseStep Chain(std::string inner_tagline) {
     return [this, inner_tagline](::Run& r, BrowserState& state, const NestedLevel& nested) {
       Record(r, state);
-      if (state.TagfileName.View() == "INNER.TXT") return Tagline{TaglineText(inner_tagline)};
+      if (state.TagfileName == "INNER.TXT") return Tagline{TaglineText(inner_tagline)};
       state.SearchText = "left over";  // the inner level must not see it
       state.NewLine = "typed";
       nested(r, "INNER.TXT", state.MessagePath);

@@ -27,14 +27,18 @@ void WriteRun(Console& console, char piece, int count) {
 // of column 1 are dropped instead and the rest stays in its own border row.
 //
 // The text may come from a file name: written as glyphs, a control byte in it
-// cannot move the cursor.
+// cannot move the cursor. A file name may be longer than the screen is wide;
+// its cells right of column 80 are dropped too, so it cannot run on over the
+// rows below.
 void WriteBorderText(Console& console, int x, int y, int width, std::string_view text) {
   const int length = static_cast<int>(text.size());
   const int start = x + (width - length - 2) / 2;
   const int dropped = start < 1 ? 1 - start : 0;
   MoveCursor(console, start + dropped, y);
   if (dropped < 1) WriteText(console, " ");
-  WriteGlyphs(console, text.substr(static_cast<std::size_t>(std::clamp(dropped - 1, 0, length))));
+  const std::string_view shown = text.substr(static_cast<std::size_t>(std::clamp(dropped - 1, 0, length)));
+  const int room = Screen::kColumns - CursorColumn(console) + 1;
+  WriteGlyphs(console, shown.substr(0, static_cast<std::size_t>(std::max(room, 0))));
   if (dropped < length + 2) WriteText(console, " ");
 }
 

@@ -123,9 +123,16 @@ TEST_F(BoxTest, TextStartingLeftOfColumnOneStaysInItsRow) {
   DrawBox(console_, 5, 2, 72, 23, 2, "help", name);
   EXPECT_EQ(RowPicture(screen_, 2),
             Dots(4) + "#" + std::string(32, '=') + " help " + std::string(32, '=') + "#" + Dots(4));
-  EXPECT_EQ(RowPicture(screen_, 24), name);  // the leading blank falls off the screen
+  EXPECT_EQ(RowPicture(screen_, 24), name);  // the leading blank falls off the screen_
   EXPECT_EQ(RowPicture(screen_, 25), std::string(" ") + Dots(79));
   EXPECT_EQ(screen_.At(1, 25).Attr, kFrame);
+
+  // A longer name keeps to the same two cells of the rows below.
+  std::string long_name;
+  for (int i = 0; i < 4000; ++i) long_name += static_cast<char>('a' + i % 26);
+  DrawBox(console_, 5, 2, 72, 23, 2, "help", long_name);
+  EXPECT_EQ(RowPicture(screen_, 24), long_name.substr(1960, 80));
+  EXPECT_EQ(RowPicture(screen_, 25), std::string(" ") + Dots(79));
 }
 
 TEST_F(BoxTest, EmptyTextsLeaveTheBordersPlain) {

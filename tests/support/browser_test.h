@@ -35,11 +35,11 @@ inline void WriteTagfile(const std::filesystem::path& name, const std::vector<st
 // tagline. Nested levels come back here through the same function.
 class StandInTagging {
  public:
-  void Level(Run& run, const ShortString<80>& tagfile, const ShortString<80>& message) {
+  void Level(Run& run, const NamedTagfile& tagfile, std::string_view message) {
     ++run.NestingDepth;
     Deepest = std::max<int>(Deepest, run.NestingDepth);
     BrowserState state;
-    state.TagfileName = tagfile;
+    SetTagfile(state, tagfile);
     state.MessagePath = message;
     const TaglineText tagline = BrowseTagfile(run, state, Nested).Text;
     if (!run.DoneFlag && !tagline.empty()) {
@@ -49,7 +49,7 @@ class StandInTagging {
     --run.NestingDepth;
   }
 
-  NestedLevel Nested = [this](Run& run, const ShortString<80>& tagfile, const ShortString<80>& message) {
+  NestedLevel Nested = [this](Run& run, const NamedTagfile& tagfile, std::string_view message) {
     Level(run, tagfile, message);
   };
   std::vector<std::string> Written;  // the tagline each writing level got
@@ -79,7 +79,7 @@ class BrowserTest : public ::testing::Test {
   std::string Browse(BrowserState& state, std::string_view tagfile) {
     run_.Stack = MarkStack();
     run_.StackBase = FreeStackRoom(run_.Stack);
-    state.TagfileName = tagfile;
+    SetTagfile(state, tagfile);
     run_.NestingDepth = 1;
     const std::string result = BrowseTagfile(run_, state, tagging_.Nested).Text.Str();
     run_.NestingDepth = 0;
