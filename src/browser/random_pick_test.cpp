@@ -89,6 +89,16 @@ TEST_F(RandomPickTest, PickShuffleFileGivesThePathOfTheFolderFoundAndTheNameList
   EXPECT_EQ(PickShuffleFile(run_, std::string(300, 'x') + "/*.tag"), "");
 }
 
+TEST_F(RandomPickTest, SilentPickOfAFileWhoseFolderAndNamePass80Characters) {
+  const std::string folder = std::string(120, 'f');
+  std::filesystem::create_directory(folder);
+  WriteTagfile(folder + "/" + std::string(200, 'n') + ".tag", {"far away"});
+  WriteTagfile("t.txt", {"own"});
+  Set(kShuffle, "YES");
+  Set(kShuffleFiles, folder + "/*.tag");
+  EXPECT_EQ(TagLevel("t.txt"), "far away");
+}
+
 TEST_F(RandomPickTest, ABackslashInAListedNameIsPartOfThatName) {
   WriteTagfile("t.txt", {"own"});
   WriteTagfile("dos\\name.tag", {"the listed file"});

@@ -143,9 +143,9 @@ TEST_F(TaglineListTest, TheTagfileIsTheNameAsWrittenElseTheFirstCaseVariant) {
   WriteTagfile("Other.txt", {"other"});
   WriteTagfile("other.TXT", {"other, later in byte order"});
   struct Case {
-    NamedTagfile tagfile;
-    std::string shown;
-    std::string first;
+    NamedTagfile Tagfile;
+    std::string Shown;
+    std::string First;
   };
   const Case cases[] = {
       {NamedTagfile("TEAM.TXT", "team.txt"), "TEAM.TXT", "mine"},  // a setting: shown upper-cased, found as written
@@ -154,12 +154,12 @@ TEST_F(TaglineListTest, TheTagfileIsTheNameAsWrittenElseTheFirstCaseVariant) {
       {NamedTagfile("OTHER.TXT", "other.txt"), "OTHER.TXT", "other"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.tagfile.Written);
+    SCOPED_TRACE(c.Tagfile.Written);
     BrowserState state;
-    SetTagfile(state, c.tagfile);
-    EXPECT_EQ(state.TagfileName, c.shown);
+    SetTagfile(state, c.Tagfile);
+    EXPECT_EQ(state.TagfileName, c.Shown);
     ASSERT_TRUE(OpenTagfile(state, state.TagfilePath));
-    EXPECT_EQ(Taglines(state), std::vector<std::string>{c.first});
+    EXPECT_EQ(Taglines(state), std::vector<std::string>{c.First});
   }
 }
 

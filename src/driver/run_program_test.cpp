@@ -232,4 +232,37 @@ TEST_F(RunProgramTest, EditRunsTheEditorAfterTheConfigThenTags) {
   }
 }
 
+TEST_F(RunProgramTest, SettingsNameTheirFilesWholeAndAsWrittenFirst) {
+  const std::string long_name = std::string(200, 'l') + ".txt";
+  WriteBytes(long_name, "x\r\n");
+  WriteBytes("team.txt", "x\r\n");
+  WriteBytes("TEAM.TXT", "x\r\n");
+  WriteBytes("Mixed.Txt", "x\r\n");
+  WriteBytes("MSG.TMP", "Hi\r\n");
+  struct Case {
+    std::string Taglines;
+    std::string Shown;
+    std::string Path;
+  } cases[] = {
+      {"team.txt", "TEAM.TXT", "team.txt"},
+      {"TEAM.TXT", "TEAM.TXT", "TEAM.TXT"},
+      {"mixed.txt", "MIXED.TXT", "Mixed.Txt"},
+      {long_name, std::string(200, 'L') + ".TXT", long_name},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Taglines);
+    WriteBytes("kelmo.cfg", "Taglines = " + c.Taglines + "\n");
+    ScriptedBackend fresh;
+    ::Run one_run(fresh);
+    std::string shown, path;
+    RunProgram(one_run, {"MSG.TMP"}, [&](::Run&, BrowserState& state, const NestedLevel&) {
+      shown = state.TagfileName;
+      path = state.TagfilePath;
+      return ShortString<80>();
+    });
+    EXPECT_EQ(shown, c.Shown);
+    EXPECT_EQ(path, c.Path);
+  }
+}
+
 }  // namespace

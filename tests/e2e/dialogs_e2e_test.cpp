@@ -297,3 +297,23 @@ TEST_F(DialogsE2eTest, PastedGlyphsOfLineAndTextEndsAreNotTyped) {
 }
 
 }  // namespace
+
+// In a shared folder another user's TEAM.TXT sits beside the user's own
+// team.txt: the list, the store and the tagline are the user's own file's.
+TEST_F(DialogsE2eTest, TheTagfileIsTheOneNamedAsWrittenEvenBesideAnUpperCaseRival) {
+  dir_.Write("kelmo.cfg", "Taglines = team.txt\n");
+  dir_.Write("team.txt", "mine\n");
+  dir_.Write("TEAM.TXT", "theirs\r\n");
+  auto s = Start("");
+  EXPECT_EQ(RowPicture(*s, 3, 6, 11), "mine  ");
+  EXPECT_NE(RowPicture(*s, 4, 1, 80).find(" TEAM.TXT "), std::string::npos) << s->ScreenText();
+  s->SendKey("F10");
+  ASSERT_TRUE(WaitForBox(*s, 3, kNewLineHelp)) << s->ScreenText();
+  s->Send("ours too");
+  ASSERT_TRUE(WaitForField(*s, 3, "ours too"));
+  s->SendKey("F10");
+  EXPECT_TRUE(s->WaitExit().ExitedWith(0));
+  EXPECT_EQ(dir_.Read("team.txt"), "mine\r\nours too\r\n");
+  EXPECT_EQ(dir_.Read("TEAM.TXT"), "theirs\r\n");
+  EXPECT_EQ(dir_.Read("MSG.TMP"), std::string(kMessage) + "... *ours too*");
+}
