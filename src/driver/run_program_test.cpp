@@ -258,7 +258,7 @@ TEST_F(RunProgramTest, SettingsNameTheirFilesWholeAndAsWrittenFirst) {
     RunProgram(one_run, {"MSG.TMP"}, [&](::Run&, BrowserState& state, const NestedLevel&) {
       shown = state.TagfileName;
       path = state.TagfilePath;
-      return ShortString<80>();
+      return Tagline{};
     });
     EXPECT_EQ(shown, c.Shown);
     EXPECT_EQ(path, c.Path);

@@ -26,11 +26,12 @@ constexpr char kEndOfText = 26;
 
 // ---- line ends ----
 //
-// A line ends at CR, an LF right after the CR belonging to the line end; a new
-// line gets CR LF.
-constexpr std::string_view kLineEnd = "\r\n";
+// A line ends at CR LF, at LF and at a lone CR; a new line gets the file's
+// own line end.
+bool IsLineEndByte(char c) { return c == '\r' || c == '\n'; }
 
-bool EndsWithLineEnd(char before_last, char last) { return last == '\r' || (last == '\n' && before_last == '\r'); }
+// A tagfile that is made new gets CR LF line ends.
+constexpr std::string_view kNewFileLineEnd = "\r\n";
 
 }  // namespace
 
@@ -42,23 +43,34 @@ void InsertionScan::Feed(std::string_view block) {
   const std::size_t text = end_of_text != nullptr
                                ? static_cast<std::size_t>(static_cast<const char*>(end_of_text) - block.data())
                                : block.size();
-  if (text >= 2) {
-    before_last_ = block[text - 2];
-    last_ = block[text - 1];
-  } else if (text == 1) {
-    before_last_ = last_;
-    last_ = block[0];
+  const std::string_view fed = block.substr(0, text);
+  if (!style_ && cr_ended_block_ && !fed.empty()) {
+    style_ = fed[0] == '\n' ? LineEnd::CrLf : LineEnd::Cr;
+    cr_ended_block_ = false;
+  } else if (!style_) {
+    const std::size_t first = fed.find_first_of("\r\n");
+    if (first != std::string_view::npos) {
+      if (fed[first] == '\n')
+        style_ = LineEnd::Lf;
+      else if (first + 1 < fed.size())
+        style_ = fed[first + 1] == '\n' ? LineEnd::CrLf : LineEnd::Cr;
+      else
+        cr_ended_block_ = true;
+    }
   }
+  if (!fed.empty()) last_ = fed.back();
   offset_ += static_cast<std::int64_t>(text);
   done_ = end_of_text != nullptr;
 }
 
 std::string InsertionScan::InsertedBytes(std::string_view tagline) const {
+  // A CR that the text ends with is a lone CR.
+  const std::string_view line_end = LineEndBytes(style_.value_or(cr_ended_block_ ? LineEnd::Cr : LineEnd::CrLf));
   std::string bytes;
-  bytes.reserve(tagline.size() + 2 * kLineEnd.size());
-  if (offset_ > 0 && !EndsWithLineEnd(before_last_, last_)) bytes += kLineEnd;
+  bytes.reserve(tagline.size() + 2 * line_end.size());
+  if (offset_ > 0 && !IsLineEndByte(last_)) bytes += line_end;
   bytes += tagline;
-  bytes += kLineEnd;
+  bytes += line_end;
   return bytes;
 }
 
@@ -310,10 +322,10 @@ Replaced Replace(const Store& store, int fd, const struct stat& old, const std::
 // no file has appeared under its name meanwhile.
 Outcome CreateTagfile(const Store& store, const std::string& target) {
   std::string content;
-  content.reserve(store.Taglines.size() * (70 + kLineEnd.size()));
+  content.reserve(store.Taglines.size() * (70 + kNewFileLineEnd.size()));
   for (const TaglineText& tagline : store.Taglines) {
     content += tagline.View();
-    content += kLineEnd;
+    content += kNewFileLineEnd;
   }
   RemoveLeftovers(target);
   TempFile temp;

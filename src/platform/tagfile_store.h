@@ -16,12 +16,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "base/short_string.h"
 #include "base/tagline_text.h"
+#include "platform/files.h"
 
 class ReadWatch;
 
@@ -48,11 +50,14 @@ class InsertionScan {
   // The offset of the first byte 26, or the length of the file.
   std::int64_t Offset() const { return offset_; }
   // The bytes that go in at Offset(): a line end for a last line without
-  // one, the tagline and its line end.
+  // one, the tagline and its line end, both in the tagfile's own style (its
+  // first line end; CR LF for a file that has none).
   std::string InsertedBytes(std::string_view tagline) const;
 
  private:
   std::int64_t offset_ = 0;
-  char last_ = 0, before_last_ = 0;  // the last two bytes before Offset()
+  char last_ = 0;  // the last byte before Offset()
   bool done_ = false;
+  std::optional<LineEnd> style_;
+  bool cr_ended_block_ = false;  // the style's CR was the last byte fed: its LF may open the next block
 };

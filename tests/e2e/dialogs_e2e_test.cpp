@@ -313,7 +313,7 @@ TEST_F(DialogsE2eTest, TheTagfileIsTheOneNamedAsWrittenEvenBesideAnUpperCaseRiva
   ASSERT_TRUE(WaitForField(*s, 3, "ours too"));
   s->SendKey("F10");
   EXPECT_TRUE(s->WaitExit().ExitedWith(0));
-  EXPECT_EQ(dir_.Read("team.txt"), "mine\r\nours too\r\n");
+  EXPECT_EQ(dir_.Read("team.txt"), "mine\nours too\n");
   EXPECT_EQ(dir_.Read("TEAM.TXT"), "theirs\r\n");
   EXPECT_EQ(dir_.Read("MSG.TMP"), std::string(kMessage) + "... *ours too*");
 }
