@@ -35,9 +35,8 @@ namespace whole_program {
 inline constexpr bool kStoreKeepsEveryByte = true;
 
 // A store into a tagfile deleted under its list makes the file anew under
-// the name as the setting holds it, upper-cased ("TAGFILE.TXT" beside where
-// "tagfile.txt" was), until names from settings are used as written.
-inline constexpr bool kNamesAsWritten = false;
+// the name the level found it by, not under the upper-cased setting.
+inline constexpr bool kNamesAsWritten = true;
 
 inline constexpr std::string_view kTaglineFiles[] = {"tagfile.txt", "nested.txt", "deep.txt", "a.tag", "b.tag"};
 inline constexpr std::string_view kSignatureFile = "sig.txt";
@@ -246,8 +245,9 @@ inline KeyPair TakeKey(FuzzBytes& in) {
 
 // The result of one run.
 struct Outcome {
-  int Code = 0;  // the RunError's code, 0 when the run ended normally
-  std::string SignatureSetting, Mark;
+  int Code = 0;                  // the RunError's code, 0 when the run ended normally
+  std::string SignatureSetting;  // as written in kelmo.cfg
+  std::string Mark;
 };
 
 inline Outcome RunKelmo(ConsoleBackend& backend) {
@@ -258,7 +258,7 @@ inline Outcome RunKelmo(ConsoleBackend& backend) {
   } catch (const RunError& error) {
     outcome.Code = error.Code;
   }
-  outcome.SignatureSetting = GetSetting(run.Config, ShortString<255>(kSignature)).Str();
+  outcome.SignatureSetting = GetWrittenSetting(run.Config, ShortString<255>(kSignature)).Str();
   outcome.Mark = ShortString<80>(GetSetting(run.Config, ShortString<255>(kMarkSign)).View()).Str();
   return outcome;
 }
@@ -335,7 +335,7 @@ inline ModelSignature SignatureLines(const Folder& after, const std::string& set
   for (const auto& [name, entry] : after) names.push_back(name);
   for (const std::string& name : names) {
     if (!after.contains(name) || after.at(name).Kind == Entry::kAbsent) continue;
-    if (ModelUpper(name) != setting || name == kMessage) continue;
+    if (ModelUpper(name) != ModelUpper(setting) || name == kMessage) continue;
     std::string file = name;
     // A link counts by what it points to.
     for (int hops = 0; hops < 4 && after.contains(file) && after.at(file).Kind == Entry::kLink; ++hops)
