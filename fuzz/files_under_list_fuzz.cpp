@@ -77,11 +77,17 @@ bool IsListWrittenWhole(const std::string& bytes) {
   return bytes.empty() || (bytes.ends_with("\r\n") && bytes.find('\x1a') == std::string::npos);
 }
 
-bool IsStrippedRepeatedly(std::string was, const std::string& now) {
+// The message as the last change left it (`was`), after the nested levels'
+// checks and the tagging: every nested level checks the message again, so one
+// rewritten as a tagged message loses one final line end each time a level
+// opens, and a level that checked it before the change still adds its
+// signature and tagline line.
+bool IsMessageAfterRun(std::string was, const std::string& now, const ModelSignature& signature,
+                       const std::string& mark) {
   for (;;) {
-    if (was == now) return true;
+    if (now == was || IsTaggedOnce(was, now, signature, mark)) return true;
     const std::string stripped = Stripped(was);
-    if (stripped == was) return false;
+    if (!ModelTagged(was) || stripped == was) return false;
     was = stripped;
   }
 }
@@ -152,12 +158,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(now.Bytes == Stripped(was.Bytes), "a tagged message became %zu bytes from %zu", now.Bytes.size(),
                was.Bytes.size());
   } else {
-    // Every nested level checks the message again, so a message rewritten
-    // as a tagged one loses one final line end each time a level opens.
     const ModelSignature signature = SignatureLines(after, outcome.SignatureSetting);
-    FUZZ_CHECK(now.Kind == Entry::kFile &&
-                   (now.Bytes == was.Bytes || (ModelTagged(was.Bytes) && IsStrippedRepeatedly(was.Bytes, now.Bytes)) ||
-                    IsTaggedOnce(was.Bytes, now.Bytes, signature, outcome.Mark)),
+    FUZZ_CHECK(now.Kind == Entry::kFile && IsMessageAfterRun(was.Bytes, now.Bytes, signature, outcome.Mark),
                "the message went from %zu to %zu bytes (signature %zu lines, mark [%s])", was.Bytes.size(),
                now.Bytes.size(), signature.Lines.size(), outcome.Mark.c_str());
   }
