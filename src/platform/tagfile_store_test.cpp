@@ -85,6 +85,8 @@ std::vector<ByteCase> ByteCases() {
       {"an unended last LF line gets an LF first", "a\nb", "a\nb\nnew\n"},
       {"the first line end is the file's style", "a\nb\r\n", "a\nb\r\nnew\n"},
       {"a CR LF split between blocks is one line end", "a\r\nb", "a\r\nb\r\nnew\r\n"},
+      {"a CR just before a byte 26 is a lone CR", "a\r\x1a\n", "a\rnew\r\x1a\n"},
+      {"a line end only after a byte 26 sets no style", "a\x1a\n", "a\r\nnew\r\n\x1a\n"},
       {"NUL bytes stay", "a\0b\r\n"s, "a\0b\r\nnew\r\n"s},
       {"lines past the 920th stay", NumberedLines(1, 1000), NumberedLines(1, 1000) + "new\r\n"},
       {"a file of several blocks", big, big + "new\r\n"},
