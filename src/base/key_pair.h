@@ -18,3 +18,5 @@ inline constexpr std::uint8_t F1 = 59, F10 = 68, Home = 71, Up = 72, PgUp = 73, 
 }
 
 inline constexpr KeyPair kEscKey{27, 0};
+// Not a key: the terminal has changed size. No keyboard gives scan code 255.
+inline constexpr KeyPair kResizeKey{0, 255};

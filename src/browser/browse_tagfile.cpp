@@ -2,8 +2,10 @@
 
 #include "browser/browser_screen.h"
 #include "browser/dialogs.h"
+#include "browser/message_line.h"
 #include "browser/nested_tagfile.h"
 #include "browser/random_pick.h"
+#include "browser/window_layout.h"
 #include "config/config_table.h"
 #include "config/settings.h"
 #include "platform/files.h"
@@ -20,6 +22,13 @@ struct KeyBinding {
   KeyAction Action;
 };
 
+// Left and Right look on from the marker for the confirmed search text; with
+// none there is nothing to look for, and nothing changes.
+void SearchOn(Run& run, BrowserState& state, int step) {
+  if (state.SearchText.empty()) return;
+  if (!SearchStep(state, step)) ShowMessageLine(run, state, "No match");
+}
+
 // The browser's keys. A key not in the table does nothing of its own, but
 // the rows are drawn again after it like after any other.
 constexpr KeyBinding kKeyTable[] = {
@@ -32,8 +41,8 @@ constexpr KeyBinding kKeyTable[] = {
     {{0, Scan::Home}, [](Run&, BrowserState& s) { s.Current = 1; }},
     {{0, Scan::Up}, [](Run&, BrowserState& s) { s.Current -= 1; }},
     {{0, Scan::PgUp}, [](Run&, BrowserState& s) { s.Current -= s.VisibleRows - 1; }},
-    {{0, Scan::Left}, [](Run&, BrowserState& s) { SearchStep(s, -1); }},
-    {{0, Scan::Right}, [](Run&, BrowserState& s) { SearchStep(s, +1); }},
+    {{0, Scan::Left}, [](Run& r, BrowserState& s) { SearchOn(r, s, -1); }},
+    {{0, Scan::Right}, [](Run& r, BrowserState& s) { SearchOn(r, s, +1); }},
     {{0, Scan::End}, [](Run&, BrowserState& s) { s.Current = s.Count; }},
     {{0, Scan::Down}, [](Run&, BrowserState& s) { s.Current += 1; }},
     {{0, Scan::PgDn}, [](Run&, BrowserState& s) { s.Current += s.VisibleRows - 1; }},
@@ -45,35 +54,12 @@ KeyAction ActionFor(const BrowserState& state) {
   return nullptr;
 }
 
-// Screenlines is limited to 5..255: below 5 the window has no row for a
-// tagline, above 255 the screen has no row for the shadow.
-int ScreenLines(const Run& run) {
-  return ClampNumber(StrToNumber(GetSetting(run.Config, kScreenlines).View()), 5, 255);
-}
-
-void SetGeometry(BrowserState& state, int screen_lines) {
-  state.WinWidth = 70;
-  state.WinHeight = screen_lines - 4;
-  state.WinLeft = (80 - state.WinWidth) / 2 + 1;
-  state.WinTop = 3;
-  state.VisibleRows = MinNumber(state.WinHeight, state.Count);
-  state.RowWidth = state.WinWidth;
-  state.ListLeft = state.WinLeft;
-  state.ListTop = state.WinTop;
+void StartAtTheTop(BrowserState& state) {
   state.TopIndex = 1;
   state.Current = 1;
   state.Aborted = false;
   state.Accepted = false;
   state.TakeTyped = false;
-}
-
-// Brings TopIndex and then Current back into range after any key, also one
-// that moved Current past an end.
-void ScrollAndClamp(BrowserState& state) {
-  if (state.Current < state.TopIndex) state.TopIndex = state.Current;
-  if (state.Current > state.TopIndex + state.VisibleRows - 1) state.TopIndex = state.Current - state.VisibleRows + 1;
-  state.TopIndex = ClampNumber(state.TopIndex, 1, state.Count - state.VisibleRows + 1);
-  state.Current = ClampNumber(state.Current, 1, state.Count);
 }
 
 void KeyLoop(Run& run, BrowserState& state, const NestedLevel& nested_level) {
@@ -83,7 +69,7 @@ void KeyLoop(Run& run, BrowserState& state, const NestedLevel& nested_level) {
     // For an ordinary key only the character counts.
     state.KeyScan = key.KeyChar == 0 ? key.KeyScan : 0;
     if (const KeyAction action = ActionFor(state)) action(run, state);
-    ScrollAndClamp(state);
+    KeepMarkerInView(state);
     if (!state.Aborted && !state.Accepted) DrawRows(run, state);
     if (state.Accepted && StartsWithDots(state, state.Current)) NestingBranch(run, state, nested_level);
   } while (!state.Aborted && !state.Accepted && !state.TakeTyped && !run.DoneFlag);
@@ -118,14 +104,11 @@ Tagline BrowseTagfile(Run& run, BrowserState& state, const NestedLevel& nested_l
     ShowFailureScreen(run, "KELMO: Not enough memory");
     return {};
   }
-  const int screen_lines = ScreenLines(run);
-  SetGeometry(state, screen_lines);
+  FitWindow(state, WindowLines(run));
+  StartAtTheTop(state);
   state.SavedCursor = GetCursorShape(console);
   CursorHide(console);
   state.SavedAttr = console.Screen.CurrentAttr;
-  // The model gets every row of the layout, so nothing is drawn off it even
-  // when Screenlines exceeds the terminal.
-  EnsureRows(console, screen_lines);
   if (run.NestingDepth == 1) {
     SetColor(run, kColorBackground);
     ClearScreen(console);
@@ -134,7 +117,10 @@ Tagline BrowseTagfile(Run& run, BrowserState& state, const NestedLevel& nested_l
   DrawFrame(run, state);
   DrawRows(run, state);
 
-  KeyLoop(run, state, nested_level);
+  {
+    RelayoutScope relayout(console, [&run, &state] { LayOutAgain(run, state); });
+    KeyLoop(run, state, nested_level);
+  }
 
   const Tagline result = Result(state);
   state.List.reset();

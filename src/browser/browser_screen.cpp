@@ -55,6 +55,17 @@ void DrawRows(Run& run, const BrowserState& state) {
   Console& console = run.Console;
   SetColor(run, kColorText);
   const int last = MinNumber(state.Count, state.TopIndex + state.VisibleRows - 1);
+  // Where the marked row is, for a terminal with too few colours to tell it
+  // from the others by its colours alone.
+  MarkedRow& mark = console.Screen.Mark;
+  mark = MarkedRow{};
+  if (state.Current >= std::max(state.TopIndex, 1) && state.Current <= last) {
+    mark = MarkedRow{.Row = state.ListTop + state.Current - state.TopIndex,
+                     .FirstCol = state.ListLeft,
+                     .LastCol = state.ListLeft + state.RowWidth - 1,
+                     .ListAttr = ColorSetting(run, kColorText),
+                     .MarkerAttr = ColorSetting(run, kColorMarker)};
+  }
   // A slot outside 1..Count is never read, whatever TopIndex says.
   for (int i = std::max(state.TopIndex, 1); i <= last; ++i) {
     MoveCursor(console, state.ListLeft, state.ListTop + i - state.TopIndex);

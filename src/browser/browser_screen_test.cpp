@@ -126,26 +126,31 @@ TEST_F(BrowserScreenTest, ColoursAreReadFromTheSettingsAtEveryDraw) {
   EXPECT_EQ(Shown().At(5, 2).Attr, 0);
 }
 
-// Screenlines is limited to 5..255, and the model gets every row that the
-// window needs, so nothing is ever drawn off it.
-TEST_F(BrowserScreenTest, ScreenlinesOutsideFiveTo255IsLimitedToThatRange) {
+// The window is sized for Screenlines, or for the terminal's rows with AUTO,
+// never for more rows than the terminal has, and within 5..255.
+TEST_F(BrowserScreenTest, TheWindowFitsScreenlinesAndTheTerminal) {
   struct Case {
     const char* Screenlines;
+    int TerminalRows;
     int RowsOfModel;
     int FrameBottom;
     int ShadowRow;
   };
-  const Case cases[] = {
-      {"0", 25, 4, 5},     // 5: one visible row
-      {"lots", 25, 4, 5},  // not a number reads as 0
-      {"-40", 25, 4, 5},      {"5", 25, 4, 5},
-      {"40", 40, 39, 40},  // more rows than the terminal: the model grows
-      {"255", 255, 254, 255}, {"1000", 255, 254, 255},
-  };
+  const Case cases[] =
+      {
+          {"0", 25, 25, 4, 5},     // 5: one visible row
+          {"lots", 25, 25, 4, 5},  // not a number reads as 0
+          {"-40", 25, 25, 4, 5},        {"5", 25, 25, 4, 5},
+          {"50", 25, 25, 24, 25},  // more than the terminal has: the terminal's rows
+          {"25", 20, 25, 19, 20},  // the model keeps 25 rows, the window 20
+          {"40", 60, 60, 39, 40},       {"auto", 40, 40, 39, 40},
+          {"AUTO", 20, 25, 19, 20},     {"1000", 300, 255, 254, 255},
+          {"AUTO", 300, 255, 254, 255},
+      };
   WriteTagfile("tagfile.txt", NumberedTaglines(920));
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.Screenlines);
-    ScriptedBackend fresh_backend;
+    SCOPED_TRACE(std::string(c.Screenlines) + " on " + std::to_string(c.TerminalRows) + " rows");
+    ScriptedBackend fresh_backend({}, c.TerminalRows);
     ::Run fresh(fresh_backend);
     RegisterBuiltInSettings(fresh.Config);
     SetSettingByPrefix(fresh.Config, kScreenlines, c.Screenlines);

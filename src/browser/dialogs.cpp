@@ -1,7 +1,9 @@
 #include "browser/dialogs.h"
 
 #include "browser/browser_screen.h"
+#include "browser/message_line.h"
 #include "browser/tagline_list.h"
+#include "browser/window_layout.h"
 #include "config/settings.h"
 #include "toolkit/box.h"
 #include "toolkit/console.h"
@@ -21,45 +23,66 @@ constexpr std::uint8_t kEndedByF10 = 0;
 
 std::uint8_t InputBox(Run& run, BrowserState& state, InputText& buffer, bool f10_allowed, std::string_view top_text) {
   Console& console = run.Console;
-  SetColor(run, kColorInput);
-  const int row = state.ListTop + state.Current - state.TopIndex;
   const ShortString<80> top(top_text);
-  DrawBox(console, state.ListLeft - 1, row - 1, state.WinWidth + 2, 3, 1, top.View(), "");
-  MoveCursor(console, state.ListLeft, row);
-  WriteBlanks(console, state.WinWidth);
-  MoveCursor(console, state.ListLeft, row);
+  // What the box covers comes back whole when it closes: on a short or an
+  // empty list its lower border lies outside the frame.
+  SavedScreen under = SaveScreen(console);
+  const auto draw_box = [&] {
+    SetColor(run, kColorInput);
+    const int row = state.ListTop + state.Current - state.TopIndex;
+    DrawBox(console, state.ListLeft - 1, row - 1, state.WinWidth + 2, 3, 1, top.View(), "");
+    MoveCursor(console, state.ListLeft, row);
+    WriteBlanks(console, state.WinWidth);
+    MoveCursor(console, state.ListLeft, row);
+  };
+  draw_box();
+  // After a resize the box opens again over the marked row, where the field
+  // then starts.
+  RelayoutScope relayout(console, [&] {
+    LayOutAgain(run, state);
+    under = SaveScreen(console);
+    draw_box();
+  });
   const std::uint8_t end_key = EditLine(console, buffer, state.WinWidth, kMaxInputLength, f10_allowed);
-  // The box covered the frame's border where the marked row is next to it.
+  RestoreScreen(console, under);
   DrawFrame(run, state);
   return end_key;
 }
 
 void SearchDialog(Run& run, BrowserState& state) {
   if (InputBox(run, state, state.SearchInput, false, "CR-accept  ESC-abord") != kEndedByCr) return;
-  // From 0, the first step looks at tagline 1, so a hit there is found too.
-  state.Current = 0;
   state.SearchText = UpperGerman(state.SearchInput.View());
-  SearchStep(state, +1);
+  // From 0, the first step looks at tagline 1, so a hit there is found too.
+  const int marked = state.Current;
+  state.Current = 0;
+  if (!SearchStep(state, +1)) {
+    state.Current = marked;
+    ShowMessageLine(run, state, "No match");
+  }
 }
 
-void SearchStep(BrowserState& state, int step) {
+bool SearchStep(BrowserState& state, int step) {
   const std::string_view wanted = state.SearchText.View();
-  for (;;) {
-    state.Current += step;
-    // Off either end: the browser's clamp turns this into the first or last tagline.
-    if (state.Current < 1 || state.Current > state.Count) return;
-    // find() would report the empty text at position 0 of every tagline.
-    if (!wanted.empty() &&
-        UpperGerman((*state.List)[state.Current - 1].View()).View().find(wanted) != std::string_view::npos)
-      return;
+  // find() would report the empty text at position 0 of every tagline.
+  if (wanted.empty()) return false;
+  for (int i = state.Current + step; i >= 1 && i <= state.Count; i += step) {
+    if (UpperGerman((*state.List)[i - 1].View()).View().find(wanted) != std::string_view::npos) {
+      state.Current = i;
+      return true;
+    }
   }
+  return false;
 }
 
 void NewTaglineDialog(Run& run, BrowserState& state, std::string_view tagfile_path) {
   const std::uint8_t end_key = InputBox(run, state, state.NewLine, true, "CR-accept  F10-accept/store  ESC-abord");
   state.TakeTyped = end_key == kEndedByCr;
-  // A full list has no slot for the new line; the key is ignored without a word.
-  if (end_key != kEndedByF10 || state.Count >= kMaxTaglines) return;
+  if (end_key != kEndedByF10) return;
+  // A full list has no slot for the new line; the typed text waits for the next F10.
+  if (state.Count >= kMaxTaglines) {
+    ShowMessageLine(run, state, "Tagfile is full");
+    return;
+  }
   state.Count += 1;
   state.Current = state.Count;
   (*state.List)[state.Current - 1] = state.NewLine;  // the slot keeps the first 70 characters

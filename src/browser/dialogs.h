@@ -10,7 +10,10 @@
 // Draws the input box over the marked row and edits `buffer` there; returns
 // the ending key: 13 CR, 27 ESC, 0 F10 (only when f10_allowed).
 std::uint8_t InputBox(Run& run, BrowserState& state, InputText& buffer, bool f10_allowed, std::string_view top_text);
+// A confirmed search without a hit shows "No match" and leaves the marker.
 void SearchDialog(Run& run, BrowserState& state);
 // Moves Current to the previous (-1) or next (+1) tagline holding SearchText.
-void SearchStep(BrowserState& state, int step);
+// False when there is none (an empty SearchText is in none): Current stays.
+bool SearchStep(BrowserState& state, int step);
+// F10 on a full list shows "Tagfile is full"; NewLine keeps the typed text.
 void NewTaglineDialog(Run& run, BrowserState& state, std::string_view tagfile_path);

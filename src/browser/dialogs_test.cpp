@@ -19,6 +19,7 @@
 #include "support/screen_picture.h"
 #include "support/scripted_backend.h"
 #include "toolkit/console.h"
+#include "toolkit/strings.h"
 
 namespace {
 
@@ -125,41 +126,49 @@ TEST_F(DialogsTest, SearchFindsEveryHitRegardlessOfCaseAndRightLeftWalkThem) {
     Load(kSearchList);
     state_.SearchInput.Clear();  // each case as a fresh level
     state_.Current = 3;
+    const std::size_t first_key = backend_.Frames().size() + c.Typed.size() + 1;
     Search(c.Typed);
     EXPECT_EQ(state_.SearchInput.View(), c.Typed);
-    const int past_end = state_.Count + 1;
-    EXPECT_EQ(state_.Current, c.Hits.empty() ? past_end : c.Hits.front());
-    for (std::size_t i = 1; i <= c.Hits.size(); ++i) {
-      SearchStep(state_, +1);
-      EXPECT_EQ(state_.Current, i < c.Hits.size() ? c.Hits[i] : past_end);
+    // No hit: the marker stays, and "No match" stands over it until a key.
+    EXPECT_EQ(state_.Current, c.Hits.empty() ? 3 : c.Hits.front());
+    EXPECT_EQ(backend_.Frames().size(), first_key + (c.Hits.empty() ? 1 : 0));
+    if (c.Hits.empty()) {
+      EXPECT_EQ(RowPicture(Shown(first_key), 5, 6, 75), CenterText("No match", 70).Str());
     }
-    // Walking back from the last tagline, as the browser's clamp leaves it.
+    for (std::size_t i = 1; i < c.Hits.size(); ++i) {
+      EXPECT_TRUE(SearchStep(state_, +1));
+      EXPECT_EQ(state_.Current, c.Hits[i]);
+    }
+    const int last = state_.Current;
+    EXPECT_FALSE(SearchStep(state_, +1));
+    EXPECT_EQ(state_.Current, last);
+    // Walking back from the last tagline.
     state_.Current = state_.Count;
     for (auto hit = c.Hits.rbegin(); hit != c.Hits.rend(); ++hit) {
       if (*hit == state_.Count) continue;
-      SearchStep(state_, -1);
+      EXPECT_TRUE(SearchStep(state_, -1));
       EXPECT_EQ(state_.Current, *hit);
     }
-    SearchStep(state_, -1);
-    EXPECT_EQ(state_.Current, 0);
+    const int first = state_.Current;
+    EXPECT_FALSE(SearchStep(state_, -1));
+    EXPECT_EQ(state_.Current, first);
   }
 }
 
-TEST_F(DialogsTest, StepsBeforeAnySearchFindNothing) {
+TEST_F(DialogsTest, StepsBeforeAnySearchFindNothingAndLeaveTheMarker) {
   Load(kSearchList);
   state_.Current = 4;
-  SearchStep(state_, +1);
-  EXPECT_EQ(state_.Current, 9);
-  state_.Current = 4;
-  SearchStep(state_, -1);
-  EXPECT_EQ(state_.Current, 0);
+  EXPECT_FALSE(SearchStep(state_, +1));
+  EXPECT_EQ(state_.Current, 4);
+  EXPECT_FALSE(SearchStep(state_, -1));
+  EXPECT_EQ(state_.Current, 4);
 }
 
-TEST_F(DialogsTest, SearchOnEmptyListEndsPastTheEnd) {
+TEST_F(DialogsTest, SearchOnEmptyListFindsNothingAndLeavesTheMarker) {
   Load({});
   state_.Current = 0;
   Search("x");
-  EXPECT_EQ(state_.Current, 1);
+  EXPECT_EQ(state_.Current, 0);
 }
 
 TEST_F(DialogsTest, EscKeepsMarkAndSearchTextAndTheNextSearchOffersTheTypedText) {
@@ -263,10 +272,13 @@ TEST_F(DialogsTest, CrTakesTheTypedTextWithoutStoringIt) {
   EXPECT_EQ(ReadBytes("tagfile.txt"), kOnDisk);
 }
 
-TEST_F(DialogsTest, F10OnAFullListStoresNothing) {
+// "Tagfile is full" over the marked row until a key; the typed text waits
+// for the next F10.
+TEST_F(DialogsTest, F10OnAFullListSaysSoAndStoresNothing) {
   Load(std::vector<std::string>(kMaxTaglines, "tagline"));
   state_.Current = 500;
   state_.TopIndex = 490;
+  DrawWindow();
   WriteBytes("tagfile.txt", "not the list\r\n");
   backend_.Type("no room");
   backend_.Press(F10);
@@ -277,6 +289,15 @@ TEST_F(DialogsTest, F10OnAFullListStoresNothing) {
   EXPECT_FALSE(state_.TakeTyped);
   EXPECT_EQ(state_.NewLine.View(), "no room");
   EXPECT_EQ(ReadBytes("tagfile.txt"), "not the list\r\n");
+  const Screen& message = backend_.Frames().back();
+  EXPECT_EQ(RowPicture(message, MarkedRow(), 6, 75), CenterText("Tagfile is full", 70).Str());
+  EXPECT_EQ(message.At(6, MarkedRow()).Attr, ColorSetting(run_, kColorError));
+  EXPECT_EQ(RowPicture(message, MarkedRow() + 1, 6, 75), FullRow("tagline").substr(0, 70));
+
+  const std::size_t first_key = backend_.Frames().size();
+  backend_.Press(kEscKey);
+  NewTaglineDialog(run_, state_, state_.TagfilePath);
+  EXPECT_EQ(RowPicture(Shown(first_key), MarkedRow(), 6, 75), FullRow("no room").substr(0, 70));
 }
 
 TEST_F(DialogsTest, InputBoxCoversOnlyTheRowsAroundTheMarkAndTheFrameIsRepairedAfter) {
@@ -287,6 +308,7 @@ TEST_F(DialogsTest, InputBoxCoversOnlyTheRowsAroundTheMarkAndTheFrameIsRepairedA
       {25, 1, 1},                           // first visible row: the box's top border on the frame's top border
       {25, 1, 21},                          // last visible row: its bottom border on the frame's bottom border
       {25, 5, 25}, {25, 5, 12}, {5, 1, 5},  // a short frame
+      {0, 1, 1},                            // an empty list: the box's lower border is below the frame
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("count " + std::to_string(c.Count) + " top " + std::to_string(c.TopIndex) + " current " +
@@ -397,7 +419,7 @@ TEST_F(DialogsTest, APastedLongSearchIsCutTo70) {
   Search(std::string(300, 'x'));
   EXPECT_EQ(state_.SearchInput.size(), 70u);
   EXPECT_EQ(state_.SearchText.View(), std::string(70, 'X'));
-  EXPECT_EQ(state_.Current, 9);
+  EXPECT_EQ(state_.Current, 1);
 }
 
 // Storing needs write access to the tagfile; root has it everywhere, so the

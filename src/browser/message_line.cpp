@@ -1,7 +1,5 @@
 #include "browser/message_line.h"
 
-#include <vector>
-
 #include "browser/browser_screen.h"
 #include "config/settings.h"
 #include "toolkit/console.h"
@@ -13,27 +11,27 @@ namespace {
 // compiling.
 void ShowLine(Run& run, const BrowserState& state, std::string_view text) {
   Console& console = run.Console;
-  Screen& screen = console.Screen;
+  // An empty list's frame is one row taller meanwhile; what it covers, the
+  // row below the frame, comes back with the rest.
   const bool empty = state.Count == 0;
-  // The row below an empty list's frame, kept whole to be put back.
-  const int below = state.ListTop + 1;
-  const int left = state.ListLeft - 1;
-  const int right = state.ListLeft + state.RowWidth;
-  std::vector<Cell> covered;
-  if (empty) {
-    for (int col = left; col <= right; ++col) covered.push_back(screen.At(col, below));
-    DrawFrameOfRows(run, state, 1);
+  SavedScreen under = SaveScreen(console);
+  const auto draw = [&] {
+    if (empty) DrawFrameOfRows(run, state, 1);
+    SetColor(run, kColorError);
+    MoveCursor(console, state.ListLeft, empty ? state.ListTop : state.ListTop + state.Current - state.TopIndex);
+    WriteGlyphs(console, CenterText(text, state.RowWidth).View());
+  };
+  draw();
+  {
+    // After a resize the line stands over the marked row again, until the key.
+    RelayoutScope relayout(console, [&, outer = console.Relayout] {
+      if (outer) outer();
+      under = SaveScreen(console);
+      draw();
+    });
+    WaitKey(console);
   }
-
-  SetColor(run, kColorError);
-  MoveCursor(console, state.ListLeft, empty ? state.ListTop : state.ListTop + state.Current - state.TopIndex);
-  WriteGlyphs(console, CenterText(text, state.RowWidth).View());
-  WaitKey(console);
-
-  if (empty) {
-    for (int col = left; col <= right; ++col) screen.At(col, below) = covered[static_cast<std::size_t>(col - left)];
-    DrawFrame(run, state);
-  }
+  RestoreScreen(console, under);
   DrawRows(run, state);
 }
 

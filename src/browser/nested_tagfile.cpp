@@ -2,10 +2,12 @@
 
 #include "browser/browser_screen.h"
 #include "browser/message_line.h"
+#include "browser/window_layout.h"
 #include "config/config_folder.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/stack_room.h"
+#include "toolkit/console.h"
 
 namespace {
 
@@ -40,11 +42,20 @@ void NestingBranch(Run& run, BrowserState& state, const NestedLevel& nested_leve
   } else if (!RoomForAnotherLevel(run)) {
     ShowError(run, state, "Too many nested tagfiles");
   } else {
+    // The nested level draws over this one; what it leaves, a longer frame
+    // or rows below this one's, goes with the copy put back.
+    const SavedScreen outer_screen = SaveScreen(run.Console);
     // Only one list exists at a time: the nested level takes its own block.
     state.List.reset();
-    nested_level(run, state.NestedName, state.MessagePath);
+    {
+      // Without its list this level cannot be drawn again meanwhile.
+      RelayoutScope no_relayout(run.Console, {});
+      nested_level(run, state.NestedName, state.MessagePath);
+    }
     TakeListBlock(state);
     LoadTagfile(state, state.TagfilePath, CharsetRuleOf(run), run.Console.Backend);
+    // The terminal changed size meanwhile: the copy no longer fits.
+    if (!run.DoneFlag && !RestoreScreen(run.Console, outer_screen)) LayOutAgain(run, state);
   }
   if (!run.DoneFlag) {
     DrawFrame(run, state);

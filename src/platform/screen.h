@@ -23,6 +23,17 @@ struct Cell {
   std::uint8_t Attr = 7;
 };
 
+// The marked row of a list: on a terminal with few colours its look is kept
+// apart from the list rows' look even where the two attributes would show
+// alike. Row 0: no row is marked.
+struct MarkedRow {
+  int Row = 0;
+  int FirstCol = 1;
+  int LastCol = 0;
+  std::uint8_t ListAttr = 7;
+  std::uint8_t MarkerAttr = 7;
+};
+
 struct Screen {
   static constexpr int kColumns = 80;
   int Rows = 25;
@@ -38,6 +49,11 @@ struct Screen {
   // cursor keeps the user's shape until kelmo sets one (scan lines of a
   // colour adapter's underline).
   std::uint16_t CursorShape = 0x8607;
+  // What the terminal shows around the 80 columns when it is wider or taller:
+  // blanks in the attribute of the last clear, so the background colour
+  // fills the whole terminal.
+  std::uint8_t SurroundAttr = 7;
+  MarkedRow Mark;
 
   Cell& At(int col, int row) { return Cells[(row - 1) * kColumns + (col - 1)]; }
   const Cell& At(int col, int row) const { return Cells[(row - 1) * kColumns + (col - 1)]; }
@@ -55,11 +71,16 @@ class ConsoleBackend : public ReadWatch {
   // Called once, at the first operation that needs the full screen; returns
   // the number of rows the model gets (at least 25).
   virtual int StartFullScreen() = 0;
+  // The terminal's rows now (any number, also fewer than the model's); 25
+  // without a terminal.
+  virtual int TerminalRows() const = 0;
   // Line output before the full screen has started (the usage banner): the
   // CP437 text of one line, without its line end.
   virtual void WritePlainLine(std::string_view text) = 0;
   // Shows the model, then blocks until a key arrives. Answers ESC when no more
-  // keys can come (end of input, hang-up, no terminal).
+  // keys can come (end of input, hang-up, no terminal), and kResizeKey when
+  // the terminal has changed size: the caller lays the model out again and
+  // waits anew.
   virtual KeyPair WaitForKey(const Screen& screen) = 0;
   virtual bool IsMonochrome() const = 0;
   // Whether a character two cells wide is shown in two cells (a UTF-8

@@ -52,6 +52,12 @@ constexpr const char* kNoScreen = "the screen cannot be shown and every key read
 constexpr int kEscapeDelayMs = 100;
 constexpr int kLongestEscapeDelayMs = 10000;
 
+// The smallest terminal the window fits: 80 columns, and the rows of a window
+// with one tagline (its frame and its shadow below the key help's row).
+constexpr int kFewestRows = 5;
+constexpr const char* kWidenToColumns = "Widen the terminal to 80 columns";
+constexpr const char* kWidenToRows = "Widen the terminal to 5 rows";
+
 int EscapeDelayMs() {
   const char* text = std::getenv("ESCDELAY");
   if (text == nullptr || *text == '\0') return kEscapeDelayMs;
@@ -173,7 +179,23 @@ struct TerminalBackend::Session {
     TtyOut = TtyIn = nullptr;
   }
 
-  void DrawRow(const Screen& model, int row, int columns) {
+  // A cell's look; the marked row's cells keep apart from the list rows'.
+  TerminalStyle StyleOf(const Screen& model, const Cell& cell, int col, int row) {
+    const MarkedRow& mark = model.Mark;
+    if (row == mark.Row && col >= mark.FirstCol && col <= mark.LastCol && cell.Attr == mark.MarkerAttr) {
+      return Palette->MarkerFor(mark.MarkerAttr, mark.ListAttr);
+    }
+    return Palette->For(cell.Attr);
+  }
+
+  // Blanks in `attribute` from column `col` (0-based) on, `n` of them.
+  void Fill(int row, int col, int n, std::uint8_t attribute) {
+    if (n <= 0) return;
+    const TerminalStyle style = Palette->For(attribute);
+    mvwhline(stdscr, row, col, static_cast<chtype>(' ') | style.Attrs | static_cast<chtype>(COLOR_PAIR(style.Pair)), n);
+  }
+
+  void DrawRow(const Screen& model, int row, int left, int columns) {
     if (Utf8) {
       // One entry a character: ncurses gives a wide one its two cells.
       std::array<cchar_t, Screen::kColumns> cells{};
@@ -183,21 +205,21 @@ struct TerminalBackend::Session {
         if (cell.Char == Cell::kWideRight) continue;
         const bool cut_by_edge =
             col + 1 == columns && col + 1 < Screen::kColumns && model.At(col + 2, row + 1).Char == Cell::kWideRight;
-        const TerminalStyle style = Palette->For(cell.Attr);
+        const TerminalStyle style = StyleOf(model, cell, col + 1, row + 1);
         const wchar_t glyph[2] = {cut_by_edge ? L' ' : static_cast<wchar_t>(cell.Char), L'\0'};
         setcchar(&cells[static_cast<std::size_t>(count++)], glyph, style.Attrs, style.Pair, nullptr);
       }
-      mvwadd_wchnstr(stdscr, row, 0, cells.data(), count);
+      mvwadd_wchnstr(stdscr, row, left, cells.data(), count);
     } else {
       std::array<chtype, Screen::kColumns> cells{};
       for (int col = 0; col < columns; ++col) {
         const Cell& cell = model.At(col + 1, row + 1);
-        const TerminalStyle style = Palette->For(cell.Attr);
+        const TerminalStyle style = StyleOf(model, cell, col + 1, row + 1);
         const char look = cell.Char == Cell::kWideRight ? ' ' : AsciiLookAlike(cell.Char);
         cells[col] = static_cast<chtype>(static_cast<unsigned char>(look)) | style.Attrs |
                      static_cast<chtype>(COLOR_PAIR(style.Pair));
       }
-      mvwaddchnstr(stdscr, row, 0, cells.data(), columns);
+      mvwaddchnstr(stdscr, row, left, cells.data(), columns);
     }
   }
 
@@ -263,26 +285,53 @@ struct TerminalBackend::Session {
     }
   }
 
-  void Show(const Screen& model) {
-    const int rows = std::min(model.Rows, LINES);
-    const int columns = std::min(Screen::kColumns, COLS);
-    for (int row = 0; row < rows; ++row) DrawRow(model, row, columns);
-    const bool cursor_inside =
-        model.CursorRow >= 1 && model.CursorRow <= rows && model.CursorCol >= 1 && model.CursorCol <= columns;
-    SetCursorLook(cursor_inside ? LookOf(model.CursorShape) : CursorLook::Hidden);
-    if (cursor_inside) wmove(stdscr, model.CursorRow - 1, model.CursorCol - 1);
+  // Too small for the window: a line asking for more room stands in for it.
+  static bool TooSmall() { return COLS < Screen::kColumns || LINES < kFewestRows; }
+
+  void ShowTooSmall() {
+    wattr_set(stdscr, A_NORMAL, 0, nullptr);
+    werase(stdscr);
+    const char* request = COLS < Screen::kColumns ? kWidenToColumns : kWidenToRows;
+    mvwaddnstr(stdscr, 0, 0, request, COLS);
+    SetCursorLook(CursorLook::Hidden);
     wnoutrefresh(stdscr);
     doupdate();
   }
 
-  void Resize(const Screen& model) {
+  // The 80 columns in the middle of a wider terminal, the rest of it in the
+  // attribute of the last clear.
+  void Show(const Screen& model) {
+    if (TooSmall()) {
+      ShowTooSmall();
+      return;
+    }
+    const int rows = std::min(model.Rows, LINES);
+    const int left = (COLS - Screen::kColumns) / 2;
+    const int right = left + Screen::kColumns;
+    for (int row = 0; row < LINES; ++row) {
+      if (row >= rows) {
+        Fill(row, 0, COLS, model.SurroundAttr);
+        continue;
+      }
+      Fill(row, 0, left, model.SurroundAttr);
+      DrawRow(model, row, left, Screen::kColumns);
+      Fill(row, right, COLS - right, model.SurroundAttr);
+    }
+    const bool cursor_inside =
+        model.CursorRow >= 1 && model.CursorRow <= rows && model.CursorCol >= 1 && model.CursorCol <= Screen::kColumns;
+    SetCursorLook(cursor_inside ? LookOf(model.CursorShape) : CursorLook::Hidden);
+    if (cursor_inside) wmove(stdscr, model.CursorRow - 1, left + model.CursorCol - 1);
+    wnoutrefresh(stdscr);
+    doupdate();
+  }
+
+  void Resize() {
     winsize size{};
     if (ioctl(InputFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
       resizeterm(size.ws_row, size.ws_col);
     }
     // The terminal may have rearranged what it showed: send everything again.
     clearok(curscr, TRUE);
-    Show(model);
   }
 
   // The next key: one typed during a long read, or one the bytes read so far complete.
@@ -435,23 +484,30 @@ KeyPair TerminalBackend::WaitForKey(const Screen& screen) {
   Session& session = *session_;
   if (session.ResizePending) {
     session.ResizePending = false;
-    session.Resize(screen);
-  } else {
-    session.Show(screen);
+    session.Resize();
+    return kResizeKey;
   }
+  session.Show(screen);
   for (;;) {
-    if (auto key = session.DecodeInput()) return *key;
+    // While the terminal is too small for the window, only ESC acts: nothing
+    // else would be seen doing anything.
+    if (auto key = session.DecodeInput()) {
+      if (Session::TooSmall() && *key != kEscKey) continue;
+      return *key;
+    }
     // A begun sequence waits the escape delay for its next byte.
     const Session::WakeReason reason = session.Sleep(session.EscapeWaitMs());
     switch (reason.What) {
       case Session::Wake::Input:
         break;
       case Session::Wake::Quiet:
-        if (auto key = session.Keys->Expire()) return *key;
+        if (auto key = session.Keys->Expire()) {
+          if (!Session::TooSmall() || *key == kEscKey) return *key;
+        }
         break;
       case Session::Wake::Resize:
-        session.Resize(screen);
-        break;
+        session.Resize();
+        return kResizeKey;
       case Session::Wake::Ended:
         // End of input or hang-up: no key can come any more, and nothing may spin.
         session.InputEnded = true;
@@ -461,6 +517,8 @@ KeyPair TerminalBackend::WaitForKey(const Screen& screen) {
     }
   }
 }
+
+int TerminalBackend::TerminalRows() const { return mode_ == Mode::FullScreen ? LINES : 25; }
 
 bool TerminalBackend::IsMonochrome() const { return monochrome_; }
 

@@ -22,6 +22,7 @@ class TerminalBackend : public ConsoleBackend {
   TerminalBackend& operator=(const TerminalBackend&) = delete;
 
   int StartFullScreen() override;
+  int TerminalRows() const override;
   void WritePlainLine(std::string_view text) override;
   KeyPair WaitForKey(const Screen& screen) override;
   bool IsMonochrome() const override;

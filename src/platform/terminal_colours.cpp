@@ -50,3 +50,15 @@ TerminalStyle ColourStyles::For(std::uint8_t attribute) {
   styles_[attribute] = style;
   return style;
 }
+
+TerminalStyle ColourStyles::MarkerFor(std::uint8_t marker_attribute, std::uint8_t list_attribute) {
+  const TerminalStyle marker = For(marker_attribute);
+  const TerminalStyle list = For(list_attribute);
+  if (colours_ >= 16 || marker != list) return marker;
+  TerminalStyle apart = list;
+  apart.Attrs ^= A_REVERSE;
+  const int fg = list_attribute & 15;
+  const int bg = list_attribute >> 4;
+  if (colours_ >= 8 && (fg & 7) == (bg & 7)) apart.Attrs ^= A_BOLD;
+  return apart;
+}

@@ -17,6 +17,7 @@
 struct TerminalStyle {
   attr_t Attrs = A_NORMAL;
   short Pair = 0;  // colour pair; 0 is the terminal's own colours
+  friend bool operator==(const TerminalStyle&, const TerminalStyle&) = default;
 };
 
 // Works on the current ncurses screen, whose colour pairs it defines as the
@@ -26,6 +27,12 @@ class ColourStyles {
   // `colours`: 16 or more, 8, or 0 for none.
   explicit ColourStyles(int colours) : colours_(colours) {}
   TerminalStyle For(std::uint8_t attribute);
+  // The marked row's look beside list rows in `list_attribute`. With fewer
+  // than 16 colours two attributes may look alike; the marked row then takes
+  // the list rows' look with reverse video the other way round, and with
+  // bold the other way round too where reversing alone changes nothing (a
+  // foreground shown in the background's colour).
+  TerminalStyle MarkerFor(std::uint8_t marker_attribute, std::uint8_t list_attribute);
 
  private:
   short PairFor(int fg, int bg);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 
 #include "platform/character_cells.h"
 #include "platform/charset_text.h"
@@ -94,6 +95,15 @@ void PlaceWithControls(Screen& screen, char byte) {
   }
 }
 
+// Taller or shorter, the rows that stay keep their cells; the cursor stays on the screen.
+void FitRows(Screen& screen, int terminal_rows) {
+  const int rows = std::clamp(terminal_rows, 25, kMaxRows);
+  screen.Cells.resize(static_cast<std::size_t>(Screen::kColumns) * rows, BlankCell(screen));
+  screen.Rows = rows;
+  screen.CursorRow = std::min(screen.CursorRow, rows);
+  if (screen.Mark.Row > rows) screen.Mark = MarkedRow{};
+}
+
 }  // namespace
 
 void EnsureFullScreen(Console& console) {
@@ -107,19 +117,33 @@ void EnsureFullScreen(Console& console) {
   console.Screen.Resize(rows);
 }
 
-void EnsureRows(Console& console, int rows) {
-  EnsureFullScreen(console);
+int TerminalRows(const Console& console) { return console.Backend->TerminalRows(); }
+
+RelayoutScope::RelayoutScope(Console& console, std::function<void()> relayout)
+    : console_(console), outer_(std::exchange(console.Relayout, std::move(relayout))) {}
+
+RelayoutScope::~RelayoutScope() { console_.Relayout = std::move(outer_); }
+
+SavedScreen SaveScreen(const Console& console) {
+  const Screen& screen = console.Screen;
+  return SavedScreen{screen.Rows, screen.Cells, screen.SurroundAttr, screen.Mark, console.Resizes};
+}
+
+bool RestoreScreen(Console& console, const SavedScreen& saved) {
   Screen& screen = console.Screen;
-  rows = std::min(rows, kMaxRows);
-  if (rows <= screen.Rows) return;
-  screen.Cells.resize(static_cast<std::size_t>(Screen::kColumns) * rows, BlankCell(screen));
-  screen.Rows = rows;
+  if (saved.Resizes != console.Resizes || saved.Rows != screen.Rows) return false;
+  screen.Cells = saved.Cells;
+  screen.SurroundAttr = saved.SurroundAttr;
+  screen.Mark = saved.Mark;
+  return true;
 }
 
 void ClearScreen(Console& console) {
   EnsureFullScreen(console);
   Screen& screen = console.Screen;
   std::fill(screen.Cells.begin(), screen.Cells.end(), BlankCell(screen));
+  screen.SurroundAttr = screen.CurrentAttr;
+  screen.Mark = MarkedRow{};
   screen.CursorCol = 1;
   screen.CursorRow = 1;
 }
@@ -217,7 +241,14 @@ void WriteLine(Console& console, std::string_view text) {
 
 KeyPair ReadKeyPair(Console& console) {
   EnsureFullScreen(console);
-  return console.Backend->WaitForKey(console.Screen);
+  for (;;) {
+    const KeyPair key = console.Backend->WaitForKey(console.Screen);
+    if (key != kResizeKey) return key;
+    ++console.Resizes;
+    FitRows(console.Screen, console.Backend->TerminalRows());
+    // A copy of the relayout: it may set the console's own while it runs.
+    if (const std::function<void()> relayout = console.Relayout) relayout();
+  }
 }
 
 void WaitKey(Console& console) { ReadKeyPair(console); }

@@ -11,7 +11,10 @@
 // bytes.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string_view>
+#include <vector>
 
 #include "base/charset.h"
 #include "base/short_string.h"
@@ -23,16 +26,47 @@ struct Console {
   ConsoleBackend* Backend;
   bool FullScreen = false;
   ShortString<255> PendingPlainLine;
+  // Draws the screen again for the terminal's new size; whoever owns the
+  // screen sets it for as long as it does (RelayoutScope). Empty: the cells
+  // stay as they are.
+  std::function<void()> Relayout;
+  int Resizes = 0;  // changes of the terminal's size so far
 };
+
+// Sets the console's Relayout for the scope's lifetime, then puts back the one before.
+class RelayoutScope {
+ public:
+  RelayoutScope(Console& console, std::function<void()> relayout);
+  ~RelayoutScope();
+  RelayoutScope(const RelayoutScope&) = delete;
+  RelayoutScope& operator=(const RelayoutScope&) = delete;
+
+ private:
+  Console& console_;
+  std::function<void()> outer_;
+};
+
+// A copy of what the screen shows, to be put back over whatever is drawn
+// meanwhile.
+struct SavedScreen {
+  int Rows = 0;
+  std::vector<Cell> Cells;
+  std::uint8_t SurroundAttr = 7;
+  MarkedRow Mark;
+  int Resizes = 0;
+};
+SavedScreen SaveScreen(const Console& console);
+// Puts the cells back (not the cursor, its shape or CurrentAttr). False, with
+// nothing changed, when the terminal has changed size since the copy: the
+// copy no longer fits, and the caller lays the screen out anew.
+bool RestoreScreen(Console& console, const SavedScreen& saved);
 
 // Starts the full screen if it has not started yet; the model gets the rows
 // the backend has (25..255).
 void EnsureFullScreen(Console& console);
 
-// Grows the model to at least `rows` rows (never beyond 255), so that a
-// layout taller than the terminal stays on the model; rows the terminal
-// cannot show are not shown.
-void EnsureRows(Console& console, int rows);
+// The rows of the terminal now, which a layout must not exceed.
+int TerminalRows(const Console& console);
 
 // Every cell blank in CurrentAttr; cursor to (1, 1).
 void ClearScreen(Console& console);
@@ -69,7 +103,9 @@ int CharacterCellsAt(const Console& console, std::string_view text, std::size_t 
 void WriteBlanks(Console& console, int n);
 // WriteText, then column 1 of the next row.
 void WriteLine(Console& console, std::string_view text);
-// Shows the screen and waits for a key.
+// Shows the screen and waits for a key. A change of the terminal's size in
+// the meantime gives the model the terminal's rows (25..255, the cells kept)
+// and calls Relayout; the wait goes on.
 KeyPair ReadKeyPair(Console& console);
 // Waits for one key and discards it.
 void WaitKey(Console& console);

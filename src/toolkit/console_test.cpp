@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "support/screen_picture.h"
@@ -56,8 +57,10 @@ TEST_F(ConsoleTest, PendingTextIsHandedOverWhenTheFullScreenStarts) {
 TEST_F(ConsoleTest, EveryScreenOperationStartsTheFullScreenOnce) {
   using Operation = void (*)(Console&);
   const Operation operations[] = {
-      [](Console& c) { ClearScreen(c); }, [](Console& c) { MoveCursor(c, 3, 3); }, [](Console& c) { ReadKeyPair(c); },
-      [](Console& c) { WaitKey(c); },     [](Console& c) { EnsureRows(c, 30); },
+      [](Console& c) { ClearScreen(c); },
+      [](Console& c) { MoveCursor(c, 3, 3); },
+      [](Console& c) { ReadKeyPair(c); },
+      [](Console& c) { WaitKey(c); },
   };
   for (Operation operation : operations) {
     ScriptedBackend fresh;
@@ -253,26 +256,60 @@ TEST_F(ConsoleTest, WriteLineOnTheModel) {
   EXPECT_EQ(CursorRow(console_), 25);
 }
 
-TEST_F(ConsoleTest, EnsureRowsGrowsAndKeepsTheCells) {
+// A resize gives the model the terminal's rows (25..255), keeps the cells of
+// the rows that stay, calls the relayout in force, and the wait goes on to
+// the next real key.
+TEST_F(ConsoleTest, AResizeFitsTheModelAndCallsTheRelayoutInForce) {
   ClearScreen(console_);
   MoveCursor(console_, 80, 24);
   WriteText(console_, "#");
   screen_.CurrentAttr = 0x12;
-  EnsureRows(console_, 40);
-  EXPECT_EQ(screen_.Rows, 40);
+  int relayouts = 0;
+  std::vector<int> rows_seen;
+  RelayoutScope scope(console_, [&] {
+    ++relayouts;
+    rows_seen.push_back(screen_.Rows);
+  });
+  for (int rows : {40, 30, 10, 1000}) backend_.ResizeTo(rows);
+  backend_.Type("x");
+  EXPECT_EQ(ReadKeyPair(console_), (KeyPair{'x', 0}));
+  EXPECT_EQ(relayouts, 4);
+  EXPECT_EQ(rows_seen, (std::vector<int>{40, 30, 25, 255}));
+  EXPECT_EQ(console_.Resizes, 4);
+  EXPECT_EQ(screen_.Cells.size(), static_cast<std::size_t>(80 * 255));
   EXPECT_EQ(screen_.At(80, 24).Char, '#');
   EXPECT_EQ(screen_.At(80, 24).Attr, 7);
-  EXPECT_EQ(screen_.At(1, 40).Char, ' ');
-  EXPECT_EQ(screen_.At(1, 40).Attr, 0x12);
-  MoveCursor(console_, 1, 40);
-  EXPECT_EQ(CursorRow(console_), 40);
+  EXPECT_EQ(screen_.At(1, 200).Attr, 0x12);
+}
 
-  EnsureRows(console_, 30);  // never shrinks
-  EXPECT_EQ(screen_.Rows, 40);
-  EnsureRows(console_, 1000);
-  EXPECT_EQ(screen_.Rows, 255);
-  EXPECT_EQ(screen_.Cells.size(), static_cast<std::size_t>(80 * 255));
-  EXPECT_EQ(CursorRow(console_), 40);
+// A copy of the screen comes back over what was drawn since, but not once the
+// terminal has changed size; a scope's relayout gives way to the outer one.
+TEST_F(ConsoleTest, ASavedScreenComesBackUnlessTheTerminalChangedSize) {
+  ClearScreen(console_);
+  WriteText(console_, "before");
+  const SavedScreen saved = SaveScreen(console_);
+  MoveCursor(console_, 1, 1);
+  WriteText(console_, "after!");
+  screen_.CurrentAttr = 0x34;
+  EXPECT_TRUE(RestoreScreen(console_, saved));
+  EXPECT_EQ(RowPicture(screen_, 1), FullRow("before"));
+  EXPECT_EQ(screen_.CurrentAttr, 0x34);
+  EXPECT_EQ(CursorColumn(console_), 7);
+
+  int outer_calls = 0;
+  RelayoutScope outer(console_, [&] { ++outer_calls; });
+  {
+    RelayoutScope inner(console_, {});
+    backend_.ResizeTo(30);
+    ReadKeyPair(console_);
+  }
+  backend_.ResizeTo(31);
+  ReadKeyPair(console_);
+  EXPECT_EQ(outer_calls, 1);
+  MoveCursor(console_, 1, 1);
+  WriteText(console_, "after!");
+  EXPECT_FALSE(RestoreScreen(console_, saved));
+  EXPECT_EQ(RowPicture(screen_, 1), FullRow("after!"));
 }
 
 TEST_F(ConsoleTest, KeysComeFromTheBackendWithTheModelShown) {

@@ -134,6 +134,15 @@ std::uint8_t EditLine(Console& console, InputText& text, int width, int max_len,
                 .FieldColumn = field_column,
                 .FieldRow = CursorRow(console)};
   RedrawField(s);
+  // A relayout of what is around the field (a resize) leaves the cursor
+  // where the field now starts; the text and its editing go on there.
+  RelayoutScope relayout(console, [&s, outer = console.Relayout] {
+    if (!outer) return;
+    outer();
+    s.FieldColumn = CursorColumn(s.Console);
+    s.FieldRow = CursorRow(s.Console);
+    RedrawField(s);
+  });
   CursorShow(console);
   KeyPair key;
   while (!s.Cancelled && !s.Finished) {

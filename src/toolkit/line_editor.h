@@ -16,5 +16,7 @@ using InputText = ShortString<4 * kInputCharacters>;
 // outside the field; the text is shown glyph for glyph, so a typed control
 // character takes its own cell. Everything is written in the caller's
 // CurrentAttr. A width below 1 or past the end of the row, and a max_len
-// outside 1..80 (the text's capacity), are held to those limits.
+// outside 1..80 (the text's capacity), are held to those limits. When the
+// terminal changes size, the console's Relayout in force draws the screen
+// again and leaves the cursor where the field now starts; the field follows.
 std::uint8_t EditLine(Console& console, InputText& text, int width, int max_len, bool f10_ends);

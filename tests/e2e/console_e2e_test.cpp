@@ -407,26 +407,50 @@ TEST(ConsoleE2e, CursorPositionAndShapes) {
   EXPECT_EQ(s.Cursor().Look, CursorLook::Block);  // the terminal's own shape again
 }
 
+// Too narrow or too short for the 80 x 5 a window needs: one line asks for
+// more room instead, and only ESC is a key meanwhile; wider, the 80 columns
+// sit in the middle and the colour of the last clear fills the rest.
 TEST(ConsoleE2e, TerminalSizes) {
-  {
-    // Narrow and short: the model keeps 25 rows, the terminal shows what fits.
+  struct Case {
+    int Rows, Cols;
+    const char* Request;
+  };
+  for (const Case& c : {Case{20, 60, "Widen the terminal to 80 columns"}, Case{4, 120, "Widen the terminal to 5 rows"},
+                        Case{3, 40, "Widen the terminal to 80 columns"}}) {
+    SCOPED_TRACE(c.Request);
     PtyOptions options = Probe();
-    options.Rows = 20;
-    options.Cols = 60;
+    options.Rows = c.Rows;
+    options.Cols = c.Cols;
     PtySession s(options);
-    ASSERT_TRUE(s.WaitForText("rows 25"));
+    ASSERT_TRUE(s.WaitForText(std::string(c.Request).substr(0, static_cast<std::size_t>(c.Cols))));
     s.WaitStill();
-    EXPECT_EQ(s.RowText(2), std::string("123456789012345678901234567890123456789012345678901234567890"));
-    EXPECT_EQ(s.RowText(3), "    ╔════════════════ Top ═════════════════╗");
-    EXPECT_EQ(s.RowText(12), "     black on brown");
+    EXPECT_EQ(s.RowText(2), "");
+    EXPECT_FALSE(s.Cursor().Visible);
+    s.Send("ab");
+    s.Send("\033");
+    std::this_thread::sleep_for(200ms);  // a lone ESC
+    s.Send("q");
+    s.WaitStill();
+    s.Resize(25, 80);
+    ASSERT_TRUE(s.WaitForText("rows 25"));
+    EXPECT_TRUE(s.WaitForText(KeyLine(1, 27, 0)));
     s.Send("q");
     EXPECT_TRUE(s.WaitExit().ExitedWith(0));
   }
   {
     PtyOptions options = Probe();
     options.Rows = 40;
+    options.Cols = 100;
     PtySession s(options);
     ASSERT_TRUE(s.WaitForText("rows 40"));
+    s.WaitStill();
+    EXPECT_EQ(s.RowText(1), std::string(10, ' ') + "rows 40");
+    EXPECT_EQ(s.RowText(3), std::string(10, ' ') + "    ╔════════════════ Top ═════════════════╗");
+    for (int row : {1, 12, 40}) {
+      EXPECT_EQ(s.Cell(1, row).Bg, 0) << row;
+      EXPECT_EQ(s.Cell(100, row).Bg, 0) << row;
+    }
+    EXPECT_EQ(s.Cell(15, 12).Bg, 6);  // black on brown, in its own place
     s.Send("q");
     EXPECT_TRUE(s.WaitExit().ExitedWith(0));
   }
@@ -439,12 +463,13 @@ TEST(ConsoleE2e, ResizeRepaints) {
   s.WaitStill();
   s.Resize(30, 100);
   s.WaitStill();
-  EXPECT_EQ(s.RowText(3), "    ╔════════════════ Top ═════════════════╗");
-  EXPECT_EQ(s.RowText(1), "rows 25");
+  EXPECT_EQ(s.RowText(3), std::string(10, ' ') + "    ╔════════════════ Top ═════════════════╗");
+  EXPECT_EQ(s.RowText(1), std::string(10, ' ') + "rows 25");
   s.Resize(20, 60);
+  EXPECT_TRUE(s.WaitForText("Widen the terminal to 80 columns"));
+  s.Resize(20, 80);
   s.WaitStill();
   EXPECT_EQ(s.RowText(3), "    ╔════════════════ Top ═════════════════╗");
-  EXPECT_EQ(s.RowText(2), std::string("123456789012345678901234567890123456789012345678901234567890"));
   s.Send("b");  // the key line at row 22 is below the terminal now...
   s.WaitStill();
   s.Resize(25, 80);

@@ -97,6 +97,14 @@ class DialogsE2eTest : public ::testing::Test {
     });
   }
 
+  // `text` centred over the list row `row`, in ColorError.
+  static bool WaitForMessage(PtySession& s, int row, const std::string& text) {
+    const std::size_t left = (70 - text.size()) / 2;
+    const std::string expected = std::string(left, ' ') + text + std::string(70 - left - text.size(), ' ');
+    return s.WaitUntil(
+        [&] { return RowPicture(s, row, 6, 75) == expected && ColourRow(s, row, 6, 75) == std::string(70, 'E'); });
+  }
+
   static bool WaitForField(PtySession& s, int row, const std::string& text) {
     std::string expected = text;
     expected.resize(70, ' ');
@@ -118,27 +126,47 @@ class DialogsE2eTest : public ::testing::Test {
 TEST_F(DialogsE2eTest, SearchMarksTheFirstHitInAnyCaseAndRightLeftWalkTheHits) {
   auto s = Start(kTaglines);
   ASSERT_NO_FATAL_FAILURE(Search(*s, 3, "love", 4));  // LOVE
+  // 0: no further hit, "No match" over the marker, which stays after a key.
   const std::pair<const char*, int> steps[] = {
-      {"Right", 6},                                                // Lovely
-      {"Right", 7},                                                // glove
-      {"Right", kLastRow},                                         // no further hit: the last tagline
-      {"Left", 7},         {"Left", 6}, {"Left", 4}, {"Left", 3},  // no earlier hit: the first tagline
+      {"Right", 6},  // Lovely
+      {"Right", 7},  // glove
+      {"Right", 0}, {"Left", 6}, {"Left", 4}, {"Left", 0},
   };
+  int marked = 4;
   for (const auto& [key, row] : steps) {
     s->SendKey(key);
-    EXPECT_TRUE(WaitForMark(*s, row)) << key << " to row " << row << "\n" << s->ScreenText();
+    if (row == 0) {
+      EXPECT_TRUE(WaitForMessage(*s, marked, "No match")) << key << "\n" << s->ScreenText();
+      s->Send("x");  // only taken away: x is no key of the browser's anyway
+    } else {
+      marked = row;
+    }
+    EXPECT_TRUE(WaitForMark(*s, marked)) << key << " to row " << marked << "\n" << s->ScreenText();
   }
   s->SendKey("Enter");
   EXPECT_TRUE(s->WaitExit().ExitedWith(0));
-  EXPECT_EQ(dir_.Read("MSG.TMP"), std::string(kMessage) + "... *Nothing to see here*");
+  EXPECT_EQ(dir_.Read("MSG.TMP"), std::string(kMessage) + "... *All you need is LOVE*");
 }
 
-TEST_F(DialogsE2eTest, ASearchWithNoHitMarksTheLastTagline) {
+// A search without a hit says so and leaves the marker where it was, so CR
+// takes what was marked, not the last tagline.
+TEST_F(DialogsE2eTest, ASearchWithNoHitSaysSoAndLeavesTheMarker) {
   auto s = Start(kTaglines);
-  ASSERT_NO_FATAL_FAILURE(Search(*s, 3, "no such words", kLastRow));
+  s->SendKey("Down");
+  ASSERT_TRUE(WaitForMark(*s, 4));
+  s->Send("s");
+  ASSERT_TRUE(WaitForBox(*s, 4, kSearchHelp)) << s->ScreenText();
+  s->Send("no such words");
+  s->SendKey("Enter");
+  ASSERT_TRUE(WaitForMessage(*s, 4, "No match")) << s->ScreenText();
+  EXPECT_EQ(RowPicture(*s, 2, 5, 76), kFrameTop);
+  EXPECT_EQ(RowPicture(*s, 3, 6, 24), "Nothing to see here");
+  EXPECT_EQ(RowPicture(*s, 6, 6, 19), "Lovely weather");
+  s->SendKey("End");  // taken by the message, not by the list
+  ASSERT_TRUE(WaitForMark(*s, 4)) << s->ScreenText();
   s->SendKey("Enter");
   EXPECT_TRUE(s->WaitExit().ExitedWith(0));
-  EXPECT_EQ(dir_.Read("MSG.TMP"), std::string(kMessage) + "... *last one*");
+  EXPECT_EQ(dir_.Read("MSG.TMP"), std::string(kMessage) + "... *All you need is LOVE*");
 }
 
 TEST_F(DialogsE2eTest, EscKeepsTheMarkAndTheNextSearchOffersTheTypedText) {

@@ -11,6 +11,11 @@ void ScriptedBackend::Press(KeyPair key) { keys_.push_back(key); }
 
 void ScriptedBackend::PressScan(std::uint8_t scan) { keys_.push_back(KeyPair{0, scan}); }
 
+void ScriptedBackend::ResizeTo(int rows) {
+  keys_.push_back(kResizeKey);
+  resizes_.push_back(rows);
+}
+
 int ScriptedBackend::StartFullScreen() {
   started_ = true;
   return rows_;
@@ -24,5 +29,9 @@ KeyPair ScriptedBackend::WaitForKey(const Screen& screen) {
   if (keys_.empty()) return kEscKey;
   KeyPair key = keys_.front();
   keys_.pop_front();
+  if (key == kResizeKey) {
+    rows_ = resizes_.front();
+    resizes_.pop_front();
+  }
   return key;
 }

@@ -16,8 +16,11 @@ class ScriptedBackend : public ConsoleBackend {
   void Type(std::string_view text);
   void Press(KeyPair key);
   void PressScan(std::uint8_t scan);
+  // The terminal changes to `rows` rows at this point of the keys.
+  void ResizeTo(int rows);
 
   int StartFullScreen() override;
+  int TerminalRows() const override { return rows_; }
   void WritePlainLine(std::string_view text) override;
   KeyPair WaitForKey(const Screen& screen) override;
   bool IsMonochrome() const override { return monochrome_; }
@@ -33,6 +36,7 @@ class ScriptedBackend : public ConsoleBackend {
 
  private:
   std::deque<KeyPair> keys_;
+  std::deque<int> resizes_;  // the rows of each kResizeKey in keys_, in order
   int rows_;
   bool monochrome_;
   bool started_ = false;

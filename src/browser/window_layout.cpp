@@ -1,0 +1,44 @@
+#include "browser/window_layout.h"
+
+#include "browser/browser_screen.h"
+#include "config/config_table.h"
+#include "config/settings.h"
+#include "toolkit/console.h"
+#include "toolkit/strings.h"
+
+int WindowLines(const Run& run) {
+  const int terminal_rows = TerminalRows(run.Console);
+  const ShortString<255> value = GetSetting(run.Config, kScreenlines);
+  const int wanted = value.View() == "AUTO" ? terminal_rows : StrToNumber(value.View());
+  // Below 5 the window has no row for a tagline, above 255 the screen has no
+  // row for the shadow.
+  return ClampNumber(MinNumber(wanted, terminal_rows), 5, 255);
+}
+
+void FitWindow(BrowserState& state, int screen_lines) {
+  state.WinWidth = kListWidth;
+  state.WinHeight = screen_lines - 4;
+  state.WinLeft = (80 - state.WinWidth) / 2 + 1;
+  state.WinTop = 3;
+  state.VisibleRows = MinNumber(state.WinHeight, state.Count);
+  state.RowWidth = state.WinWidth;
+  state.ListLeft = state.WinLeft;
+  state.ListTop = state.WinTop;
+}
+
+void KeepMarkerInView(BrowserState& state) {
+  if (state.Current < state.TopIndex) state.TopIndex = state.Current;
+  if (state.Current > state.TopIndex + state.VisibleRows - 1) state.TopIndex = state.Current - state.VisibleRows + 1;
+  state.TopIndex = ClampNumber(state.TopIndex, 1, state.Count - state.VisibleRows + 1);
+  state.Current = ClampNumber(state.Current, 1, state.Count);
+}
+
+void LayOutAgain(Run& run, BrowserState& state) {
+  FitWindow(state, WindowLines(run));
+  KeepMarkerInView(state);
+  SetColor(run, kColorBackground);
+  ClearScreen(run.Console);
+  DrawShadow(run, state);
+  DrawFrame(run, state);
+  DrawRows(run, state);
+}
