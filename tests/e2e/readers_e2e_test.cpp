@@ -64,7 +64,8 @@ class ReadersE2eTest : public ::testing::Test {
            "  sed -i 's/Hello from the test/Hello again from the test/' \"$file\"\n"
            "else\n"
            "  printf 'Hello from the test.\\n' >>\"$file\"\n"
-           "fi\n");
+           "fi\n"
+           "echo done >>\"$HOME/edited.log\"\n");
     Script("bin/sendmail", "cat >\"$HOME/sent\"\n");
     Script("bin/inews", "cat >\"$HOME/posted\"\n");
     // The user's own: the config names its files from its folder.
@@ -109,17 +110,15 @@ TEST_F(ReadersE2eTest, NeomuttSendsTheMailWithOneTagline) {
   std::filesystem::create_directories(Path("Mail"));
   home_.Write("Mail/inbox", "");
   // Offline: no mail folder to check, nothing kept, a stand-in for sendmail.
-  home_.Write(".neomuttrc", "set editor=\"" + KelmoBinary() +
-                                " --edit\"\n"
-                                "set sendmail=\"" +
-                                Path("bin/sendmail") +
-                                "\"\n"
-                                "set from=\"me@example.org\" use_from=yes hostname=\"example.org\"\n"
-                                "set folder=\"~/Mail\" spoolfile=\"~/Mail/inbox\" mbox_type=mbox\n"
-                                "set record=\"\" copy=no postpone=no header_cache=\"\" message_cachedir=\"\"\n"
-                                "set edit_headers=no askcc=no askbcc=no sig_dashes=no signature=\"\"\n"
-                                "set abort_noattach=no crypt_autosign=no\n"
-                                "set charset=\"utf-8\" send_charset=\"us-ascii:utf-8\"\n");
+  const std::string rc = std::string("set editor=\"") + KelmoBinary() + " --edit\"\n" +  //
+                         "set sendmail=\"" + Path("bin/sendmail") + "\"\n" +
+                         "set from=\"me@example.org\" use_from=yes hostname=\"example.org\"\n"
+                         "set folder=\"~/Mail\" spoolfile=\"~/Mail/inbox\" mbox_type=mbox\n"
+                         "set record=\"\" copy=no postpone=no header_cache=\"\" message_cachedir=\"\"\n"
+                         "set edit_headers=no askcc=no askbcc=no sig_dashes=no signature=\"\"\n"
+                         "set abort_noattach=no crypt_autosign=no\n"
+                         "set charset=\"utf-8\" send_charset=\"us-ascii:utf-8\"\n";
+  home_.Write(".neomuttrc", rc);
 
   PtySession s(Options({neomutt, "-n", "-F", Path(".neomuttrc"), "-s", "Test", "you@example.org"}));
   ASSERT_TRUE(s.WaitForText("To: you@example.org")) << s.ScreenText();
@@ -128,18 +127,26 @@ TEST_F(ReadersE2eTest, NeomuttSendsTheMailWithOneTagline) {
   s.SendKey("Enter");
   PickSecondTagline(s);
   ASSERT_TRUE(s.WaitForText("y:Send")) << s.ScreenText();
+  // The message read over once more in the editor: kelmo sees it tagged.
+  s.Send("e");
+  // The reader takes keys again only once the editor and kelmo are done and
+  // it has drawn its screen anew; a key before that may be thrown away.
+  ASSERT_TRUE(s.WaitUntil([&] { return Count(home_.Read("edited.log"), "\n") == 2; })) << s.ScreenText();
+  s.WaitStill(std::chrono::milliseconds(300));
+  ASSERT_TRUE(s.WaitForText("y:Send")) << s.ScreenText();
   s.Send("y");
   EXPECT_TRUE(s.WaitExit().ExitedWith(0)) << s.ScreenText();
 
   const std::string sent = home_.Read("sent");
-  EXPECT_EQ(Body(sent).substr(0, 21), "Hello from the test.\n") << sent;
+  EXPECT_TRUE(Body(sent).starts_with("Hello again from the test.\n")) << sent;
   EXPECT_EQ(Count(sent, "... *Second tagline*"), 1u) << sent;
   EXPECT_EQ(Count(sent, "\n-- "), 1u) << sent;
-  EXPECT_NE(sent.find("\nMe"), std::string::npos) << sent;
-  EXPECT_EQ(home_.Read("typing.log").find("--edit"), std::string::npos);  // the editor got the file alone
+  EXPECT_EQ(sent.find('\r'), std::string::npos) << sent;
+  // Each time the editor got the file alone, not kelmo's own arguments.
+  EXPECT_EQ(home_.Read("typing.log").find("--edit"), std::string::npos);
 }
 
-TEST_F(ReadersE2eTest, TinPostsTheArticleWithOneTagline) {
+TEST_F(ReadersE2eTest, TinPostsTheArticleWithOneTaglineInItsOwnLineEnds) {
   const std::string tin = Installed("tin");
   REQUIRE_READER(tin, "tin");
   // A local news spool of one group, and a stand-in for inews.
@@ -147,12 +154,8 @@ TEST_F(ReadersE2eTest, TinPostsTheArticleWithOneTagline) {
   home_.Write("news/active", "local.test 0000000000 0000000001 y\n");
   home_.Write("news/newsgroups", "local.test\tA group of the test\n");
   std::filesystem::create_directories(Path(".tin"));
-  home_.Write(".tin/tinrc", "editor_format=" + KelmoBinary() +
-                                " --edit +%N %F\n"
-                                "inews_prog=" +
-                                Path("bin/inews") +
-                                "\n"
-                                "mail_address=me@example.org\n");
+  home_.Write(".tin/tinrc", std::string("editor_format=") + KelmoBinary() + " --edit +%N %F\n" +
+                                "inews_prog=" + Path("bin/inews") + "\n" + "mail_address=me@example.org\n");
   home_.Write(".tin/active.mail", "");  // none: tin would say so and wait
   PtyOptions options = Options({tin, "-w", "local.test"});
   options.Env.push_back({"TIN_LIBDIR", Path("news")});
@@ -163,13 +166,18 @@ TEST_F(ReadersE2eTest, TinPostsTheArticleWithOneTagline) {
   s.Send("Test\r");
   PickSecondTagline(s);
   ASSERT_TRUE(s.WaitForText("p=post")) << s.ScreenText();
+  s.Send("e");
+  // The reader takes keys again only once the editor and kelmo are done and
+  // it has drawn its screen anew; a key before that may be thrown away.
+  ASSERT_TRUE(s.WaitUntil([&] { return Count(home_.Read("edited.log"), "\n") == 2; })) << s.ScreenText();
+  s.WaitStill(std::chrono::milliseconds(300));
+  ASSERT_TRUE(s.WaitForText("p=post")) << s.ScreenText();
   s.Send("p");
   EXPECT_TRUE(s.WaitExit().ExitedWith(0)) << s.ScreenText();
 
   const std::string posted = home_.Read("posted");
-  EXPECT_NE(posted.find("\nHello from the test.\n"), std::string::npos) << posted;
-  EXPECT_EQ(Count(posted, "... *Second tagline*"), 1u) << posted;
-  EXPECT_EQ(Count(posted, "\n-- "), 1u) << posted;
+  EXPECT_TRUE(Body(posted).ends_with("\nHello again from the test.\n-- \nMe\n... *Second tagline*\n")) << posted;
+  EXPECT_EQ(posted.find('\r'), std::string::npos) << posted;
   // tin puts the cursor on the body's first line: "+N" reaches the editor before the file.
   const std::string typed = home_.Read("typing.log");
   EXPECT_TRUE(typed.starts_with("+")) << typed;
