@@ -83,9 +83,9 @@ bool IsListWrittenWhole(const std::string& bytes) {
 // opens, and a level that checked it before the change still adds its
 // signature and tagline line.
 bool IsMessageAfterRun(std::string was, const std::string& now, const ModelSignature& signature,
-                       const std::string& mark) {
+                       const Outcome& outcome) {
   for (;;) {
-    if (now == was || IsTaggedOnce(was, now, signature, mark)) return true;
+    if (now == was || IsTaggedOnce(was, now, signature, outcome)) return true;
     const std::string stripped = Stripped(was);
     if (!ModelTagged(was) || stripped == was) return false;
     was = stripped;
@@ -159,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                was.Bytes.size());
   } else {
     const ModelSignature signature = SignatureLines(after, outcome.SignatureSetting);
-    FUZZ_CHECK(now.Kind == Entry::kFile && IsMessageAfterRun(was.Bytes, now.Bytes, signature, outcome.Mark),
+    FUZZ_CHECK(now.Kind == Entry::kFile && IsMessageAfterRun(was.Bytes, now.Bytes, signature, outcome),
                "the message went from %zu to %zu bytes (signature %zu lines, mark [%s])", was.Bytes.size(),
                now.Bytes.size(), signature.Lines.size(), outcome.Mark.c_str());
   }

@@ -22,6 +22,8 @@
 #include "config/settings.h"
 #include "driver/run_program.h"
 #include "fuzz_support.h"
+#include "platform/charset_detection.h"
+#include "platform/charset_text.h"
 #include "platform/run_error.h"
 #include "support/scripted_backend.h"
 #include "text_model.h"
@@ -243,11 +245,20 @@ inline KeyPair TakeKey(FuzzBytes& in) {
   return KeyPair{in.Byte(), 0};  // typed
 }
 
+// A file's character set, decided on its text up to any byte 26. The runs
+// here have no Charset setting and a locale that is not UTF-8. Deciding and
+// converting are the program's own, tested on their own: these targets hold
+// the run to which bytes go where.
+inline Charset FileCharset(std::string_view bytes) {
+  return DecideTextCharset(bytes.substr(0, bytes.find('\x1a')), CharsetRule{});
+}
+
 // The result of one run.
 struct Outcome {
   int Code = 0;                  // the RunError's code, 0 when the run ended normally
   std::string SignatureSetting;  // as written in kelmo.cfg
   std::string Mark;
+  Charset MarkSet = Charset::Cp437;  // kelmo.cfg's
 };
 
 inline Outcome RunKelmo(ConsoleBackend& backend) {
@@ -260,6 +271,7 @@ inline Outcome RunKelmo(ConsoleBackend& backend) {
   }
   outcome.SignatureSetting = GetWrittenSetting(run.Config, ShortString<255>(kSignature)).Str();
   outcome.Mark = ShortString<80>(GetSetting(run.Config, ShortString<255>(kMarkSign)).View()).Str();
+  outcome.MarkSet = FileCharset(ReadFileBytes(std::string(kConfig)));
   return outcome;
 }
 
@@ -308,7 +320,8 @@ inline bool IsStoredInto(const std::string& before, const std::string& after) {
 // did: its text up to the first byte 26 of its last 128 bytes, a line end when
 // that text has a last line without one, the signature's lines each with a
 // line end, then "... ", the mark, the tagline, the mark, with no line end.
-// The line ends are the message's first one, else the signature's, else CR LF.
+// The line ends are the message's first one, else the signature's, else CR LF;
+// signature, mark and tagline are converted into the message's set.
 inline std::string KeptText(const std::string& message) {
   const std::size_t window = message.size() > 128 ? message.size() - 128 : 0;
   const std::size_t eot = message.find('\x1a', window);
@@ -326,6 +339,7 @@ inline std::string ModelFirstLineEnd(std::string_view bytes) {
 struct ModelSignature {
   std::vector<std::string> Lines;
   std::string Style;  // its first line end; empty for none
+  Charset Set = Charset::Cp437;
 };
 
 // The file a setting names: the name as it stands, else the first whose name
@@ -342,23 +356,31 @@ inline ModelSignature SignatureLines(const Folder& after, const std::string& set
       file = after.at(file).Bytes;
     if (!after.contains(file) || after.at(file).Kind != Entry::kFile || file == kMessage) return {};
     const std::string& bytes = after.at(file).Bytes;
-    return {ModelLines(bytes), ModelFirstLineEnd(std::string_view(bytes).substr(0, bytes.find('\x1a')))};
+    return {ModelLines(bytes), ModelFirstLineEnd(std::string_view(bytes).substr(0, bytes.find('\x1a'))),
+            FileCharset(bytes)};
   }
   return {};
 }
 
 inline bool IsTaggedOnce(const std::string& before, const std::string& after, const ModelSignature& signature,
-                         const std::string& mark) {
+                         const Outcome& outcome) {
   const std::string kept = KeptText(before);
+  const Charset set = FileCharset(kept);
   std::string line_end = ModelFirstLineEnd(kept);
   if (line_end.empty()) line_end = signature.Style.empty() ? "\r\n" : signature.Style;
   std::string head = kept;
   if (!kept.empty() && !kept.ends_with('\r') && !kept.ends_with('\n')) head += line_end;
-  for (const std::string& line : signature.Lines) head += line + line_end;
+  for (const std::string& line : signature.Lines) {
+    const std::string_view kept_line = std::string_view(line).substr(0, CharactersPrefix(line, 255, signature.Set));
+    head += ConvertText(kept_line, signature.Set, set) + line_end;
+  }
+  const std::string mark = ConvertText(outcome.Mark, outcome.MarkSet, set);
   head += "... " + mark;
   if (after.size() < head.size() + mark.size() || !after.starts_with(head) || !after.ends_with(mark)) return false;
   // The trimmed tagline, with its full stop: at most 71 characters.
-  return after.size() - head.size() - mark.size() <= 71;
+  const std::string_view tagline =
+      std::string_view(after).substr(head.size(), after.size() - head.size() - mark.size());
+  return CharacterCount(tagline, set) <= 71;
 }
 
 inline bool ModelTagged(const std::string& message) {

@@ -54,11 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                new_message.Bytes.size(), old_message.Bytes.size());
   } else {
     const ModelSignature signature = SignatureLines(after, outcome.SignatureSetting);
-    FUZZ_CHECK(new_message.Kind == Entry::kFile &&
-                   (new_message.Bytes == old_message.Bytes ||
-                    IsTaggedOnce(old_message.Bytes, new_message.Bytes, signature, outcome.Mark)),
-               "the message went from %zu to %zu bytes (signature %zu lines, mark [%s])", old_message.Bytes.size(),
-               new_message.Bytes.size(), signature.Lines.size(), outcome.Mark.c_str());
+    FUZZ_CHECK(
+        new_message.Kind == Entry::kFile && (new_message.Bytes == old_message.Bytes ||
+                                             IsTaggedOnce(old_message.Bytes, new_message.Bytes, signature, outcome)),
+        "the message went from %zu to %zu bytes (signature %zu lines, mark [%s])", old_message.Bytes.size(),
+        new_message.Bytes.size(), signature.Lines.size(), outcome.Mark.c_str());
   }
   return 0;
 }
