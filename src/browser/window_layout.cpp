@@ -6,7 +6,7 @@
 #include "toolkit/console.h"
 #include "toolkit/strings.h"
 
-int WindowLines(const Run& run) {
+int WindowLines(Run& run) {
   const int terminal_rows = TerminalRows(run.Console);
   const ShortString<255> value = GetSetting(run.Config, kScreenlines);
   const int wanted = value.View() == "AUTO" ? terminal_rows : StrToNumber(value.View());

@@ -8,7 +8,7 @@
 // The screen lines the window is sized for: Screenlines, or the terminal's
 // rows with AUTO, but never more than the terminal has; within 5..255 (a
 // text that is not a number is 0, so 5).
-int WindowLines(const Run& run);
+int WindowLines(Run& run);
 
 // The window's place and size for `screen_lines` lines; the marker and the
 // scroll position are left as they are.

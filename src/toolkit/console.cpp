@@ -117,7 +117,11 @@ void EnsureFullScreen(Console& console) {
   console.Screen.Resize(rows);
 }
 
-int TerminalRows(const Console& console) { return console.Backend->TerminalRows(); }
+int TerminalRows(Console& console) {
+  // Before the full screen has started the terminal's size is not known yet.
+  EnsureFullScreen(console);
+  return console.Backend->TerminalRows();
+}
 
 RelayoutScope::RelayoutScope(Console& console, std::function<void()> relayout)
     : console_(console), outer_(std::exchange(console.Relayout, std::move(relayout))) {}

@@ -65,8 +65,9 @@ bool RestoreScreen(Console& console, const SavedScreen& saved);
 // the backend has (25..255).
 void EnsureFullScreen(Console& console);
 
-// The rows of the terminal now, which a layout must not exceed.
-int TerminalRows(const Console& console);
+// The rows of the terminal now, which a layout must not exceed; starts the
+// full screen if it has not started yet.
+int TerminalRows(Console& console);
 
 // Every cell blank in CurrentAttr; cursor to (1, 1).
 void ClearScreen(Console& console);
