@@ -47,8 +47,9 @@ void DrawFrame(Run& run, const BrowserState& state) { DrawFrameOfRows(run, state
 
 void DrawFrameOfRows(Run& run, const BrowserState& state, int rows) {
   SetColor(run, kColorFrame);
+  // A file name is decided on its own bytes: names on Linux are mostly UTF-8.
   DrawBox(run.Console, state.WinLeft - 1, state.WinTop - 1, state.WinWidth + 2, rows + 2, 2, kKeyHelp,
-          state.TagfileName);
+          state.TagfileName, DecideTextCharset(state.TagfileName, CharsetRuleOf(run)));
 }
 
 void DrawRows(Run& run, const BrowserState& state) {
@@ -70,12 +71,11 @@ void DrawRows(Run& run, const BrowserState& state) {
   for (int i = std::max(state.TopIndex, 1); i <= last; ++i) {
     MoveCursor(console, state.ListLeft, state.ListTop + i - state.TopIndex);
     if (i == state.Current) SetColor(run, kColorMarker);
-    const std::string_view tagline =
-        (*state.List)[i - 1].View().substr(0, static_cast<std::size_t>(std::max(state.RowWidth, 0)));
-    // Glyph for glyph: a lone LF, a BEL or a backspace in a tagline is shown,
-    // never acted on, so every row covers exactly RowWidth cells.
-    WriteGlyphs(console, tagline);
-    WriteBlanks(console, state.RowWidth - static_cast<int>(tagline.size()));
+    // Character for character, in as many whole characters as fit: nothing in
+    // a tagline is acted on, so every row covers exactly RowWidth cells.
+    const int cells =
+        WriteCharacters(console, (*state.List)[i - 1].View(), state.ListCharset, std::max(state.RowWidth, 0));
+    WriteBlanks(console, state.RowWidth - cells);
     if (i == state.Current) SetColor(run, kColorText);
   }
 }

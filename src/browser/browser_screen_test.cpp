@@ -101,6 +101,39 @@ TEST_F(BrowserScreenTest, ATaglineOf70FillsItsRowExactly) {
   EXPECT_EQ(RowPicture(Shown(), 4), ListRow("short"));
 }
 
+// What a row of the model shows, a character a cell: the right half of a
+// two-cell character as '>', U+FFFD as '!'.
+std::u32string RowCharacters(const Screen& screen, int row, int from, int to) {
+  std::u32string shown;
+  for (int col = from; col <= to; ++col) {
+    const char32_t c = screen.At(col, row).Char;
+    shown += c == Cell::kWideRight ? U'>' : c == U'\uFFFD' ? U'!' : c;
+  }
+  return shown;
+}
+
+TEST_F(BrowserScreenTest, AUtf8TagfileShowsCharactersInCells) {
+  // Accents, a dash, curly quotes, a wide character, a bidi override and a
+  // zero-width space; a second line of 70 wide characters.
+  std::string wide_line;
+  for (int i = 0; i < 70; ++i) wide_line += "\xE4\xB8\xAD";  // 中
+  WriteBytes("tagfile.txt",
+             "Gr\xC3\xBC\xC3\x9F"
+             "e \xE2\x80\x94 \xE2\x80\x9Cna\xC3\xAFve\xE2\x80\x9D "
+             "\xE4\xB8\xAD\xE2\x80\xAEx\xE2\x80\x8B!\r\n" +
+                 wide_line + "\r\n");
+  BrowserState state;
+  Browse(state, "tagfile.txt");
+  EXPECT_EQ(state.ListCharset, Charset::Utf8);
+  EXPECT_EQ(RowCharacters(Shown(), 3, 6, 27), U"Grüße — “naïve” 中>!x!!");
+  EXPECT_EQ(RowCharacters(Shown(), 3, 28, 75), std::u32string(48, U' '));
+  // 70 characters of two cells: the first 35 fill the row's 70 cells exactly.
+  std::u32string wide_row;
+  for (int i = 0; i < 35; ++i) wide_row += U"中>";
+  EXPECT_EQ(RowCharacters(Shown(), 4, 6, 75), wide_row);
+  EXPECT_EQ(RowPicture(Shown(), 4, 76, 76), "H");
+}
+
 TEST_F(BrowserScreenTest, AColourNumberKeepsItsLowByte) {
   const std::pair<const char*, int> cases[] = {
       {"48", 48}, {"255", 255}, {"256", 0}, {"300", 44}, {"-1", 255}, {"$4E", 78}, {"blue", 0}, {"", 0},

@@ -51,7 +51,8 @@ std::uint8_t InputBox(Run& run, BrowserState& state, InputText& buffer, bool f10
 
 void SearchDialog(Run& run, BrowserState& state) {
   if (InputBox(run, state, state.SearchInput, false, "CR-accept  ESC-abord") != kEndedByCr) return;
-  state.SearchText = UpperGerman(state.SearchInput.View());
+  // Typed in the tagfile's typing set; compared folded, so in either set.
+  state.SearchText = std::string_view(FoldCase(state.SearchInput.View(), state.TypingCharset));
   // From 0, the first step looks at tagline 1, so a hit there is found too.
   const int marked = state.Current;
   state.Current = 0;
@@ -66,7 +67,7 @@ bool SearchStep(BrowserState& state, int step) {
   // find() would report the empty text at position 0 of every tagline.
   if (wanted.empty()) return false;
   for (int i = state.Current + step; i >= 1 && i <= state.Count; i += step) {
-    if (UpperGerman((*state.List)[i - 1].View()).View().find(wanted) != std::string_view::npos) {
+    if (FoldCase((*state.List)[i - 1].View(), state.ListCharset).find(wanted) != std::string::npos) {
       state.Current = i;
       return true;
     }

@@ -182,7 +182,7 @@ TEST_F(DialogsTest, EscKeepsMarkAndSearchTextAndTheNextSearchOffersTheTypedText)
   backend_.Press(kEscKey);
   SearchDialog(run_, state_);
   EXPECT_EQ(state_.Current, 4);
-  EXPECT_EQ(state_.SearchText.View(), "LOVE");
+  EXPECT_EQ(state_.SearchText.View(), "love");  // kept folded
   EXPECT_EQ(state_.SearchInput.View(), "xyzlove");
 
   backend_.Press(kEscKey);
@@ -418,7 +418,7 @@ TEST_F(DialogsTest, APastedLongSearchIsCutTo70) {
   Load(kSearchList);
   Search(std::string(300, 'x'));
   EXPECT_EQ(state_.SearchInput.size(), 70u);
-  EXPECT_EQ(state_.SearchText.View(), std::string(70, 'X'));
+  EXPECT_EQ(state_.SearchText.View(), std::string(70, 'x'));
   EXPECT_EQ(state_.Current, 1);
 }
 

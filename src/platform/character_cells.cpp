@@ -5,6 +5,8 @@
 
 #include <array>
 
+#include "platform/user_locale.h"
+
 namespace {
 
 // The explicit embeddings, overrides and isolates, and the marks: each could
@@ -13,18 +15,6 @@ namespace {
 constexpr std::array<char32_t, 13> kBidiControls = {0x061C, 0x200E, 0x200F, 0x202A, 0x202B, 0x202C, 0x202D,
                                                     0x202E, 0x2066, 0x2067, 0x2068, 0x2069, 0xFEFF};
 
-// Unicode's widths, whatever the user's locale: the C.UTF-8 locale has them.
-// Made once and never changed; nothing else in the program uses it.
-locale_t WidthLocale() {
-  static const locale_t kLocale = [] {
-    locale_t made = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-    if (made == static_cast<locale_t>(nullptr))
-      made = newlocale(LC_CTYPE_MASK, "C.utf8", static_cast<locale_t>(nullptr));
-    return made;
-  }();
-  return kLocale;
-}
-
 }  // namespace
 
 int CharacterCells(char32_t code_point) {
@@ -32,7 +22,8 @@ int CharacterCells(char32_t code_point) {
   if (code_point < 0xA0) return 0;  // C0, DEL, C1
   for (const char32_t control : kBidiControls)
     if (code_point == control) return 0;
-  const locale_t locale = WidthLocale();
+  // Unicode's widths, whatever the user's locale.
+  const locale_t locale = UnicodeLocale();
   if (locale == static_cast<locale_t>(nullptr)) return 1;  // no Unicode table at all: one cell each
   const locale_t previous = uselocale(locale);
   const int cells = wcwidth(static_cast<wchar_t>(code_point));

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/charset_text.h"
+
 namespace {
 
 struct BoxChars {
@@ -26,26 +28,33 @@ void WriteRun(Console& console, char piece, int count) {
 // the cursor stood (over the top border, or on a list row), so the cells left
 // of column 1 are dropped instead and the rest stays in its own border row.
 //
-// The text may come from a file name: written as glyphs, a control byte in it
-// cannot move the cursor. A file name may be longer than the screen is wide;
-// its cells right of column 80 are dropped too, so it cannot run on over the
-// rows below.
-void WriteBorderText(Console& console, int x, int y, int width, std::string_view text) {
-  const int length = static_cast<int>(text.size());
+// The text may come from a file name: written character for character, a
+// control in it cannot move the cursor. Its length is in cells. A file name
+// may be longer than the screen is wide; its cells right of column 80 are
+// dropped too, so it cannot run on over the rows below.
+void WriteBorderText(Console& console, int x, int y, int width, std::string_view text, Charset set) {
+  const int length = TextCells(console, text, set);
   const int start = x + (width - length - 2) / 2;
   const int dropped = start < 1 ? 1 - start : 0;
   MoveCursor(console, start + dropped, y);
   if (dropped < 1) WriteText(console, " ");
-  const std::string_view shown = text.substr(static_cast<std::size_t>(std::clamp(dropped - 1, 0, length)));
-  const int room = Screen::kColumns - CursorColumn(console) + 1;
-  WriteGlyphs(console, shown.substr(0, static_cast<std::size_t>(std::max(room, 0))));
+  // The characters left of column 1 go; half of a two-cell one there is a blank.
+  std::size_t from = 0;
+  int skipped = 0;
+  while (from < text.size() && skipped < dropped - 1) {
+    skipped += CharacterCellsAt(console, text, from, set);
+    from += CharacterAt(text, from, set).Length;
+  }
+  if (skipped > dropped - 1 && dropped > 1) WriteText(console, " ");
+  const int room = std::max(Screen::kColumns - CursorColumn(console) + 1, 0);
+  WriteCharacters(console, text.substr(from), set, room);
   if (dropped < length + 2) WriteText(console, " ");
 }
 
 }  // namespace
 
 void DrawBox(Console& console, int x, int y, int width, int height, int style, std::string_view top_text,
-             std::string_view bottom_text) {
+             std::string_view bottom_text, Charset text_set) {
   const BoxChars& chars = style == 2 ? kDoubleLine : kSingleLine;
   const int saved_column = CursorColumn(console);
   const int saved_row = CursorRow(console);
@@ -69,7 +78,7 @@ void DrawBox(Console& console, int x, int y, int width, int height, int style, s
     MoveCursor(console, x, y + i);
     WritePiece(console, chars.Vertical);
   }
-  if (!top_text.empty()) WriteBorderText(console, x, y, width, top_text);
-  if (!bottom_text.empty()) WriteBorderText(console, x, bottom, width, bottom_text);
+  if (!top_text.empty()) WriteBorderText(console, x, y, width, top_text, text_set);
+  if (!bottom_text.empty()) WriteBorderText(console, x, bottom, width, bottom_text, text_set);
   MoveCursor(console, saved_column, saved_row);
 }

@@ -6,11 +6,11 @@
 #include <optional>
 #include <utility>
 
-namespace {
+#include "base/utf8.h"
+#include "platform/charset_text.h"
+#include "platform/letter_case.h"
 
-// The lower-case umlauts and, at the same positions, their upper-case forms.
-constexpr std::array<std::uint8_t, 3> kLowerUmlauts = {132, 148, 129};
-constexpr std::array<std::uint8_t, 3> kUpperUmlauts = {142, 153, 154};
+namespace {
 
 std::optional<std::uint32_t> DigitValue(char c, std::uint32_t base) {
   if (c >= '0' && c <= '9') return static_cast<std::uint32_t>(c - '0');
@@ -35,20 +35,15 @@ std::optional<std::uint64_t> ReadDigits(std::string_view digits, std::uint32_t b
 
 }  // namespace
 
-std::uint8_t UpCaseGerman(std::uint8_t ch) {
-  if (ch >= 'a' && ch <= 'z') return static_cast<std::uint8_t>(ch - 32);
-  for (std::size_t i = 0; i < kLowerUmlauts.size(); ++i) {
-    if (ch == kLowerUmlauts[i]) return kUpperUmlauts[i];
+std::string FoldCase(std::string_view text, Charset set) {
+  std::string folded;
+  folded.reserve(text.size() * 2);
+  for (std::size_t pos = 0; pos < text.size();) {
+    const TextCharacter character = CharacterAt(text, pos, set);
+    AppendUtf8(folded, LowerCaseLetter(character.CodePoint));
+    pos += character.Length;
   }
-  return ch;
-}
-
-ShortString<255> UpperGerman(std::string_view text) {
-  ShortString<255> result(text);
-  for (std::size_t i = 0; i < result.size(); ++i) {
-    result[i] = static_cast<char>(UpCaseGerman(result.Byte(i)));
-  }
-  return result;
+  return folded;
 }
 
 ShortString<255> CenterText(std::string_view text, int width) {

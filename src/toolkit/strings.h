@@ -5,15 +5,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
+#include "base/charset.h"
 #include "base/short_string.h"
 
-// Upper-cases a..z and the umlauts ä ö ü (132, 148, 129 -> 142, 153, 154);
-// every other byte, the sharp s and other accented letters included, stays.
-std::uint8_t UpCaseGerman(std::uint8_t ch);
-// Each byte through UpCaseGerman; the length stays.
-ShortString<255> UpperGerman(std::string_view text);
+// The text in UTF-8 with every letter in lower case, whatever its set: two
+// texts fold alike when they differ only in the case of their letters.
+std::string FoldCase(std::string_view text, Charset set);
 // The text centred in `width` cells, the odd blank going to the right; a text
 // that does not fit keeps its first `width` characters.
 ShortString<255> CenterText(std::string_view text, int width);

@@ -2,37 +2,35 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
 
 namespace {
 
-std::string Bytes(std::initializer_list<int> codes) {
-  std::string s;
-  for (int c : codes) s.push_back(static_cast<char>(c));
-  return s;
-}
-
-TEST(UpCaseGerman, LettersAndUmlautsOnly) {
+TEST(FoldCase, EveryLetterOfBothSetsTheSameInEveryLocale) {
   struct Case {
-    int In, Out;
+    std::string Text;
+    Charset Set;
+    std::string Folded;  // UTF-8
   };
   const Case cases[] = {
-      {'a', 'A'}, {'z', 'Z'}, {'m', 'M'}, {'A', 'A'}, {'`', '`'},
-      {'{', '{'}, {'5', '5'}, {132, 142}, {148, 153}, {129, 154},  // ä ö ü
-      {142, 142}, {153, 153}, {154, 154},                          // Ä Ö Ü stay
-      {225, 225},                                                  // sharp s stays
-      {130, 130}, {133, 133}, {160, 160},                          // other accented letters stay
-      {196, 196}, {0, 0},     {255, 255},
+      {"Love LOVE love", Charset::Cp437, "love love love"},
+      {"\x8E\x84\x99\x94\x9A\x81", Charset::Cp437, "\xC3\xA4\xC3\xA4\xC3\xB6\xC3\xB6\xC3\xBC\xC3\xBC"},  // ÄäÖöÜü
+      {"\x90\x82\xA5\xA4\x80\x87", Charset::Cp437, "\xC3\xA9\xC3\xA9\xC3\xB1\xC3\xB1\xC3\xA7\xC3\xA7"},  // ÉéÑñÇç
+      {"\xE1", Charset::Cp437, "\xC3\x9F"},  // sharp s has no capital here
+      {"\xC3\x84\xC3\x98\xC3\x89\xCE\xA3\xD0\x96", Charset::Utf8,
+       "\xC3\xA4\xC3\xB8\xC3\xA9\xCF\x83\xD0\xB6"},  // Ä Ø É Σ Ж
+      {"Sm\xC3\x98RRE", Charset::Utf8, "sm\xC3\xB8rre"},
+      {"\x01 1 \xE2\x80\x94", Charset::Utf8, "\x01 1 \xE2\x80\x94"},  // no letters: unchanged
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(UpCaseGerman(static_cast<std::uint8_t>(c.In)), c.Out) << "input " << c.In;
+  const char* before = std::setlocale(LC_CTYPE, nullptr);
+  const std::string saved = before != nullptr ? before : "C";
+  for (const char* locale : {"C", "C.UTF-8"}) {
+    std::setlocale(LC_CTYPE, locale);
+    for (const Case& c : cases)
+      EXPECT_EQ(FoldCase(c.Text, c.Set), c.Folded) << locale << " " << testing::PrintToString(c.Text);
   }
-}
-
-TEST(UpperGerman, KeepsLengthAndEveryOtherByte) {
-  EXPECT_EQ(UpperGerman(Bytes({'g', 'r', 129, 225, 'e', ' ', 148, '1', 0})).View(),
-            Bytes({'G', 'R', 154, 225, 'E', ' ', 153, '1', 0}));
-  EXPECT_EQ(UpperGerman("").View(), "");
+  std::setlocale(LC_CTYPE, saved.c_str());
 }
 
 TEST(CenterText, Cases) {
