@@ -2,6 +2,7 @@
 // editor's rules, and the screen outside the field never changing.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,10 +31,20 @@ struct EditorModel {
 
   int Length() const { return static_cast<int>(Text.size()); }
 
+  // The CP437 byte a typed character becomes: a control stays itself; a
+  // character CP437 lacks, and a glyph that would be stored as a line end or
+  // an end of text, is not typed.
+  static std::optional<char> Cp437Typed(char32_t ch) {
+    if (ch < 0x20) return static_cast<char>(ch);
+    const std::optional<std::uint8_t> byte = Cp437FromUnicode(ch);
+    if (!byte || *byte == '\n' || *byte == '\r' || *byte == 26) return std::nullopt;
+    return static_cast<char>(*byte);
+  }
+
   static int Clamp(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
 
   void Key(KeyPair key) {
-    EndKey = key.KeyChar;
+    EndKey = static_cast<std::uint8_t>(key.KeyChar);
     if (key.KeyChar == 0) {
       switch (key.KeyScan) {
         case Scan::Home:
@@ -68,8 +79,8 @@ struct EditorModel {
       Cancelled = true;
     } else if (key.KeyChar == 10 || key.KeyChar == 26) {
       // not typed: in a tagfile they would end the line or the text
-    } else {
-      const char c = static_cast<char>(key.KeyChar);
+    } else if (const std::optional<char> typed = Cp437Typed(key.KeyChar)) {
+      const char c = *typed;
       if (Insert && Length() < MaxLen) {
         Text.insert(static_cast<std::size_t>(Cursor - 1), 1, c);
       } else if (Length() >= Cursor) {
@@ -133,6 +144,7 @@ KeyPair TakeKey(FuzzBytes& in) {
   const std::uint8_t kind = in.Byte();
   const std::uint8_t value = in.Byte();
   if (kind % 4 == 0) return KeyPair{0, kScans[value % sizeof kScans]};
+  if (kind % 4 == 1) return KeyPair{Cp437Glyph(value), 0};  // the PC's pictures, as a paste brings them
   return KeyPair{value, 0};
 }
 
@@ -171,7 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Screen before = console.Screen;
   for (int i = 0; i < model.Width; ++i) model.Field.push_back(before.At(column + i, row));
 
-  const std::uint8_t end_key = EditLine(console, text, width, max_len, f10_ends);
+  const std::uint8_t end_key = EditLine(console, text, Charset::Cp437, width, max_len, f10_ends);
 
   model.Redraw();
   const std::vector<Screen>& frames = backend.Frames();

@@ -5,8 +5,10 @@
 #include <cstdint>
 
 // (character, 0) for an ordinary key, (0, scan code) for an extended key.
+// The character is the one typed, as a Unicode code point; which bytes it
+// becomes depends on the text it is typed into.
 struct KeyPair {
-  std::uint8_t KeyChar = 0;
+  char32_t KeyChar = 0;
   std::uint8_t KeyScan = 0;
   friend bool operator==(const KeyPair&, const KeyPair&) = default;
 };

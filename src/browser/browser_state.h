@@ -46,7 +46,7 @@ struct BrowserState {
   bool Accepted = false;
   bool Aborted = false;
   bool TakeTyped = false;
-  std::uint8_t KeyChar = 0;
+  char32_t KeyChar = 0;
   std::uint8_t KeyScan = 0;
   std::uint8_t SavedAttr = 7;
   std::uint16_t SavedCursor = 0;

@@ -1,5 +1,7 @@
 #include "browser/dialogs.h"
 
+#include <algorithm>
+
 #include "browser/browser_screen.h"
 #include "browser/message_line.h"
 #include "browser/tagline_list.h"
@@ -43,7 +45,7 @@ std::uint8_t InputBox(Run& run, BrowserState& state, InputText& buffer, bool f10
     under = SaveScreen(console);
     draw_box();
   });
-  const std::uint8_t end_key = EditLine(console, buffer, state.WinWidth, kMaxInputLength, f10_allowed);
+  const std::uint8_t end_key = EditLine(console, buffer, state.TypingCharset, state.WinWidth, kMaxInputLength, f10_allowed);
   RestoreScreen(console, under);
   DrawFrame(run, state);
   return end_key;
@@ -88,5 +90,10 @@ void NewTaglineDialog(Run& run, BrowserState& state, std::string_view tagfile_pa
   state.Current = state.Count;
   (*state.List)[state.Current - 1] = state.NewLine;  // the slot keeps the first 70 characters
   StoreTagfile(state, tagfile_path, run.Console.Backend);
+  // A plain ASCII list reads alike in both sets; with the first character
+  // beyond ASCII typed into it, it is in the set that character was typed in.
+  if (std::any_of(state.NewLine.View().begin(), state.NewLine.View().end(),
+                  [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+    state.ListCharset = state.TypingCharset;
   state.Accepted = true;
 }

@@ -13,6 +13,7 @@
 #include "browser/tagline_list.h"
 #include "config/config_table.h"
 #include "config/settings.h"
+#include "platform/charset_text.h"
 #include "platform/cp437.h"
 #include "support/child_process.h"
 #include "support/scratch_folder.h"
@@ -102,56 +103,68 @@ const std::vector<std::string> kSearchList = {
     "K\x84se und Sch\x94nes",  // 6  Käse und Schönes
     "GR\x9a\xe1"
     "E",        // 7  GRÜßE
-    "gr\x81n",  // 8  grün
+    "gr\x81n",          // 8  grün
+    "\x82lan vital",    // 9  élan vital
 };
 
-TEST_F(DialogsTest, SearchFindsEveryHitRegardlessOfCaseAndRightLeftWalkThem) {
+// Typed as a UTF-8 keyboard sends it; the list in either set, the typing in
+// either set: every pairing finds the same taglines.
+TEST_F(DialogsTest, SearchFindsEveryHitRegardlessOfCaseAndSetAndRightLeftWalkThem) {
   struct Case {
-    std::string Typed;
+    std::string Typed;      // UTF-8
     std::vector<int> Hits;  // in list order
   };
   const Case cases[] = {
       {"love", {2, 4, 5}}, {"LOVE", {2, 4, 5}},
       {"lOvE", {2, 4, 5}}, {"nothing", {1}},  // the first tagline is searched too
-      {"k\x84se", {6}},                       // käse
-      {"K\x8eSE", {6}},                       // KÄSE finds Käse
-      {"sch\x99n", {6}},                      // schÖn finds Schön
-      {"\x81", {7, 8}},                       // ü finds Ü and ü
-      {"\x9a", {7, 8}},                       // Ü likewise
-      {"\xe1", {7}},                          // the sharp s has no upper case: only itself
+      {"käse", {6}},       {"KÄSE", {6}},     // KÄSE finds Käse
+      {"schÖn", {6}},                         // schÖn finds Schön
+      {"ü", {7, 8}},       {"Ü", {7, 8}},     // ü finds Ü and ü, and Ü likewise
+      {"ß", {7}},                             // the sharp s has no upper case here: only itself
+      {"ÉLAN", {9}},                          // É finds é
       {"xyz", {}},         {"", {}},          // the empty text occurs in no tagline
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE("search for \"" + c.Typed + "\"");
-    Load(kSearchList);
-    state_.SearchInput.Clear();  // each case as a fresh level
-    state_.Current = 3;
-    const std::size_t first_key = backend_.Frames().size() + c.Typed.size() + 1;
-    Search(c.Typed);
-    EXPECT_EQ(state_.SearchInput.View(), c.Typed);
-    // No hit: the marker stays, and "No match" stands over it until a key.
-    EXPECT_EQ(state_.Current, c.Hits.empty() ? 3 : c.Hits.front());
-    EXPECT_EQ(backend_.Frames().size(), first_key + (c.Hits.empty() ? 1 : 0));
-    if (c.Hits.empty()) {
-      EXPECT_EQ(RowPicture(Shown(first_key), 5, 6, 75), CenterText("No match", 70).Str());
+  for (const Charset list_set : {Charset::Cp437, Charset::Utf8}) {
+    for (const Charset typing_set : {Charset::Cp437, Charset::Utf8}) {
+      std::vector<std::string> list;
+      for (const std::string& tagline : kSearchList) list.push_back(ConvertText(tagline, Charset::Cp437, list_set));
+      for (const Case& c : cases) {
+        SCOPED_TRACE("search for \"" + c.Typed + "\" in a " + (list_set == Charset::Utf8 ? "UTF-8" : "CP437") +
+                     " list, typed in " + (typing_set == Charset::Utf8 ? "UTF-8" : "CP437"));
+        Load(list);
+        state_.ListCharset = list_set;
+        state_.TypingCharset = typing_set;
+        state_.SearchInput.Clear();  // each case as a fresh level
+        state_.Current = 3;
+        const std::size_t keys = CharacterCount(c.Typed, Charset::Utf8);
+        const std::size_t first_key = backend_.Frames().size() + keys + 1;
+        Search(c.Typed);
+        EXPECT_EQ(state_.SearchInput.View(), ConvertText(c.Typed, Charset::Utf8, typing_set));
+        // No hit: the marker stays, and "No match" stands over it until a key.
+        EXPECT_EQ(state_.Current, c.Hits.empty() ? 3 : c.Hits.front());
+        EXPECT_EQ(backend_.Frames().size(), first_key + (c.Hits.empty() ? 1 : 0));
+        if (c.Hits.empty()) {
+          EXPECT_EQ(RowPicture(Shown(first_key), 5, 6, 75), CenterText("No match", 70).Str());
+        }
+        for (std::size_t i = 1; i < c.Hits.size(); ++i) {
+          EXPECT_TRUE(SearchStep(state_, +1));
+          EXPECT_EQ(state_.Current, c.Hits[i]);
+        }
+        const int last = state_.Current;
+        EXPECT_FALSE(SearchStep(state_, +1));
+        EXPECT_EQ(state_.Current, last);
+        // Walking back from the last tagline.
+        state_.Current = state_.Count;
+        for (auto hit = c.Hits.rbegin(); hit != c.Hits.rend(); ++hit) {
+          if (*hit == state_.Count) continue;
+          EXPECT_TRUE(SearchStep(state_, -1));
+          EXPECT_EQ(state_.Current, *hit);
+        }
+        const int first = state_.Current;
+        EXPECT_FALSE(SearchStep(state_, -1));
+        EXPECT_EQ(state_.Current, first);
+      }
     }
-    for (std::size_t i = 1; i < c.Hits.size(); ++i) {
-      EXPECT_TRUE(SearchStep(state_, +1));
-      EXPECT_EQ(state_.Current, c.Hits[i]);
-    }
-    const int last = state_.Current;
-    EXPECT_FALSE(SearchStep(state_, +1));
-    EXPECT_EQ(state_.Current, last);
-    // Walking back from the last tagline.
-    state_.Current = state_.Count;
-    for (auto hit = c.Hits.rbegin(); hit != c.Hits.rend(); ++hit) {
-      if (*hit == state_.Count) continue;
-      EXPECT_TRUE(SearchStep(state_, -1));
-      EXPECT_EQ(state_.Current, *hit);
-    }
-    const int first = state_.Current;
-    EXPECT_FALSE(SearchStep(state_, -1));
-    EXPECT_EQ(state_.Current, first);
   }
 }
 
@@ -206,7 +219,7 @@ TEST_F(DialogsTest, NewTaglineEscKeepsEverythingAndTheNextDialogOffersTheTypedTe
   EXPECT_EQ(state_.NewLine.View(), "my new line");
   EXPECT_FALSE(state_.TakeTyped);
   EXPECT_FALSE(state_.Accepted);
-  EXPECT_EQ(state_.Count, 8);
+  EXPECT_EQ(state_.Count, static_cast<int>(kSearchList.size()));
   EXPECT_EQ(state_.Current, 2);
 
   const std::size_t first_key = backend_.Frames().size();
@@ -233,9 +246,7 @@ TEST_F(DialogsTest, F10AddsTheNewLineToTheTagfileAsItIsOnDisk) {
   const Case cases[] = {
       {"text", kLoadedList, "a new one", kKept + "a new one\r\n"},
       {"empty field", kLoadedList, "", kKept + "\r\n"},
-      {"umlauts", kLoadedList,
-       "Gr\x81\xe1"
-       "e",
+      {"umlauts, typed in UTF-8 and stored in CP437", kLoadedList, "Grüße",
        kKept + "Gr\x81\xe1"
                "e\r\n"},
       {"first tagline of an empty list", {}, "only", "only\r\n"},
@@ -252,7 +263,7 @@ TEST_F(DialogsTest, F10AddsTheNewLineToTheTagfileAsItIsOnDisk) {
     EXPECT_EQ(ReadBytes("tagfile.txt"), c.FileAfter);
     EXPECT_EQ(state_.Count, static_cast<int>(c.List.size()) + 1);
     EXPECT_EQ(state_.Current, state_.Count);
-    EXPECT_EQ((*state_.List)[state_.Count - 1].View(), c.Typed);
+    EXPECT_EQ((*state_.List)[state_.Count - 1].View(), ConvertText(c.Typed, Charset::Utf8, Charset::Cp437));
     EXPECT_TRUE(state_.Accepted);
     EXPECT_FALSE(state_.TakeTyped);
   }

@@ -3,11 +3,20 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/utf8.h"
 #include "platform/terminal_keys.h"
 
 namespace {
 
 constexpr std::uint8_t kEsc = 0x1B;
+
+// The length of the UTF-8 character a byte starts; 0 for a byte that starts none.
+std::uint8_t Utf8LengthOf(std::uint8_t lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
 
 // No key of any terminal is longer; a longer sequence is read to its end and
 // dropped, so a flood of parameter bytes costs no memory.
@@ -32,7 +41,8 @@ void KeyDecoder::Reset() {
   state_ = State::Ground;
   sequence_.clear();
   too_long_ = false;
-  shift_state_ = std::mbstate_t{};
+  character_length_ = 0;
+  character_needs_ = 0;
 }
 
 std::optional<KeyPair> KeyDecoder::Feed(std::uint8_t byte) {
@@ -80,20 +90,28 @@ std::optional<KeyPair> KeyDecoder::FeedGround(std::uint8_t byte) {
   return FeedCharacter(byte, false);
 }
 
+// UTF-8 in every locale: a terminal sends what its user types in UTF-8 or in
+// a set kelmo cannot know, and a guess could type the wrong letter.
 std::optional<KeyPair> KeyDecoder::FeedCharacter(std::uint8_t byte, bool alt) {
-  const bool first_byte = std::mbsinit(&shift_state_) != 0;
-  const char c = static_cast<char>(byte);
-  wchar_t ch = 0;
-  const std::size_t got = std::mbrtowc(&ch, &c, 1, &shift_state_);
-  if (got == static_cast<std::size_t>(-2)) return std::nullopt;  // the character goes on
-  Reset();
-  if (got == static_cast<std::size_t>(-1)) {
-    // Not a character of the locale. A broken one ends here, and the byte
-    // that broke it (an ESC, a letter) is read afresh.
-    return first_byte ? std::nullopt : Feed(byte);
+  if (character_length_ == 0) {
+    character_needs_ = Utf8LengthOf(byte);
+    if (character_needs_ == 0) {
+      Reset();  // a byte that starts no character (Latin-1, a stray continuation) is dropped
+      return std::nullopt;
+    }
+  } else if ((byte & 0xC0) != 0x80) {
+    // A character broken off: its bytes are dropped, and the byte that broke
+    // it (an ESC, a letter) is read afresh.
+    Reset();
+    return Feed(byte);
   }
-  if (alt) return std::nullopt;  // Alt and a character: no key of the PC keyboard here
-  return TypedKeyPair(static_cast<wint_t>(ch));
+  character_[character_length_++] = static_cast<char>(byte);
+  if (character_length_ < character_needs_) return std::nullopt;  // the character goes on
+  const Utf8Decoded decoded = DecodeUtf8(std::string_view(character_.data(), character_length_), 0);
+  Reset();
+  // An overlong form, a surrogate or a value past U+10FFFF is dropped whole.
+  if (!decoded.Valid || alt) return std::nullopt;  // Alt and a character: no key of the PC keyboard here
+  return TypedKeyPair(decoded.CodePoint);
 }
 
 std::optional<KeyPair> KeyDecoder::FeedSequence(std::uint8_t byte) {

@@ -1,7 +1,9 @@
 // The bytes a terminal sends, turned into PC key pairs one key at a time.
 //
 // A key is one of:
-//   - a typed character, in the locale's multibyte encoding;
+//   - a typed character in UTF-8, whatever the locale: bytes that are no
+//     UTF-8 are dropped whole, and the byte that broke a character off is
+//     read afresh;
 //   - a whole control sequence: ESC [ parameters intermediates final (CSI),
 //     ESC O parameters final (SS3), or the Linux console's ESC [ [ letter;
 //   - ESC followed by one character (the Alt key);
@@ -11,8 +13,8 @@
 // ends the list and letters that are typed.
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <cwchar>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,12 +43,12 @@ class KeyDecoder {
  private:
   enum class State {
     Ground,         // between keys
-    Character,      // inside a multibyte character
+    Character,      // inside a UTF-8 character
     Escape,         // ESC read
     Csi,            // ESC [ and parameters or intermediates
     LinuxFunction,  // ESC [ [
     Ss3,            // ESC O and parameters
-    AltCharacter,   // ESC and the first bytes of a multibyte character
+    AltCharacter,   // ESC and the first bytes of a UTF-8 character
   };
 
   std::optional<KeyPair> FeedGround(std::uint8_t byte);
@@ -59,5 +61,7 @@ class KeyDecoder {
   State state_ = State::Ground;
   std::string sequence_;   // the escape sequence so far, ESC included
   bool too_long_ = false;  // longer than any binding: matches none
-  std::mbstate_t shift_state_{};
+  std::array<char, 4> character_{};  // the bytes of the UTF-8 character so far
+  std::uint8_t character_length_ = 0;
+  std::uint8_t character_needs_ = 0;  // its length, from its first byte
 };

@@ -13,7 +13,8 @@ namespace {
 constexpr KeyPair kUp{0, 72};
 constexpr KeyPair kF1{0, 59};
 
-// Typed characters are read in the locale's encoding: these tests type UTF-8.
+// Typed characters are read as UTF-8 whatever the locale; the tests run in
+// a UTF-8 one unless they say otherwise.
 class KeyDecoderTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -101,17 +102,35 @@ TEST_F(KeyDecoderTest, CutShortSequences) {
   EXPECT_EQ(Keys("\033O\033"), (KeyList{kEscKey}));
 }
 
-TEST_F(KeyDecoderTest, TypedCharacters) {
-  EXPECT_EQ(Keys("a\xc3\xa4\xe2\x95\x90\r\x7f\x03"),
-            ((KeyList{{'a', 0}, {132, 0}, {205, 0}, {13, 0}, {8, 0}, {3, 0}})));
-  // A character CP437 lacks is no key; a broken one gives way to what follows.
-  EXPECT_EQ(Keys("\xe2\x82\xac"
-                 "b"),
-            (KeyList{{'b', 0}}));
-  EXPECT_EQ(Keys("\xc3"
-                 "b\xc3\xc3\xbc"),
-            ((KeyList{{'b', 0}, {129, 0}})));
-  EXPECT_EQ(Keys("\xc3\033[A"), (KeyList{kUp}));
+TEST_F(KeyDecoderTest, TypedCharactersAreUtf8InEveryLocale) {
+  for (const char* locale : {"C.UTF-8", "C"}) {
+    SCOPED_TRACE(locale);
+    ASSERT_NE(std::setlocale(LC_CTYPE, locale), nullptr);
+    EXPECT_EQ(Keys("a\xc3\xa4\xe2\x95\x90\xe2\x82\xac\xf0\x9f\x98\x80\r\x7f\x03"),
+              ((KeyList{{'a', 0}, {U'ä', 0}, {U'═', 0}, {U'€', 0}, {U'😀', 0}, {13, 0}, {8, 0}, {3, 0}})));
+    // What is no UTF-8 is dropped whole, and the byte that broke a character
+    // off is read afresh: x, Latin-1 ä, b, c leaves xbc.
+    const struct {
+      std::string Bytes;
+      KeyList Expected;
+    } cases[] = {
+        {"x\xe4"
+         "bc",
+         {{'x', 0}, {'b', 0}, {'c', 0}}},
+        {"\xc3"
+         "b\xc3\xc3\xbc",
+         {{'b', 0}, {U'ü', 0}}},
+        {"\xc3\033[A", {kUp}},
+        {"\xbf\x80z", {{'z', 0}}},                      // stray continuation bytes
+        {"\xe0\x80\x80z", {{'z', 0}}},                  // an overlong form
+        {"\xed\xa0\x80z", {{'z', 0}}},                  // a surrogate
+        {"\xf4\x90\x80\x80z", {{'z', 0}}},              // past U+10FFFF
+        {"\xf0\x9f\x98"
+         "z",
+         {{'z', 0}}},  // cut short
+    };
+    for (const auto& c : cases) EXPECT_EQ(Keys(c.Bytes), c.Expected) << c.Bytes;
+  }
 }
 
 TEST_F(KeyDecoderTest, FirstBindingOfASequenceCounts) {

@@ -5,7 +5,6 @@
 #include <array>
 #include <string_view>
 
-#include "platform/cp437.h"
 
 namespace {
 
@@ -118,16 +117,11 @@ std::vector<KeyBinding> CommonKeyBindings() {
   return bindings;
 }
 
-std::optional<KeyPair> TypedKeyPair(wint_t ch) {
+std::optional<KeyPair> TypedKeyPair(char32_t ch) {
   if (ch == '\r' || ch == '\n') return KeyPair{13, 0};
   if (ch == 127 || ch == 8) return KeyPair{8, 0};
   if (ch == 0) return KeyPair{0, 3};  // Ctrl-@, as the PC reports it
-  if (ch < 32) return KeyPair{static_cast<std::uint8_t>(ch), 0};
-  if (auto byte = Cp437FromUnicode(static_cast<char32_t>(ch))) {
-    // The glyphs of bytes 8, 13 and 27 (◘ ♪ ←) would arrive as Backspace,
-    // CR and ESC: a pasted arrow must not end a dialog or abort the list.
-    if (*byte == 8 || *byte == 13 || *byte == 27) return std::nullopt;
-    return KeyPair{*byte, 0};
-  }
-  return std::nullopt;  // CP437 has no such character: it cannot be typed
+  if (ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return std::nullopt;
+  // A glyph stays itself: a pasted ◘ ♪ ← is no Backspace, CR or ESC.
+  return KeyPair{ch, 0};
 }

@@ -3,7 +3,6 @@
 // terminfo entry and from the forms that terminals commonly send besides.
 #pragma once
 
-#include <cwchar>
 #include <optional>
 #include <vector>
 
@@ -17,5 +16,7 @@ std::vector<KeyBinding> TerminfoKeyBindings();
 // cursor keys in both keypad modes, Home and End in several dialects, the
 // function keys of xterm and the VT220, and the application keypad.
 std::vector<KeyBinding> CommonKeyBindings();
-// The pair of a typed character; none for one that CP437 cannot hold.
-std::optional<KeyPair> TypedKeyPair(wint_t ch);
+// The pair of a typed character: CR and LF are Enter, DEL and BS Backspace;
+// every other character is itself. None for a code point that is no
+// character (a surrogate, beyond U+10FFFF).
+std::optional<KeyPair> TypedKeyPair(char32_t ch);

@@ -36,25 +36,22 @@ TEST(TerminalKeys, TerminfoNamesEachTerminalsOwnSequences) {
   for (const KeyBinding& b : BindingsOf("vt100")) EXPECT_EQ(b.Sequence[0], '\033') << b.Sequence;
 }
 
-TEST(TerminalKeys, TypedCharactersBecomeCp437Bytes) {
+TEST(TerminalKeys, TypedCharactersAreThemselvesBesideTheEditingKeys) {
   const struct {
-    wint_t Ch;
+    char32_t Ch;
     KeyPair Pair;
   } cases[] = {
-      {L'\r', {13, 0}}, {L'\n', {13, 0}}, {127, {8, 0}},    {8, {8, 0}},      {0, {0, 3}},
-      {L'\t', {9, 0}},  {7, {7, 0}},      {27, {27, 0}},    {L'a', {97, 0}},  {L'~', {126, 0}},
-      {L'ä', {132, 0}}, {L'Ä', {142, 0}}, {L'ü', {129, 0}}, {L'ß', {225, 0}}, {L'═', {205, 0}},
+      {U'\r', {13, 0}}, {U'\n', {13, 0}}, {127, {8, 0}},       {8, {8, 0}},     {0, {0, 3}},
+      {U'\t', {9, 0}},  {7, {7, 0}},       {27, {27, 0}},       {U'a', {97, 0}}, {U'ä', {U'ä', 0}},
+      {U'€', {U'€', 0}}, {U'中', {U'中', 0}}, {U'😀', {U'😀', 0}},
+      // A pasted glyph is no Backspace, CR or ESC.
+      {U'◘', {U'◘', 0}}, {U'♪', {U'♪', 0}}, {U'←', {U'←', 0}},
   };
   for (const auto& c : cases) {
     const auto pair = TypedKeyPair(c.Ch);
-    ASSERT_TRUE(pair.has_value()) << c.Ch;
-    EXPECT_EQ(*pair, c.Pair) << c.Ch;
+    ASSERT_TRUE(pair.has_value()) << static_cast<unsigned>(c.Ch);
+    EXPECT_EQ(*pair, c.Pair) << static_cast<unsigned>(c.Ch);
   }
-  EXPECT_FALSE(TypedKeyPair(L'€').has_value());
-  // Glyphs whose bytes are the Backspace, CR and ESC keys cannot be typed.
-  EXPECT_FALSE(TypedKeyPair(L'◘').has_value());
-  EXPECT_FALSE(TypedKeyPair(L'♪').has_value());
-  EXPECT_FALSE(TypedKeyPair(L'←').has_value());
-  EXPECT_EQ(TypedKeyPair(L'☺'), (KeyPair{1, 0}));
-  EXPECT_FALSE(TypedKeyPair(0x4E2D).has_value());
+  EXPECT_FALSE(TypedKeyPair(0xD800).has_value());
+  EXPECT_FALSE(TypedKeyPair(0x110000).has_value());
 }

@@ -45,17 +45,23 @@ void BreakWideCharacterAt(Screen& screen, int col, int row) {
   if (col < Screen::kColumns && screen.At(col + 1, row).Char == Cell::kWideRight) screen.At(col + 1, row).Char = U' ';
 }
 
-void PlaceCharacter(Screen& screen, char32_t glyph, int cells) {
-  // A two-cell character does not fit into the last column: that cell stays
-  // blank and the character starts the next row.
-  if (cells == 2 && screen.CursorCol == Screen::kColumns) PlaceCharacter(screen, U' ', 1);
+// The character's cells at the cursor, which stays; a two-cell one must fit
+// the row.
+void PutCells(Screen& screen, char32_t glyph, int cells) {
   BreakWideCharacterAt(screen, screen.CursorCol, screen.CursorRow);
   screen.At(screen.CursorCol, screen.CursorRow) = Cell{glyph, screen.CurrentAttr};
   if (cells == 2) {
     BreakWideCharacterAt(screen, screen.CursorCol + 1, screen.CursorRow);
     screen.At(screen.CursorCol + 1, screen.CursorRow) = Cell{Cell::kWideRight, screen.CurrentAttr};
-    Advance(screen);
   }
+}
+
+void PlaceCharacter(Screen& screen, char32_t glyph, int cells) {
+  // A two-cell character does not fit into the last column: that cell stays
+  // blank and the character starts the next row.
+  if (cells == 2 && screen.CursorCol == Screen::kColumns) PlaceCharacter(screen, U' ', 1);
+  PutCells(screen, glyph, cells);
+  if (cells == 2) Advance(screen);
   Advance(screen);
 }
 
@@ -180,23 +186,6 @@ void WriteGlyphs(Console& console, std::string_view text) {
   for (char byte : text) PlaceGlyph(console.Screen, byte);
 }
 
-void WriteGlyphsInRow(Console& console, std::string_view text) {
-  if (!console.FullScreen) {
-    console.PendingPlainLine.Append(text);
-    return;
-  }
-  Screen& screen = console.Screen;
-  for (char byte : text) {
-    if (screen.CursorCol == Screen::kColumns) {
-      BreakWideCharacterAt(screen, screen.CursorCol, screen.CursorRow);
-      screen.At(screen.CursorCol, screen.CursorRow) =
-          Cell{Cp437Glyph(static_cast<std::uint8_t>(byte)), screen.CurrentAttr};
-      return;  // the row's last cell: whatever follows would be outside it
-    }
-    PlaceGlyph(screen, byte);
-  }
-}
-
 int WriteCharacters(Console& console, std::string_view text, Charset set, int max_cells) {
   if (!console.FullScreen) {
     console.PendingPlainLine.Append(text);
@@ -209,6 +198,31 @@ int WriteCharacters(Console& console, std::string_view text, Charset set, int ma
     PlaceCharacter(console.Screen, shown.Glyph, shown.Cells);
     used += shown.Cells;
     pos += shown.Length;
+  }
+  return used;
+}
+
+int WriteCharactersInRow(Console& console, std::string_view text, Charset set, int max_cells) {
+  if (!console.FullScreen) {
+    console.PendingPlainLine.Append(text);
+    return 0;
+  }
+  Screen& screen = console.Screen;
+  int used = 0;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const ShownCharacter shown = ShownAt(console, text, pos, set);
+    const int last_column = screen.CursorCol + shown.Cells - 1;
+    if (used + shown.Cells > max_cells || last_column > Screen::kColumns) break;
+    used += shown.Cells;
+    pos += shown.Length;
+    if (last_column < Screen::kColumns) {
+      PlaceCharacter(screen, shown.Glyph, shown.Cells);
+      continue;
+    }
+    // The row's last cell: placed without the step that would wrap or scroll.
+    PutCells(screen, shown.Glyph, shown.Cells);
+    screen.CursorCol = Screen::kColumns;
+    break;
   }
   return used;
 }

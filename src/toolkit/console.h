@@ -84,11 +84,6 @@ void WriteText(Console& console, std::string_view text);
 // Like WriteText, but every byte, controls included, is placed as its glyph:
 // for text from files and the keyboard, which must never move the cursor.
 void WriteGlyphs(Console& console, std::string_view text);
-// Like WriteGlyphs, but only within the cursor's row: the bytes that would
-// pass column 80 are not written, and nothing wraps or scrolls, even from the
-// bottom-right cell. The cursor ends after the last byte, or on column 80.
-// For a field that must not touch anything beside it.
-void WriteGlyphsInRow(Console& console, std::string_view text);
 // Text from a file or the keyboard, in its character set, at the cursor:
 // every character placed as it looks, none acted on, as many whole
 // characters as fit into `max_cells` cells (a character two cells wide takes
@@ -96,6 +91,11 @@ void WriteGlyphsInRow(Console& console, std::string_view text);
 // width from a UTF-8 text show as U+FFFD; CP437 bytes show their glyphs.
 // Returns the cells written.
 int WriteCharacters(Console& console, std::string_view text, Charset set, int max_cells);
+// Like WriteCharacters, but only within the cursor's row: nothing wraps or
+// scrolls, even from the bottom-right cell, and a character that would pass
+// column 80 is not written. The cursor ends after the last cell written, or
+// on column 80. For a field that must not touch anything beside it.
+int WriteCharactersInRow(Console& console, std::string_view text, Charset set, int max_cells);
 // The cells WriteCharacters would take for the whole text.
 int TextCells(const Console& console, std::string_view text, Charset set);
 // The cells of the one character at byte `pos`.

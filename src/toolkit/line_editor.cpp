@@ -1,49 +1,97 @@
 #include "toolkit/line_editor.h"
 
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/charset_text.h"
 #include "toolkit/cursor_shape.h"
 #include "toolkit/strings.h"
 
 namespace {
 
+// Positions count characters, the field counts cells: a character of a
+// UTF-8 text is one to four bytes and one or two cells.
 struct EditorState {
   ::Console& Console;
   InputText& Text;
+  Charset Set;
   int Width;
   int MaxLen;
-  int CursorPos = 1;     // 1-based position in Text; length + 1 is after the last character
-  int FirstVisible = 1;  // index of the character in the field's first column
+  int CursorPos = 1;     // 1-based character of Text under the cursor; length + 1 is after the last one
+  int FirstVisible = 1;  // the character shown in the field's first column
   int FieldColumn;
   int FieldRow;
   bool InsertMode = true;
   bool Finished = false;
   bool Cancelled = false;
+  int TextCellsShown = 0;  // cells the last redraw filled with text
 
-  int Length() const { return static_cast<int>(Text.size()); }
-  int LastFieldIndex() const { return FirstVisible + Width - 1; }
+  // Where each character starts, and the text's end after the last one.
+  std::vector<std::size_t> Starts() const {
+    std::vector<std::size_t> starts;
+    const std::string_view text = Text.View();
+    for (std::size_t pos = 0; pos < text.size(); pos += CharacterAt(text, pos, Set).Length) starts.push_back(pos);
+    starts.push_back(text.size());
+    return starts;
+  }
+  int Length() const { return static_cast<int>(CharacterCount(Text.View(), Set)); }
+  // The cells of positions from..to (1-based, inclusive; none when to <
+  // from); a position after the text counts one, as the cursor there takes.
+  int Cells(int from, int to) const {
+    const std::vector<std::size_t> starts = Starts();
+    const int length = static_cast<int>(starts.size()) - 1;
+    int cells = 0;
+    for (int i = std::max(from, 1); i <= to; ++i)
+      cells += i > length ? 1 : CharacterCellsAt(Console, Text.View(), starts[static_cast<std::size_t>(i - 1)], Set);
+    return cells;
+  }
+  // The cursor's own cells: those of its character, one after the text.
+  int CursorCells() const { return CursorPos > Length() ? 1 : Cells(CursorPos, CursorPos); }
 };
 
-// Writes only the field's cells. Typed text may hold any byte: shown as
-// glyphs, a Tab or a bell stays in its own cell instead of moving the cursor
-// out of the field; and the field's last cell may be the screen's
-// bottom-right one, whose write must not scroll the screen.
+// Writes only the field's cells. Typed text may hold any character: a Tab or
+// a bell shows in its own cell instead of moving the cursor out of the
+// field; and the field's last cell may be the screen's bottom-right one,
+// whose write must not scroll the screen. After the text, the cells that the
+// text showed before and no longer covers become blank, and one blank clears
+// the cell a deletion has freed.
 void RedrawField(EditorState& s) {
   MoveCursor(s.Console, s.FieldColumn, s.FieldRow);
-  const int last = MinNumber(s.Length(), s.LastFieldIndex());
-  if (s.FirstVisible <= last) {
-    WriteGlyphsInRow(s.Console, s.Text.View().substr(static_cast<std::size_t>(s.FirstVisible - 1),
-                                                     static_cast<std::size_t>(last - s.FirstVisible + 1)));
+  const std::vector<std::size_t> starts = s.Starts();
+  const std::size_t from = starts[static_cast<std::size_t>(std::min(s.FirstVisible, s.Length() + 1) - 1)];
+  const std::string_view shown = s.Text.View().substr(from);
+  const int used = WriteCharactersInRow(s.Console, shown, s.Set, s.Width);
+  const bool ends_inside = used >= TextCells(s.Console, shown, s.Set) && used < s.Width;
+  const int blank_to = ends_inside ? std::max(s.TextCellsShown, used + 1) : s.Width;
+  if (blank_to > used) {
+    const std::string blanks(static_cast<std::size_t>(std::min(blank_to, s.Width) - used), ' ');
+    WriteCharactersInRow(s.Console, blanks, Charset::Cp437, s.Width - used);
   }
-  // The text ends inside the field: clears the cell a deletion has freed.
-  if (s.LastFieldIndex() > s.Length()) WriteGlyphsInRow(s.Console, " ");
+  s.TextCellsShown = used;
   if (s.InsertMode) {
     CursorInsert(s.Console);
   } else {
     CursorOverwrite(s.Console);
   }
-  MoveCursor(s.Console, s.FieldColumn + s.CursorPos - s.FirstVisible, s.FieldRow);
+  MoveCursor(s.Console, s.FieldColumn + s.Cells(s.FirstVisible, s.CursorPos - 1), s.FieldRow);
 }
 
-void DeleteAt(EditorState& s, int pos) { s.Text.Erase(static_cast<std::size_t>(pos - 1)); }
+// Replaces the bytes of characters pos..pos+count-1 (1-based) by `bytes`;
+// false, with nothing changed, when the result would not fit the text.
+bool Splice(EditorState& s, int pos, int count, std::string_view bytes) {
+  const std::vector<std::size_t> starts = s.Starts();
+  const std::size_t begin = starts[static_cast<std::size_t>(pos - 1)];
+  const std::size_t end = starts[static_cast<std::size_t>(pos - 1 + count)];
+  std::string text(s.Text.View());
+  text.replace(begin, end - begin, bytes);
+  if (text.size() > InputText::Capacity()) return false;
+  s.Text.Assign(text);
+  return true;
+}
+
+void DeleteAt(EditorState& s, int pos) { Splice(s, pos, 1, ""); }
 
 void ActOnScanCode(EditorState& s, std::uint8_t scan, bool f10_ends) {
   switch (scan) {
@@ -73,21 +121,41 @@ void ActOnScanCode(EditorState& s, std::uint8_t scan, bool f10_ends) {
   }
 }
 
-// Inserts while the text is shorter than MaxLen, else overwrites the character
-// under the cursor (so a full text is overwritten even in insert mode), else
-// appends.
-void Type(EditorState& s, char c) {
-  if (s.InsertMode && s.Length() < s.MaxLen) {
-    s.Text.Insert(static_cast<std::size_t>(s.CursorPos - 1), c);
-  } else if (s.Length() >= s.CursorPos) {
-    s.Text[static_cast<std::size_t>(s.CursorPos - 1)] = c;
-  } else {
-    s.Text.Append(c);
+// The bytes a typed character becomes in the text's set. None for one the
+// set cannot hold, and none for a pasted glyph that CP437 would store as a
+// line end or an end of text (◙ ♪ →): read back, the tagline would break.
+std::optional<Utf8Encoded> TypedBytes(char32_t ch, Charset set) {
+  if (ch < 0x20) {
+    Utf8Encoded control;  // a control character is typed as its own byte in either set
+    control.Bytes[0] = static_cast<char>(ch);
+    control.Length = 1;
+    return control;
   }
-  s.CursorPos += 1;
+  std::optional<Utf8Encoded> bytes = EncodeCharacter(ch, set);
+  if (bytes && bytes->Length == 1 && (bytes->Bytes[0] == '\n' || bytes->Bytes[0] == '\r' || bytes->Bytes[0] == 26))
+    return std::nullopt;
+  return bytes;
 }
 
-void ActOnCharacter(EditorState& s, std::uint8_t ch) {
+// Inserts while the text is shorter than MaxLen, else overwrites the character
+// under the cursor (so a full text is overwritten even in insert mode), else
+// appends. A character the text's set cannot hold is not typed at all.
+void Type(EditorState& s, char32_t ch) {
+  const std::optional<Utf8Encoded> bytes = TypedBytes(ch, s.Set);
+  if (!bytes) return;
+  const int length = s.Length();
+  bool typed;
+  if (s.InsertMode && length < s.MaxLen) {
+    typed = Splice(s, s.CursorPos, 0, bytes->View());
+  } else if (length >= s.CursorPos) {
+    typed = Splice(s, s.CursorPos, 1, bytes->View());
+  } else {
+    typed = Splice(s, length + 1, 0, bytes->View());
+  }
+  if (typed) s.CursorPos += 1;
+}
+
+void ActOnCharacter(EditorState& s, char32_t ch) {
   switch (ch) {
     case 8:
       if (s.CursorPos > 1) {
@@ -107,15 +175,18 @@ void ActOnCharacter(EditorState& s, std::uint8_t ch) {
     case 26:
       break;
     default:
-      Type(s, static_cast<char>(ch));
+      Type(s, ch);
   }
 }
 
-// Keeps FirstVisible <= CursorPos <= FirstVisible + Width - 1, and the cursor
-// no further than MaxLen, which is what keeps typing from passing MaxLen.
+// Keeps the cursor's cell inside the field (from FirstVisible, the cells up
+// to and with the cursor's character fit Width), and the cursor no further
+// than MaxLen, which is what keeps typing from passing MaxLen.
 void ScrollAndClamp(EditorState& s) {
   if (s.CursorPos < s.FirstVisible) s.FirstVisible = s.CursorPos;
-  if (s.LastFieldIndex() < s.CursorPos) s.FirstVisible = s.CursorPos - s.Width + 1;
+  const int cursor_cells = s.CursorCells();
+  while (s.FirstVisible < s.CursorPos && s.Cells(s.FirstVisible, s.CursorPos - 1) + cursor_cells > s.Width)
+    ++s.FirstVisible;
   const int upper = MinNumber(s.Length() + 1, s.MaxLen);
   s.FirstVisible = ClampNumber(s.FirstVisible, 1, upper);
   s.CursorPos = ClampNumber(s.CursorPos, 1, upper);
@@ -123,12 +194,13 @@ void ScrollAndClamp(EditorState& s) {
 
 }  // namespace
 
-std::uint8_t EditLine(Console& console, InputText& text, int width, int max_len, bool f10_ends) {
+std::uint8_t EditLine(Console& console, InputText& text, Charset set, int width, int max_len, bool f10_ends) {
   // Widths and lengths the callers never pass are brought into range, so the
   // field stays on its row and the text within its capacity.
   const int field_column = CursorColumn(console);
   EditorState s{.Console = console,
                 .Text = text,
+                .Set = set,
                 .Width = ClampNumber(width, 1, Screen::kColumns - field_column + 1),
                 .MaxLen = ClampNumber(max_len, 1, kInputCharacters),
                 .FieldColumn = field_column,
@@ -141,6 +213,7 @@ std::uint8_t EditLine(Console& console, InputText& text, int width, int max_len,
     outer();
     s.FieldColumn = CursorColumn(s.Console);
     s.FieldRow = CursorRow(s.Console);
+    s.TextCellsShown = 0;  // the field was drawn blank again
     RedrawField(s);
   });
   CursorShow(console);
@@ -156,5 +229,5 @@ std::uint8_t EditLine(Console& console, InputText& text, int width, int max_len,
     RedrawField(s);
   }
   CursorHide(console);
-  return key.KeyChar;
+  return static_cast<std::uint8_t>(key.KeyChar);
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/charset_text.h"
 #include "platform/cp437.h"
 #include "support/screen_picture.h"
 #include "support/scripted_backend.h"
@@ -34,6 +35,7 @@ class LineEditorTest : public ::testing::Test {
   Screen& screen_ = console_.Screen;
   InputText text_;
   int width_ = 70;
+  Charset set_ = Charset::Cp437;
 
   std::uint8_t Edit(std::string_view start, int field_width, int max_len, bool f10_ends = false) {
     width_ = field_width;
@@ -44,7 +46,7 @@ class LineEditorTest : public ::testing::Test {
       screen_.At(col, kFieldRow).Char = in_field ? '.' : '#';
     }
     MoveCursor(console_, kFieldColumn, kFieldRow);
-    return EditLine(console_, text_, field_width, max_len, f10_ends);
+    return EditLine(console_, text_, set_, field_width, max_len, f10_ends);
   }
 
   // The row as it was shown for the key read `frame` (0: just after entry).
@@ -152,6 +154,94 @@ TEST_F(LineEditorTest, BytesThatWouldEndTheTextOrALineAreNotTyped) {
   EXPECT_EQ(FrameColumn(static_cast<int>(backend_.Frames().size()) - 1), kFieldColumn + 4);
 }
 
+// What a UTF-8 keyboard types, stored in the text's set; a character the set
+// cannot hold is not typed at all.
+TEST_F(LineEditorTest, TypedCharactersAreStoredInTheTextsSet) {
+  const struct {
+    Charset Set;
+    std::string Typed, Stored;
+  } cases[] = {
+      {Charset::Utf8, "Grüße — “typed” naïve ☺ 中😀", "Grüße — “typed” naïve ☺ 中😀"},
+      {Charset::Cp437, "Grüße — “typed” naïve ☺ 中😀",
+       "Gr\x81\xe1"
+       "e  typed na\x8bve \x01 "},
+      // Pasted glyphs that CP437 would store as a line end or an end of text
+      // are not typed there; in UTF-8 they are characters like any other.
+      {Charset::Cp437, "a◙b♪c→d◘e←",
+       "abcd\x08"
+       "e\x1b"},
+      {Charset::Utf8, "a◙b♪c→d", "a◙b♪c→d"},
+      // A control character is its own byte in either set.
+      {Charset::Utf8, "a\tb", "a\tb"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    backend_ = ScriptedBackend();
+    backend_.Type(c.Typed);
+    backend_.Press({13, 0});
+    set_ = c.Set;
+    EXPECT_EQ(Edit("", 70, 70), 13);
+    EXPECT_EQ(text_.View(), c.Stored);
+  }
+}
+
+// Positions count characters and the field counts cells: a wide character
+// takes two, the view scrolls by cells, and a deletion clears both.
+TEST_F(LineEditorTest, WideCharactersTakeTwoCellsAndTheViewScrollsByCells) {
+  set_ = Charset::Utf8;
+  backend_.Type("ab中文");
+  backend_.PressScan(Scan::Home);
+  backend_.PressScan(Scan::Del);
+  backend_.PressScan(Scan::End);
+  backend_.Press({8, 0});
+  backend_.Press({13, 0});
+  EXPECT_EQ(Edit("", 5, 70), 13);
+  EXPECT_EQ(text_.View(), "b中");
+  const auto field = [&](int frame) {
+    return RowPicture(backend_.Frames()[frame], kFieldRow, kFieldColumn, kFieldColumn + 4);
+  };
+  EXPECT_EQ(field(3), "ab?? ");  // a, b, then 中 in two cells
+  EXPECT_EQ(backend_.Frames()[3].At(kFieldColumn + 2, kFieldRow).Char, U'中');
+  EXPECT_EQ(backend_.Frames()[3].At(kFieldColumn + 3, kFieldRow).Char, Cell::kWideRight);
+  EXPECT_EQ(FrameColumn(3), kFieldColumn + 4);
+  // 文 and the cursor after it do not fit 5 cells from a: the view starts at 中.
+  EXPECT_EQ(field(4), "???? ");
+  EXPECT_EQ(backend_.Frames()[4].At(kFieldColumn, kFieldRow).Char, U'中');
+  EXPECT_EQ(backend_.Frames()[4].At(kFieldColumn + 2, kFieldRow).Char, U'文');
+  EXPECT_EQ(FrameColumn(4), kFieldColumn + 4);
+  EXPECT_EQ(field(5), "ab?? ");  // Home
+  EXPECT_EQ(FrameColumn(5), kFieldColumn);
+  EXPECT_EQ(field(6), "b????");  // Del: all of b中文 fits
+  EXPECT_EQ(backend_.Frames()[6].At(kFieldColumn + 3, kFieldRow).Char, U'文');
+  // End scrolls to 中文 again; Backspace deletes 文, and both its cells are
+  // blank again.
+  EXPECT_EQ(RowPicture(screen_, kFieldRow, kFieldColumn, kFieldColumn + 4), "??   ");
+  EXPECT_EQ(screen_.At(kFieldColumn, kFieldRow).Char, U'中');
+  EXPECT_EQ(screen_.At(kFieldColumn + 2, kFieldRow).Char, U' ');
+  EXPECT_EQ(screen_.At(kFieldColumn + 3, kFieldRow).Char, U' ');
+}
+
+TEST_F(LineEditorTest, MaxLenCountsCharactersOfAnyLength) {
+  const struct {
+    Charset Set;
+    std::string One;
+    std::size_t Bytes;
+  } cases[] = {
+      {Charset::Utf8, "ä", 2}, {Charset::Utf8, "—", 3}, {Charset::Utf8, "😀", 4}, {Charset::Cp437, "ä", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.One);
+    backend_ = ScriptedBackend();
+    std::string paste;
+    for (int i = 0; i < 75; ++i) paste += c.One;
+    backend_.Type(paste);
+    backend_.Press({13, 0});
+    set_ = c.Set;
+    Edit("", 70, 70);
+    EXPECT_EQ(text_.size(), 70 * c.Bytes);
+    EXPECT_EQ(CharacterCount(text_.View(), c.Set), 70u);
+  }
+}
+
 TEST_F(LineEditorTest, EscKeepsTheEdits) {
   backend_.Type("xy");
   backend_.PressScan(Scan::Del);
@@ -178,7 +268,7 @@ TEST_F(LineEditorTest, F10EndsOnlyWhenAllowed) {
   other.Type("never read");
   Console other_console(other);
   InputText other_text("abc");
-  EXPECT_EQ(EditLine(other_console, other_text, 70, 70, true), 0);
+  EXPECT_EQ(EditLine(other_console, other_text, Charset::Cp437, 70, 70, true), 0);
   EXPECT_EQ(other_text.View(), "zabc");
   EXPECT_EQ(other.KeysRead(), 2);
 }
@@ -230,7 +320,7 @@ TEST(LineEditorShapes, MonochromeShapes) {
   backend.PressScan(Scan::Ins);
   Console console(backend);
   InputText text("abc");
-  EditLine(console, text, 10, 70, false);
+  EditLine(console, text, Charset::Cp437, 10, 70, false);
   EXPECT_EQ(backend.Frames()[0].CursorShape, 0x0C0D);
   EXPECT_EQ(backend.Frames()[1].CursorShape, 0x000D);
   EXPECT_EQ(GetCursorShape(console), 0x000D | kHidden);
@@ -294,7 +384,7 @@ TEST(LineEditorField, AFieldPastTheRowsEndStopsAtColumn80) {
   ClearScreen(console);
   MoveCursor(console, 75, 3);
   InputText text;
-  EditLine(console, text, 70, 70, false);
+  EditLine(console, text, Charset::Cp437, 70, 70, false);
   EXPECT_EQ(text.size(), 70u);
   // The last 30 letters each overwrote position 70; the view is scrolled by
   // one, as at the end of any full text.
@@ -343,7 +433,7 @@ TEST(LineEditorCorner, AFieldInTheBottomRightCornerWritesOnlyItsCells) {
     backend.Press({13, 0});
     MoveCursor(console, 71, 25);
     InputText text;
-    EXPECT_EQ(EditLine(console, text, 10, 70, false), 13);
+    EXPECT_EQ(EditLine(console, text, Charset::Cp437, 10, 70, false), 13);
     EXPECT_EQ(text.View(), c.Typed.substr(0, c.Typed.size() - 1));
     for (const Screen& shown : backend.Frames()) {
       for (int row = 1; row <= 24; ++row) ASSERT_EQ(RowPicture(shown, row), std::string(80, '#')) << row;

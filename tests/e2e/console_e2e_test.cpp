@@ -180,11 +180,14 @@ TEST(ConsoleE2e, KeysArriveAsPcKeyPairs) {
       {"Ctrl-S", "\x13", 19, 0},
       {"Ctrl-Q", "\x11", 17, 0},
       {"Ctrl-D", "\x04", 4, 0},
-      {"ä", "ä", 132, 0},
-      {"Ü", "Ü", 154, 0},
-      {"ß", "ß", 225, 0},
-      {"½", "½", 171, 0},
-      {"☺", "☺", 1, 0},
+      // A typed character is its code point; the text it is typed into decides its bytes.
+      {"ä", "ä", 0xE4, 0},
+      {"Ü", "Ü", 0xDC, 0},
+      {"ß", "ß", 0xDF, 0},
+      {"½", "½", 0xBD, 0},
+      {"☺", "☺", 0x263A, 0},
+      {"€", "€", 0x20AC, 0},
+      {"😀", "😀", 0x1F600, 0},
   };
   KeyProbe probe;
   ASSERT_TRUE(probe.Started);
@@ -196,15 +199,26 @@ TEST(ConsoleE2e, KeysArriveAsPcKeyPairs) {
   EXPECT_TRUE(probe.Session.WaitExit().ExitedWith(0));
 }
 
-TEST(ConsoleE2e, CharactersCp437LacksAreDropped) {
-  KeyProbe probe;
-  ASSERT_TRUE(probe.Started);
-  // The euro sign and the emoji are no keys at all: the next key read is x.
-  EXPECT_TRUE(probe.Press("€😀x", 'x', 0));
-  // Nor are Ctrl-F1 and Shift-Up: they must not fall apart into ESC and letters.
-  EXPECT_TRUE(probe.Press("\033[1;5P\033[1;2Ay", 'y', 0));
-  probe.Session.Send("q");
-  EXPECT_TRUE(probe.Session.WaitExit().ExitedWith(0));
+// Keyboard bytes are UTF-8 in every locale: what is no UTF-8 (Latin-1 ä,
+// here) is dropped whole, and the keys after it arrive as typed.
+TEST(ConsoleE2e, BytesThatAreNoUtf8AreDroppedInEveryLocale) {
+  for (const char* locale : {"C.UTF-8", "C"}) {
+    SCOPED_TRACE(locale);
+    PtyOptions options = Probe();
+    options.Env = {{"LC_ALL", locale}};
+    KeyProbe probe(options);
+    ASSERT_TRUE(probe.Started);
+    EXPECT_TRUE(probe.Press("x", 'x', 0));
+    EXPECT_TRUE(probe.Press("\xe4"
+                            "b",
+                            'b', 0));
+    EXPECT_TRUE(probe.Press("c", 'c', 0));
+    EXPECT_TRUE(probe.Press("ä", 0xE4, 0));
+    // Nor are Ctrl-F1 and Shift-Up keys: they must not fall apart into ESC and letters.
+    EXPECT_TRUE(probe.Press("\033[1;5P\033[1;2Ay", 'y', 0));
+    probe.Session.Send("q");
+    EXPECT_TRUE(probe.Session.WaitExit().ExitedWith(0));
+  }
 }
 
 TEST(ConsoleE2e, EscapeDelay) {

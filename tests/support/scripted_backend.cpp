@@ -1,10 +1,16 @@
 #include "support/scripted_backend.h"
 
+#include "base/utf8.h"
+
 ScriptedBackend::ScriptedBackend(std::vector<KeyPair> keys, int rows, bool monochrome)
     : keys_(keys.begin(), keys.end()), rows_(rows), monochrome_(monochrome) {}
 
 void ScriptedBackend::Type(std::string_view text) {
-  for (char c : text) keys_.push_back(KeyPair{static_cast<std::uint8_t>(c), 0});
+  for (std::size_t pos = 0; pos < text.size();) {
+    const Utf8Decoded decoded = DecodeUtf8(text, pos);
+    keys_.push_back(KeyPair{decoded.Valid ? decoded.CodePoint : static_cast<std::uint8_t>(text[pos]), 0});
+    pos += decoded.Length;
+  }
 }
 
 void ScriptedBackend::Press(KeyPair key) { keys_.push_back(key); }

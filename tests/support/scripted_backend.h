@@ -12,7 +12,8 @@ class ScriptedBackend : public ConsoleBackend {
  public:
   explicit ScriptedBackend(std::vector<KeyPair> keys = {}, int rows = 25, bool monochrome = false);
 
-  // Adds ordinary keys, one per byte of `text`.
+  // Adds ordinary keys, one per character of the UTF-8 `text` (a byte that
+  // is no UTF-8 is a key of its own value).
   void Type(std::string_view text);
   void Press(KeyPair key);
   void PressScan(std::uint8_t scan);
