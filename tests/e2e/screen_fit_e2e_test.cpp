@@ -354,8 +354,9 @@ TEST_F(ScreenFitE2eTest, TheMarkedRowStandsApartWithFewColours) {
   }
 }
 
-// F10 on a full list: "Tagfile is full" over the marked row until a key,
-// nothing stored, and the next F10 offers the typed text again.
+// F10 on a full list: "Tagfile is full" over the marked row until a key, also
+// after a resize meanwhile; nothing stored, and the next F10 offers the typed
+// text again.
 TEST_F(ScreenFitE2eTest, F10OnAFullListSaysSoAndKeepsTheText) {
   const std::vector<std::string> taglines = NumberedTaglines(920);
   const std::string on_disk = TagfileBytes(taglines);
@@ -370,12 +371,22 @@ TEST_F(ScreenFitE2eTest, F10OnAFullListSaysSoAndKeepsTheText) {
   ASSERT_TRUE(ShowsPicture(*s, window.WithBox(at_end, 23, kNewLineHelp, "one too many")));
   s->SendKey("F10");
 
-  Picture full = at_end;
-  full.Glyphs[22].replace(5, 70, Padded(Repeated(27, ' ') + "Tagfile is full", 70));
-  full.Colours[22].replace(5, 70, Repeated(70, 'E'));
-  ASSERT_TRUE(ShowsPicture(*s, full));
+  const auto with_message = [](Picture picture, int row, int left) {
+    const auto index = static_cast<std::size_t>(row - 1);
+    picture.Glyphs[index].replace(static_cast<std::size_t>(left + 5), 70,
+                                  Padded(Repeated(27, ' ') + "Tagfile is full", 70));
+    picture.Colours[index].replace(static_cast<std::size_t>(left + 5), 70, Repeated(70, 'E'));
+    return picture;
+  };
+  ASSERT_TRUE(ShowsPicture(*s, with_message(at_end, 23, 0)));
   EXPECT_EQ(dir_.Read("tagfile.txt"), on_disk);
+  // 16 rows from tagline 905: the message over tagline 920 on row 18.
+  s->Resize(20, 100);
+  const WindowBuilder smaller({20, 100, 20}, taglines);
+  ASSERT_TRUE(ShowsPicture(*s, with_message(smaller.At(905, 920), 18, 10)));
   s->Send("x");  // only takes the message away
+  ASSERT_TRUE(ShowsPicture(*s, smaller.At(905, 920)));
+  s->Resize(25, 80);
   ASSERT_TRUE(ShowsPicture(*s, at_end));
 
   s->SendKey("F10");
