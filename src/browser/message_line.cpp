@@ -1,9 +1,10 @@
 #include "browser/message_line.h"
 
+#include <algorithm>
+
 #include "browser/browser_screen.h"
 #include "config/settings.h"
 #include "toolkit/console.h"
-#include "toolkit/strings.h"
 
 namespace {
 
@@ -19,7 +20,12 @@ void ShowLine(Run& run, const BrowserState& state, std::string_view text) {
     if (empty) DrawFrameOfRows(run, state, 1);
     SetColor(run, kColorError);
     MoveCursor(console, state.ListLeft, empty ? state.ListTop : state.ListTop + state.Current - state.TopIndex);
-    WriteGlyphs(console, CenterText(text, state.RowWidth).View());
+    // Centred by cells: a text of kelmo's own is UTF-8, its characters
+    // shown as they are, none acted on.
+    const int free_cells = std::max(state.RowWidth - TextCells(console, text, Charset::Utf8), 0);
+    WriteBlanks(console, free_cells / 2);
+    const int cells = WriteCharacters(console, text, Charset::Utf8, state.RowWidth);
+    WriteBlanks(console, state.RowWidth - free_cells / 2 - cells);
   };
   draw();
   {
