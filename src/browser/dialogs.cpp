@@ -45,7 +45,8 @@ std::uint8_t InputBox(Run& run, BrowserState& state, InputText& buffer, bool f10
     under = SaveScreen(console);
     draw_box();
   });
-  const std::uint8_t end_key = EditLine(console, buffer, state.TypingCharset, state.WinWidth, kMaxInputLength, f10_allowed);
+  const std::uint8_t end_key =
+      EditLine(console, buffer, state.TypingCharset, state.WinWidth, kMaxInputLength, f10_allowed);
   RestoreScreen(console, under);
   DrawFrame(run, state);
   return end_key;

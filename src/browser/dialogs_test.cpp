@@ -102,9 +102,9 @@ const std::vector<std::string> kSearchList = {
     "a glove in the box",      // 5
     "K\x84se und Sch\x94nes",  // 6  Käse und Schönes
     "GR\x9a\xe1"
-    "E",        // 7  GRÜßE
-    "gr\x81n",          // 8  grün
-    "\x82lan vital",    // 9  élan vital
+    "E",              // 7  GRÜßE
+    "gr\x81n",        // 8  grün
+    "\x82lan vital",  // 9  élan vital
 };
 
 // Typed as a UTF-8 keyboard sends it; the list in either set, the typing in

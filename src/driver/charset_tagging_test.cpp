@@ -38,7 +38,14 @@ struct Case {
   std::string Appended;
   std::string ConfigExtra = "";
   std::string Signature = "";
+  std::string Typed = "";  // typed (as UTF-8 keys) after F10, and taken with Enter
 };
+
+std::string Hundred(std::string_view one) {
+  std::string line;
+  for (int i = 0; i < 100; ++i) line += one;
+  return line;
+}
 
 // Runs kelmo on MSG.TMP with Enter on the first tagline; what it appended.
 std::string Appended(const Case& c) {
@@ -51,7 +58,12 @@ std::string Appended(const Case& c) {
   WriteBytes("kelmo.cfg", config);
   WriteBytes("tagfile.txt", c.Tagfile + "\r\n");
   WriteBytes("MSG.TMP", c.Message);
-  ScriptedBackend backend({KeyPair{13, 0}});
+  ScriptedBackend backend;
+  if (!c.Typed.empty()) {
+    backend.PressScan(Scan::F10);
+    backend.Type(c.Typed);
+  }
+  backend.Press(KeyPair{13, 0});
   Run run(backend);
   run.LocaleCharset = c.Locale;
   RunProgram(run, {"MSG.TMP"}, BrowseTagfile);
@@ -93,6 +105,28 @@ TEST(CharsetTagging, EachTagfileSetReachesEachMessageSet) {
        "... *" + kUtf8Tagline + "*"},
       {"only the message's last 64 KiB decide", kCp437Tagline, big_old_message, kUtf8Locale, "AUTO",
        "... *" + kUtf8Tagline + "*"},
+      {"CP437 collection into a CP437 message: bytes as they are", kCp437Tagline, kCp437Message, kUtf8Locale, "AUTO",
+       "... *" + kCp437Tagline + "*"},
+      {"a wide character, a smiley and a bidi control pass into UTF-8 mail as they are",
+       "\xE4\xB8\xAD \xE2\x98\xBA \xE2\x80\xAEx", kUtf8Message, kUtf8Locale, "AUTO",
+       "... *\xE4\xB8\xAD \xE2\x98\xBA \xE2\x80\xAEx*"},
+      // The 70-character cut never falls inside a character.
+      {"70 of 100 two-byte characters", Hundred("\xC3\xA4"), kUtf8Message, kUtf8Locale, "AUTO",
+       "... *" + Hundred("\xC3\xA4").substr(0, 140) + "*"},
+      {"70 of 100 three-byte characters, into CP437 as ?", Hundred("\xE2\x80\x94"), kCp437Message, kUtf8Locale, "AUTO",
+       "... *" + std::string(70, '?') + "*"},
+      {"70 of 100 four-byte characters", Hundred("\xF0\x9F\x98\x80"), kUtf8Message, kCLocale, "AUTO",
+       "... *" + Hundred("\xF0\x9F\x98\x80").substr(0, 280) + "*"},
+      // Typed text is in the tagfile's set, a plain ASCII one's the locale's.
+      {"typed into a plain ASCII tagfile in a UTF-8 locale, into a CP437 message", "plain", kCp437Message, kUtf8Locale,
+       "AUTO",
+       "... *Gr\x81\xE1"
+       "e \x01 ?*",
+       "", "", "Grüße ☺ —"},
+      {"typed into a plain ASCII tagfile in the C locale, into UTF-8 mail", "plain", kUtf8Message, kCLocale, "AUTO",
+       "... *" + kUtf8Tagline + "*", "", "", "Grüße ☺ —"},  // the dash not typed, the blank before it trimmed
+      {"typed into a UTF-8 tagfile, into UTF-8 mail", kUtf8Tagline, kUtf8Message, kCLocale, "AUTO",
+       "... *" + kUtf8Tagline + " \xE2\x80\x94*", "", "", "Grüße ☺ —"},
       {"a CP437 mark into UTF-8 mail", "x", kUtf8Message, kCLocale, "AUTO", "... \xE2\x96\xA0x\xE2\x96\xA0",
        "MarkSign = \xFE\r\n"},
       {"a CP437 signature into UTF-8 mail, in the message's LF line ends", "x", kUtf8Message, kCLocale, "AUTO",

@@ -59,8 +59,8 @@ class KeyDecoder {
 
   std::vector<KeyBinding> bindings_;
   State state_ = State::Ground;
-  std::string sequence_;   // the escape sequence so far, ESC included
-  bool too_long_ = false;  // longer than any binding: matches none
+  std::string sequence_;             // the escape sequence so far, ESC included
+  bool too_long_ = false;            // longer than any binding: matches none
   std::array<char, 4> character_{};  // the bytes of the UTF-8 character so far
   std::uint8_t character_length_ = 0;
   std::uint8_t character_needs_ = 0;  // its length, from its first byte

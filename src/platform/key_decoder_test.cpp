@@ -121,10 +121,10 @@ TEST_F(KeyDecoderTest, TypedCharactersAreUtf8InEveryLocale) {
          "b\xc3\xc3\xbc",
          {{'b', 0}, {U'ü', 0}}},
         {"\xc3\033[A", {kUp}},
-        {"\xbf\x80z", {{'z', 0}}},                      // stray continuation bytes
-        {"\xe0\x80\x80z", {{'z', 0}}},                  // an overlong form
-        {"\xed\xa0\x80z", {{'z', 0}}},                  // a surrogate
-        {"\xf4\x90\x80\x80z", {{'z', 0}}},              // past U+10FFFF
+        {"\xbf\x80z", {{'z', 0}}},          // stray continuation bytes
+        {"\xe0\x80\x80z", {{'z', 0}}},      // an overlong form
+        {"\xed\xa0\x80z", {{'z', 0}}},      // a surrogate
+        {"\xf4\x90\x80\x80z", {{'z', 0}}},  // past U+10FFFF
         {"\xf0\x9f\x98"
          "z",
          {{'z', 0}}},  // cut short

@@ -5,7 +5,6 @@
 #include <array>
 #include <string_view>
 
-
 namespace {
 
 constexpr KeyPair Extended(std::uint8_t scan) { return KeyPair{0, scan}; }

@@ -41,11 +41,23 @@ TEST(TerminalKeys, TypedCharactersAreThemselvesBesideTheEditingKeys) {
     char32_t Ch;
     KeyPair Pair;
   } cases[] = {
-      {U'\r', {13, 0}}, {U'\n', {13, 0}}, {127, {8, 0}},       {8, {8, 0}},     {0, {0, 3}},
-      {U'\t', {9, 0}},  {7, {7, 0}},       {27, {27, 0}},       {U'a', {97, 0}}, {U'ä', {U'ä', 0}},
-      {U'€', {U'€', 0}}, {U'中', {U'中', 0}}, {U'😀', {U'😀', 0}},
+      {U'\r', {13, 0}},
+      {U'\n', {13, 0}},
+      {127, {8, 0}},
+      {8, {8, 0}},
+      {0, {0, 3}},
+      {U'\t', {9, 0}},
+      {7, {7, 0}},
+      {27, {27, 0}},
+      {U'a', {97, 0}},
+      {U'ä', {U'ä', 0}},
+      {U'€', {U'€', 0}},
+      {U'中', {U'中', 0}},
+      {U'😀', {U'😀', 0}},
       // A pasted glyph is no Backspace, CR or ESC.
-      {U'◘', {U'◘', 0}}, {U'♪', {U'♪', 0}}, {U'←', {U'←', 0}},
+      {U'◘', {U'◘', 0}},
+      {U'♪', {U'♪', 0}},
+      {U'←', {U'←', 0}},
   };
   for (const auto& c : cases) {
     const auto pair = TypedKeyPair(c.Ch);

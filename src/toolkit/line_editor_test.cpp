@@ -226,8 +226,7 @@ TEST_F(LineEditorTest, MaxLenCountsCharactersOfAnyLength) {
     Charset Set;
     std::string One;
     std::size_t Bytes;
-  } cases[] = {
-      {Charset::Utf8, "ä", 2}, {Charset::Utf8, "—", 3}, {Charset::Utf8, "😀", 4}, {Charset::Cp437, "ä", 1}};
+  } cases[] = {{Charset::Utf8, "ä", 2}, {Charset::Utf8, "—", 3}, {Charset::Utf8, "😀", 4}, {Charset::Cp437, "ä", 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.One);
     backend_ = ScriptedBackend();

@@ -187,6 +187,39 @@ TEST_F(BrowserE2eTest, ControlBytesOfATaglineNeverReachTheTerminal) {
   EXPECT_TRUE(s->WaitExit().ExitedWith(0));
 }
 
+// A UTF-8 tagfile shows its characters: accents, a dash, curly quotes, and a
+// wide character in two cells. A bidirectional control shows as U+FFFD, so it
+// cannot reorder the row, which stays 70 cells. Outside a UTF-8 locale the
+// row shows ASCII look-alikes, one cell each. The tagline reaches UTF-8 mail
+// as it is.
+TEST_F(BrowserE2eTest, AUtf8TagfileShowsItsCharacters) {
+  const std::string tagline = "Grüße, naïve café — “quotes” 中 x\u202Ey";
+  const struct {
+    const char* Locale;
+    std::string Row;
+  } cases[] = {
+      {"C.UTF-8", "    ║Grüße, naïve café — “quotes” 中 x\uFFFDy" + std::string(70 - 35, ' ') + "║█"},
+      {"C", "    |Gruse, naive cafe ? ?quotes? ? x?y" + std::string(70 - 34, ' ') + "|#"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Locale);
+    dir_.Write("tagfile.txt", tagline + "\nplain\n");
+    dir_.Write("MSG.TMP", "Grüße\n");
+    auto s = Start({{"LC_ALL", c.Locale}});
+    ASSERT_TRUE(s->WaitUntil([&] { return s->RowText(4).find("plain") != std::string::npos; }) && s->WaitStill())
+        << s->ScreenText();
+    EXPECT_EQ(s->RowText(3), c.Row);
+    // The marker spans the row; the right half of 中 has no colour of its own.
+    std::string marked;
+    for (int col = 6; col <= 75; ++col)
+      if (s->Cell(col, 3).CodePoint != static_cast<char32_t>(-1)) marked += ColourRow(*s, 3, col, col);
+    EXPECT_EQ(marked, std::string(c.Row.find("中") == std::string::npos ? 70 : 69, 'M'));
+    s->SendKey("Enter");
+    EXPECT_TRUE(s->WaitExit().ExitedWith(0));
+    EXPECT_EQ(dir_.Read("MSG.TMP"), "Grüße\n... *" + tagline + "*");
+  }
+}
+
 TEST_F(BrowserE2eTest, RandomPickNeverChoosesADotsLine) {
   std::string lines;
   for (int i = 1; i <= 10; ++i) lines += "...[nowhere" + std::to_string(i) + ".txt]\r\n";

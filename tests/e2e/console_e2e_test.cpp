@@ -209,9 +209,10 @@ TEST(ConsoleE2e, BytesThatAreNoUtf8AreDroppedInEveryLocale) {
     KeyProbe probe(options);
     ASSERT_TRUE(probe.Started);
     EXPECT_TRUE(probe.Press("x", 'x', 0));
-    EXPECT_TRUE(probe.Press("\xe4"
-                            "b",
-                            'b', 0));
+    EXPECT_TRUE(
+        probe.Press("\xe4"
+                    "b",
+                    'b', 0));
     EXPECT_TRUE(probe.Press("c", 'c', 0));
     EXPECT_TRUE(probe.Press("ä", 0xE4, 0));
     // Nor are Ctrl-F1 and Shift-Up keys: they must not fall apart into ESC and letters.

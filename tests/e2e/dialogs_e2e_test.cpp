@@ -347,3 +347,49 @@ TEST_F(DialogsE2eTest, TheTagfileIsTheOneNamedAsWrittenEvenBesideAnUpperCaseRiva
   EXPECT_EQ(dir_.Read("TEAM.TXT"), "theirs\r\n");
   EXPECT_EQ(dir_.Read("MSG.TMP"), std::string(kMessage) + "... *ours too*");
 }
+
+// F10 typing as a UTF-8 keyboard sends it: stored in the tagfile's own set,
+// where a plain ASCII tagfile takes the locale's; what that set cannot hold
+// (the dash, the curly quotes in CP437) is not typed. The tagline then
+// reaches the message, plain ASCII from the PC and so CP437, in its set.
+TEST_F(DialogsE2eTest, F10TypingIsStoredInTheTagfilesSet) {
+  const std::string typed = "Grüße — “typed” naïve";
+  const std::string in_cp437 =
+      "Gr\x81\xe1"
+      "e  typed na\x8bve";
+  const std::string utf8_into_cp437 =
+      "Gr\x81\xe1"
+      "e ? ?typed? na\x8bve";
+  const struct {
+    const char* What;
+    std::string Tagfile;
+    const char* Locale;
+    std::string Shown, Stored, Appended;
+  } cases[] = {
+      {"UTF-8 tagfile", "Sch\xc3\xb6n\n", "C.UTF-8", typed, typed + "\n", utf8_into_cp437},
+      {"CP437 tagfile", "Sch\x94n\r\n", "C.UTF-8", "Grüße  typed naïve", in_cp437 + "\r\n", in_cp437},
+      {"plain ASCII tagfile in a UTF-8 locale", "plain\r\n", "C.UTF-8", typed, typed + "\r\n", utf8_into_cp437},
+      {"plain ASCII tagfile in the C locale", "plain\n", "C", "Gruse  typed naive", in_cp437 + "\n", in_cp437},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    dir_.Write("MSG.TMP", kMessage);
+    dir_.Write("tagfile.txt", c.Tagfile);
+    PtyOptions options;
+    options.Argv = {KelmoBinary(), "MSG.TMP"};
+    options.Dir = dir_.Path();
+    options.Env = {{"LC_ALL", c.Locale}};
+    auto s = std::make_unique<PtySession>(std::move(options));
+    // The frame's look differs by locale; the marked row does not.
+    ASSERT_TRUE(s->WaitUntil([&] { return MarkedRow(*s) == 3; }) && s->WaitStill()) << s->ScreenText();
+    s->SendKey("F10");
+    ASSERT_TRUE(s->WaitUntil([&] { return ColourRow(*s, 3, 6, 75) == std::string(70, 'I'); })) << s->ScreenText();
+    s->Send(typed);
+    ASSERT_TRUE(s->WaitUntil([&] { return s->RowText(3).find(c.Shown + "  ") != std::string::npos; }))
+        << s->ScreenText();
+    s->SendKey("F10");
+    EXPECT_TRUE(s->WaitExit().ExitedWith(0));
+    EXPECT_EQ(dir_.Read("tagfile.txt"), c.Tagfile + c.Stored);
+    EXPECT_EQ(dir_.Read("MSG.TMP"), std::string(kMessage) + "... *" + c.Appended + "*");
+  }
+}
