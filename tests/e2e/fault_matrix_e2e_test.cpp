@@ -181,12 +181,17 @@ TEST_F(FaultMatrixE2e, DiskFullAtTheAppendIsError101AndKeepsWhatReachedTheMessag
 
 // ---- no access
 
-TEST_F(FaultMatrixE2e, ReadOnlyMessageIsError5AndStaysAsItWas) {
+// Found out before the list: no F10 store can happen in a run that then fails.
+TEST_F(FaultMatrixE2e, ReadOnlyMessageIsError5BeforeTheListAndStaysAsItWas) {
   WriteFiles(dir_.Path());
   chmod("MSG.TMP", 0444);
   const int status = RunUnprivileged([&] {
     const Ended ended = Browse(dir_.Path(), Act::kTake);
-    if (!ended.TerminalBack || ended.Screen.find("Runtime error 5 at") == std::string::npos) return 100;
+    ChildChecks checks;
+    checks.Check(!ended.ListShown, "no list is shown");
+    checks.Check(ended.TerminalBack, "the terminal is given back");
+    checks.Check(ended.Screen.find("Runtime error 5 at TagMessage (MSG.TMP)") != std::string::npos, ended.Screen);
+    if (checks.Failed != 0) return 100 + checks.Failed;
     return ended.Status.Exited ? ended.Status.Code : -1;
   });
   SKIP_WHEN_RESTRICTED(status);
@@ -237,22 +242,44 @@ TEST_F(FaultMatrixE2e, ReadOnlyFolderStillTakesTheStoreInPlace) {
   EXPECT_EQ(Names(dir_.Path()), (std::set<std::string>{"kelmo.cfg", "tagfile.txt", "MSG.TMP"}));
 }
 
-// A file system mounted read-only: even root may write nothing there.
-TEST_F(FaultMatrixE2e, ReadOnlyFileSystemIsError5AtTheStoreAndAtTheAppend) {
+// A file system mounted read-only: even root may write nothing there. A
+// message on it is refused before the list; a tagfile on it, beside a message
+// elsewhere, at the store.
+TEST_F(FaultMatrixE2e, ReadOnlyFileSystemIsError5AtTheAppendAndAtTheStore) {
   fs::create_directory("disk");
-  for (const Act act : {Act::kStore, Act::kTake}) {
-    SCOPED_TRACE(act == Act::kStore ? "store" : "append");
+  struct Case {
+    const char* What;
+    bool MessageOnIt;
+    Act Does;
+    const char* Report;
+  };
+  const Case cases[] = {
+      {"the message on it", true, Act::kTake, "Runtime error 5 at TagMessage (MSG.TMP)"},
+      {"only the tagfile on it", false, Act::kStore, "Runtime error 5 at StoreTagfile ("},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
     const int status = RunWithSmallDisk("disk", "size=64k", [&] {
       const fs::path disk = fs::absolute("disk");
-      WriteFiles(disk);
+      const fs::path here = c.MessageOnIt ? disk : fs::current_path();
+      WriteFiles(here);
+      if (!c.MessageOnIt) {
+        WriteBytes(disk / "tagfile.txt", kTaglines);
+        WriteBytes(here / "kelmo.cfg", "Taglines = " + (disk / "tagfile.txt").string() + "\r\n");
+        fs::remove(here / "tagfile.txt");
+      }
       if (mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) return kChildCannotRestrict;
-      const Ended ended = Browse(disk, act);
+      const Ended ended = Browse(here, c.Does);
       ChildChecks checks;
+      checks.Check(ended.ListShown != c.MessageOnIt, c.MessageOnIt ? "no list is shown" : "the list is shown");
       checks.Check(ended.Status.ExitedWith(5), "exit status 5, got " + std::to_string(ended.Status.Code));
       checks.Check(ended.TerminalBack, "the terminal is given back");
-      checks.Check(ended.Screen.find("Runtime error 5 at") != std::string::npos, ended.Screen);
+      checks.Check(ended.Screen.find(c.Report) != std::string::npos, ended.Screen);
       checks.Check(ReadBytes(disk / "tagfile.txt") == kTaglines, "the tagfile is unchanged");
-      checks.Check(ReadBytes(disk / "MSG.TMP") == kMessage, "the message is unchanged");
+      checks.Check(ReadBytes(here / "MSG.TMP") == kMessage, "the message is unchanged");
+      checks.Check(Names(disk) == (c.MessageOnIt ? std::set<std::string>{"kelmo.cfg", "tagfile.txt", "MSG.TMP"}
+                                                 : std::set<std::string>{"tagfile.txt"}),
+                   "no file is added");
       return checks.Failed;
     });
     SKIP_WHEN_RESTRICTED(status);
