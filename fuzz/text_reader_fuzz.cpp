@@ -10,6 +10,7 @@
 #include "browser/browser_state.h"
 #include "browser/tagline_list.h"
 #include "fuzz_support.h"
+#include "platform/charset_detection.h"
 #include "platform/charset_text.h"
 #include "platform/files.h"
 #include "text_model.h"
@@ -40,6 +41,30 @@ void CheckReader(const std::vector<std::string>& lines, std::size_t read_singly)
   FUZZ_CHECK(reader.AtEnd(), "not at the end after the last non-empty line");
 }
 
+// The bytes the load reads, and so decides the file's set on: all of them,
+// or, when it stops at the 920th tagline, the blocks read up to the one that
+// holds that tagline's line end (and the next, for the LF of a CR that ends a
+// block). What the list never reaches has no say in how it is shown.
+FUZZ_MODEL_CODE std::string_view ReadForTheList(std::string_view file) {
+  std::size_t taglines = 0;
+  bool in_line = false;
+  for (std::size_t i = file.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0; i < file.size(); ++i) {
+    const char c = file[i];
+    if (c == 26) break;
+    if (c != '\r' && c != '\n') {
+      in_line = true;
+      continue;
+    }
+    if (in_line && ++taglines == static_cast<std::size_t>(kMaxTaglines)) {
+      std::size_t blocks = i / kTextBlockSize + 1;
+      if (c == '\r' && (i + 1) % kTextBlockSize == 0) ++blocks;
+      return file.substr(0, std::min(file.size(), blocks * kTextBlockSize));
+    }
+    in_line = false;
+  }
+  return file;
+}
+
 // Empty lines are skipped, a line keeps its first 70 characters of the
 // file's set, and at most 920 taglines are read.
 void CheckLoad(const std::vector<std::string>& lines, Charset set) {
@@ -50,6 +75,8 @@ void CheckLoad(const std::vector<std::string>& lines, Charset set) {
   }
   BrowserState state;
   FUZZ_CHECK(OpenTagfile(state, "text.txt"), "no block for the list");
+  FUZZ_CHECK(state.ListCharset == set, "the list is in set %d, expected %d", static_cast<int>(state.ListCharset),
+             static_cast<int>(set));
   FUZZ_CHECK(state.Count == static_cast<int>(expected.size()), "%d taglines, expected %zu", state.Count,
              expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i)
@@ -67,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   WriteFileBytes("text.txt", file);
   const std::vector<std::string> lines = ModelLines(file, TextLine::Capacity());
   CheckReader(lines, read_singly);
-  CheckLoad(lines, DecideTextCharset(std::string_view(file).substr(0, file.find('\x1A')), CharsetRule{}));
+  const std::string_view read = ReadForTheList(file);
+  CheckLoad(lines, DecideTextCharset(read.substr(0, read.find('\x1A')), CharsetRule{}));
   return 0;
 }
