@@ -3,7 +3,9 @@
 #   awk -v mode=shuffle -v files=N -v tagdir=D [-v fortunedir=F] -f bench_data.awk
 #       N tagfiles D/t00001.tag.. of 100 taglines (CR LF), and when F is
 #       given the same taglines as fortune source files F/t00001.. ("%" lines)
-#   awk -v mode=tagfile -v lines=N -f bench_data.awk     N taglines, CR LF
+#   awk -v mode=tagfile -v lines=N [-v set=utf8|cp437] -f bench_data.awk
+#       N taglines, CR LF; with a set, some words have umlauts and accents,
+#       in that set's bytes: the same text in either set, line for line
 #   awk -v mode=message -v bytes=N [-v eol=lf] -f bench_data.awk
 #       message text of lines of 60 to 80 bytes (line end included), at
 #       least N bytes, no tagline; CR LF line ends, or LF with eol=lf
@@ -18,8 +20,14 @@ BEGIN {
                  "keyboard screen buffer floppy disk error again why because my your " \
                  "program crashed works fine only on Tuesday bug feature manual read " \
                  "nobody everybody says knows forgot backup tape upload download", word, " ")
+  if (set != "") {
+    # One ASCII stand-in a character, so that the cut to 68 counts characters:
+    # { ü, } ß, | ä, ~ ö, ^ é, ` ï.
+    nwords += split("Gr{}e K|se sch~n caf^ na`ve M{ller gr~}er Dr|ngler d^j|", accented, " ")
+    for (i = 1; i <= length(accented); i++) word[nwords - length(accented) + i] = accented[i]
+  }
   if (mode == "shuffle") Shuffle()
-  else if (mode == "tagfile") { for (i = 0; i < lines; i++) printf "%s\r\n", Tagline() }
+  else if (mode == "tagfile") { for (i = 0; i < lines; i++) printf "%s\r\n", InSet(Tagline()) }
   else if (mode == "message") Message()
   else { print "bench_data.awk: unknown mode " mode > "/dev/stderr"; exit 2 }
 }
@@ -32,6 +40,18 @@ function Tagline(    target, text, w) {
     text = text == "" ? toupper(substr(w, 1, 1)) substr(w, 2) : text " " w
   }
   return substr(text, 1, 68)
+}
+
+# The stand-ins of a tagline as the characters of `set` (LC_ALL=C: bytes).
+function InSet(text) {
+  if (set == "utf8") {
+    gsub(/\{/, "\303\274", text); gsub(/\}/, "\303\237", text); gsub(/\|/, "\303\244", text)
+    gsub(/~/, "\303\266", text); gsub(/\^/, "\303\251", text); gsub(/`/, "\303\257", text)
+  } else if (set == "cp437") {
+    gsub(/\{/, "\201", text); gsub(/\}/, "\341", text); gsub(/\|/, "\204", text)
+    gsub(/~/, "\224", text); gsub(/\^/, "\202", text); gsub(/`/, "\213", text)
+  }
+  return text
 }
 
 function Shuffle(    f, i, name, fortune, line) {

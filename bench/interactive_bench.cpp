@@ -2,6 +2,7 @@
 // of 80x25 on the same 920 lines, driven by the same keys.
 //
 //   interactive_bench --runs N --dir DIR --kelmo PATH [--fzf PATH]
+//   interactive_bench --runs N --dir DIR --kelmo PATH --versus DIR2
 //
 // DIR holds tagfile.txt (920 taglines, CR LF). One run: start the program,
 // wait for its first complete frame, press End, Home, PgDn three times and
@@ -22,6 +23,11 @@
 //
 // Output, tab-separated lines: figure, unit, kelmo, fzf ("-" without fzf),
 // kelmo's peak memory in KiB.
+//
+// With --versus, kelmo alone, on DIR's tagfile and then on DIR2's, which
+// holds the same taglines in another character set (the screens are the
+// same, so DIR's lines find both frames): one line, the first frame, with
+// DIR2's figure in fzf's place, and the peak memory of both.
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -59,6 +65,7 @@ struct Figures {
 
 struct Summary {
   Figures Median;
+  double VersusFirstFrameS = 0;  // with --versus: the other tagfile's first frame
   long PeakKib = 0;
 };
 
@@ -242,8 +249,8 @@ Summary InChild(const std::function<Summary()>& work) {
     rusage children{};
     getrusage(RUSAGE_CHILDREN, &children);
     char text[256];
-    int n = std::snprintf(text, sizeof text, "%.9f %.9f %.0f %ld\n", summary.Median.FirstFrameS, summary.Median.ScriptS,
-                          summary.Median.Bytes, children.ru_maxrss);
+    int n = std::snprintf(text, sizeof text, "%.9f %.9f %.0f %.9f %ld\n", summary.Median.FirstFrameS,
+                          summary.Median.ScriptS, summary.Median.Bytes, summary.VersusFirstFrameS, children.ru_maxrss);
     if (write(pipe_fds[1], text, static_cast<std::size_t>(n)) != n) _exit(1);
     _exit(0);
   }
@@ -258,7 +265,8 @@ Summary InChild(const std::function<Summary()>& work) {
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::exit(1);
   Summary summary;
   std::istringstream in(text);
-  in >> summary.Median.FirstFrameS >> summary.Median.ScriptS >> summary.Median.Bytes >> summary.PeakKib;
+  in >> summary.Median.FirstFrameS >> summary.Median.ScriptS >> summary.Median.Bytes >> summary.VersusFirstFrameS >>
+      summary.PeakKib;
   return summary;
 }
 
@@ -274,6 +282,24 @@ Summary Measure(const Program& p, int runs) {
     }
     Summary summary;
     summary.Median = {Median(frame), Median(script), Median(bytes)};
+    return summary;
+  });
+}
+
+// The two programs' runs alternate, so that a machine that grows busier or
+// quieter meanwhile weighs on both alike.
+Summary MeasureVersus(const Program& here, const Program& there, int runs) {
+  return InChild([&] {
+    OneRun(here);
+    OneRun(there);
+    std::vector<double> here_frames, there_frames;
+    for (int i = 0; i < runs; ++i) {
+      here_frames.push_back(OneRun(here).FirstFrameS);
+      there_frames.push_back(OneRun(there).FirstFrameS);
+    }
+    Summary summary;
+    summary.Median.FirstFrameS = Median(here_frames);
+    summary.VersusFirstFrameS = Median(there_frames);
     return summary;
   });
 }
@@ -308,6 +334,7 @@ int main(int argc, char** argv) {
   int runs = 11;
   std::filesystem::path dir;
   std::string kelmo, fzf;
+  std::filesystem::path versus;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string_view flag = argv[i];
     if (flag == "--runs")
@@ -318,9 +345,11 @@ int main(int argc, char** argv) {
       kelmo = argv[i + 1];
     else if (flag == "--fzf")
       fzf = argv[i + 1];
+    else if (flag == "--versus")
+      versus = argv[i + 1];
   }
   if (runs < 1 || dir.empty() || kelmo.empty()) {
-    std::fputs("usage: interactive_bench --runs N --dir DIR --kelmo PATH [--fzf PATH]\n", stderr);
+    std::fputs("usage: interactive_bench --runs N --dir DIR --kelmo PATH [--fzf PATH | --versus DIR2]\n", stderr);
     return 2;
   }
   // The programs run in DIR, so their paths must not be relative to here.
@@ -337,6 +366,15 @@ int main(int argc, char** argv) {
   std::string lf;
   for (const std::string& item : items) lf += item + "\n";
   WriteFile(dir / "lines-lf.txt", lf);
+
+  if (!versus.empty()) {
+    versus = std::filesystem::absolute(versus);
+    WriteFile(versus / "kelmo.cfg", "");
+    WriteFile(versus / "MSG.TMP", message);
+    const Summary both = MeasureVersus(Kelmo(kelmo, dir, items), Kelmo(kelmo, versus, items), runs);
+    std::printf("first frame\ts\t%.9f\t%.9f\t%ld\n", both.Median.FirstFrameS, both.VersusFirstFrameS, both.PeakKib);
+    return 0;
+  }
 
   Summary k = Measure(Kelmo(kelmo, dir, items), runs);
   std::ifstream after(dir / "MSG.TMP", std::ios::binary);

@@ -37,7 +37,10 @@ void LoadTagfile(BrowserState& state, std::string_view path, const CharsetRule& 
   state.TypingCharset = rule.Choice == CharsetChoice::Auto && detector.PlainAscii() ? rule.Locale : state.ListCharset;
   for (int i = 0; i < state.Count; ++i) {
     TaglineText& slot = (*state.List)[static_cast<std::size_t>(i)];
-    slot.Truncate(CharactersPrefix(slot.View(), kMaxTaglineCharacters, state.ListCharset));
+    // No more bytes than 70 are no more characters than 70, in either set:
+    // most taglines need no counting.
+    if (slot.size() > kMaxTaglineCharacters)
+      slot.Truncate(CharactersPrefix(slot.View(), kMaxTaglineCharacters, state.ListCharset));
   }
 }
 

@@ -20,6 +20,9 @@ constexpr std::array<char32_t, 13> kBidiControls = {0x061C, 0x200E, 0x200F, 0x20
 int CharacterCells(char32_t code_point) {
   if (code_point >= 0x20 && code_point < 0x7F) return 1;
   if (code_point < 0xA0) return 0;  // C0, DEL, C1
+  // Latin letters and their accents are one cell each, and most of what a
+  // tagline holds beyond ASCII: no table to ask.
+  if (code_point < 0x300) return 1;
   for (const char32_t control : kBidiControls)
     if (code_point == control) return 0;
   // Unicode's widths, whatever the user's locale.
