@@ -158,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(now.Bytes == Stripped(was.Bytes), "a tagged message became %zu bytes from %zu", now.Bytes.size(),
                was.Bytes.size());
   } else {
-    const ModelSignature signature = SignatureLines(after, outcome.SignatureSetting);
+    const ModelSignature signature = SignatureLines(after, outcome);
     FUZZ_CHECK(now.Kind == Entry::kFile && IsMessageAfterRun(was.Bytes, now.Bytes, signature, outcome),
                "the message went from %zu to %zu bytes (signature %zu lines, mark [%s])", was.Bytes.size(),
                now.Bytes.size(), signature.Lines.size(), outcome.Mark.c_str());

@@ -86,6 +86,7 @@ inline LineChoice TakeLines(FuzzBytes& in, int most) {
 inline std::string MakeConfig(FuzzBytes& in) {
   static constexpr std::string_view kSignatures[] = {"", "sig.txt", "missing.txt", "MSG.TMP", "tagfile.txt"};
   static constexpr std::string_view kShuffle[] = {"yes", "no", "YES", "y"};
+  static constexpr std::string_view kCharsets[] = {"AUTO", "CP437", "UTF-8", "utf-8"};
   static constexpr std::string_view kPatterns[] = {"*.tag", "*.TAG", "?.tag", "*", "*.*", "none*", "a.tag"};
   static constexpr std::string_view kColours[] = {"ColorText",       "ColorFrame",  "ColorMarker", "ColorInput",
                                                   "ColorBackground", "ColorShadow", "ColorError"};
@@ -106,7 +107,8 @@ inline std::string MakeConfig(FuzzBytes& in) {
         config += "MarkSign = " + OneLine(in.Text(8));
         break;
       case 3:
-        config += "Shuffle = " + std::string(kShuffle[choice % 4]);
+        config += kind & 8 ? "Charset = " + std::string(kCharsets[choice % 4])
+                           : "Shuffle = " + std::string(kShuffle[choice % 4]);
         break;
       case 4:
         config += "ShuffleFiles = " + std::string(kPatterns[choice % 7]);
@@ -240,17 +242,15 @@ inline KeyPair TakeKey(FuzzBytes& in) {
       {13, 0},          {27, 0},         {'r', 0},        {'R', 0},        {'s', 0},        {0, Scan::F10},
       {0, Scan::Right}, {0, Scan::Left}, {8, 0},          {0, Scan::Del},  {0, Scan::Ins},
   };
+  // Typed beyond Latin-1: a dash, curly quotes, the euro sign, a character
+  // two cells wide, CP437 pictures (those of a line end and of the text's
+  // end among them) and the replacement character.
+  static constexpr char32_t kWide[] = {U'\u2014', U'\u201C', U'\u201D', U'\u20AC', U'\u4E2D',
+                                       U'\u263A', U'\u25D9', U'\u266A', U'\u2192', U'\uFFFD'};
   const std::uint8_t choice = in.Byte();
   if (choice < std::size(kKeys)) return kKeys[choice];
+  if (choice >= 256 - std::size(kWide)) return KeyPair{kWide[255 - choice], 0};
   return KeyPair{in.Byte(), 0};  // typed
-}
-
-// A file's character set, decided on its text up to any byte 26. The runs
-// here have no Charset setting and a locale that is not UTF-8. Deciding and
-// converting are the program's own, tested on their own: these targets hold
-// the run to which bytes go where.
-inline Charset FileCharset(std::string_view bytes) {
-  return DecideTextCharset(bytes.substr(0, bytes.find('\x1a')), CharsetRule{});
 }
 
 // The result of one run.
@@ -258,8 +258,16 @@ struct Outcome {
   int Code = 0;                  // the RunError's code, 0 when the run ended normally
   std::string SignatureSetting;  // as written in kelmo.cfg
   std::string Mark;
+  CharsetRule Rule;                  // the Charset setting; the locale here is never UTF-8
   Charset MarkSet = Charset::Cp437;  // kelmo.cfg's
 };
+
+// A file's character set, decided on its text up to any byte 26. Deciding
+// and converting are the program's own, tested on their own: these targets
+// hold the run to which bytes go where.
+inline Charset FileCharset(std::string_view bytes, const CharsetRule& rule) {
+  return DecideTextCharset(bytes.substr(0, bytes.find('\x1a')), rule);
+}
 
 inline Outcome RunKelmo(ConsoleBackend& backend) {
   Outcome outcome;
@@ -271,7 +279,8 @@ inline Outcome RunKelmo(ConsoleBackend& backend) {
   }
   outcome.SignatureSetting = GetWrittenSetting(run.Config, ShortString<255>(kSignature)).Str();
   outcome.Mark = ShortString<80>(GetSetting(run.Config, ShortString<255>(kMarkSign)).View()).Str();
-  outcome.MarkSet = FileCharset(ReadFileBytes(std::string(kConfig)));
+  outcome.Rule = {CharsetChoiceOf(GetSetting(run.Config, ShortString<255>(kCharset)).View()), Charset::Cp437};
+  outcome.MarkSet = FileCharset(ReadFileBytes(std::string(kConfig)), outcome.Rule);
   return outcome;
 }
 
@@ -344,7 +353,8 @@ struct ModelSignature {
 
 // The file a setting names: the name as it stands, else the first whose name
 // matches it without regard to case.
-inline ModelSignature SignatureLines(const Folder& after, const std::string& setting) {
+inline ModelSignature SignatureLines(const Folder& after, const Outcome& outcome) {
+  const std::string& setting = outcome.SignatureSetting;
   std::vector<std::string> names{setting};
   for (const auto& [name, entry] : after) names.push_back(name);
   for (const std::string& name : names) {
@@ -357,7 +367,7 @@ inline ModelSignature SignatureLines(const Folder& after, const std::string& set
     if (!after.contains(file) || after.at(file).Kind != Entry::kFile || file == kMessage) return {};
     const std::string& bytes = after.at(file).Bytes;
     return {ModelLines(bytes), ModelFirstLineEnd(std::string_view(bytes).substr(0, bytes.find('\x1a'))),
-            FileCharset(bytes)};
+            FileCharset(bytes, outcome.Rule)};
   }
   return {};
 }
@@ -365,7 +375,7 @@ inline ModelSignature SignatureLines(const Folder& after, const std::string& set
 inline bool IsTaggedOnce(const std::string& before, const std::string& after, const ModelSignature& signature,
                          const Outcome& outcome) {
   const std::string kept = KeptText(before);
-  const Charset set = FileCharset(kept);
+  const Charset set = FileCharset(kept, outcome.Rule);
   std::string line_end = ModelFirstLineEnd(kept);
   if (line_end.empty()) line_end = signature.Style.empty() ? "\r\n" : signature.Style;
   std::string head = kept;

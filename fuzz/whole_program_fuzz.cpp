@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(new_message.Bytes == Stripped(old_message.Bytes), "a tagged message became %zu bytes from %zu",
                new_message.Bytes.size(), old_message.Bytes.size());
   } else {
-    const ModelSignature signature = SignatureLines(after, outcome.SignatureSetting);
+    const ModelSignature signature = SignatureLines(after, outcome);
     FUZZ_CHECK(
         new_message.Kind == Entry::kFile && (new_message.Bytes == old_message.Bytes ||
                                              IsTaggedOnce(old_message.Bytes, new_message.Bytes, signature, outcome)),
