@@ -32,12 +32,12 @@ struct EditorModel {
   int Length() const { return static_cast<int>(Text.size()); }
 
   // The CP437 byte a typed character becomes: a control stays itself; a
-  // character CP437 lacks, and a glyph that would be stored as a line end or
-  // an end of text, is not typed.
+  // character CP437 lacks, and a glyph that would be stored as a byte no key
+  // types (LF, CR, 26, Backspace, ESC), is not typed.
   static std::optional<char> Cp437Typed(char32_t ch) {
     if (ch < 0x20) return static_cast<char>(ch);
     const std::optional<std::uint8_t> byte = Cp437FromUnicode(ch);
-    if (!byte || *byte == '\n' || *byte == '\r' || *byte == 26) return std::nullopt;
+    if (!byte || *byte == 8 || *byte == '\n' || *byte == '\r' || *byte == 26 || *byte == 27) return std::nullopt;
     return static_cast<char>(*byte);
   }
 

@@ -123,7 +123,8 @@ void ActOnScanCode(EditorState& s, std::uint8_t scan, bool f10_ends) {
 
 // The bytes a typed character becomes in the text's set. None for one the
 // set cannot hold, and none for a pasted glyph that CP437 would store as a
-// line end or an end of text (◙ ♪ →): read back, the tagline would break.
+// byte no key can type: a line end or an end of text (◙ ♪ →), which would
+// break the tagline when it is read back, or Backspace or ESC (◘ ←).
 std::optional<Utf8Encoded> TypedBytes(char32_t ch, Charset set) {
   if (ch < 0x20) {
     Utf8Encoded control;  // a control character is typed as its own byte in either set
@@ -132,8 +133,18 @@ std::optional<Utf8Encoded> TypedBytes(char32_t ch, Charset set) {
     return control;
   }
   std::optional<Utf8Encoded> bytes = EncodeCharacter(ch, set);
-  if (bytes && bytes->Length == 1 && (bytes->Bytes[0] == '\n' || bytes->Bytes[0] == '\r' || bytes->Bytes[0] == 26))
-    return std::nullopt;
+  if (bytes && bytes->Length == 1) {
+    switch (bytes->Bytes[0]) {
+      case 8:
+      case '\n':
+      case '\r':
+      case 26:
+      case 27:
+        return std::nullopt;
+      default:
+        break;
+    }
+  }
   return bytes;
 }
 

@@ -165,11 +165,10 @@ TEST_F(LineEditorTest, TypedCharactersAreStoredInTheTextsSet) {
       {Charset::Cp437, "Grüße — “typed” naïve ☺ 中😀",
        "Gr\x81\xe1"
        "e  typed na\x8bve \x01 "},
-      // Pasted glyphs that CP437 would store as a line end or an end of text
-      // are not typed there; in UTF-8 they are characters like any other.
-      {Charset::Cp437, "a◙b♪c→d◘e←",
-       "abcd\x08"
-       "e\x1b"},
+      // Pasted glyphs that CP437 would store as a byte no key types (a line
+      // end, an end of text, Backspace, ESC) are not typed there; in UTF-8
+      // they are characters like any other.
+      {Charset::Cp437, "a◙b♪c→d◘e←", "abcde"},
       {Charset::Utf8, "a◙b♪c→d", "a◙b♪c→d"},
       // A control character is its own byte in either set.
       {Charset::Utf8, "a\tb", "a\tb"},
