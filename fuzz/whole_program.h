@@ -299,9 +299,19 @@ inline void CheckNoLeftovers() {
   }
 }
 
+// The first line end of `bytes` (CR LF, LF or CR), or empty when there is none.
+inline std::string ModelFirstLineEnd(std::string_view bytes) {
+  const std::size_t at = bytes.find_first_of("\r\n");
+  if (at == std::string_view::npos) return "";
+  if (bytes[at] == '\n') return "\n";
+  return at + 1 < bytes.size() && bytes[at + 1] == '\n' ? "\r\n" : "\r";
+}
+
 // A file as it was, or with lines put in by stores: each new line goes where
 // the text ends (before a byte 26), after a line end added to a last line
-// that had none, and ends in a line end of its own.
+// that had none, and ends in a line end of its own. Every line end a store
+// writes is in the file's own style: its first line end before the byte 26,
+// CR LF when it has none.
 inline bool IsStoredInto(const std::string& before, const std::string& after) {
   if (after == before) return true;
   const std::size_t text_end = std::min(before.find('\x1a'), before.size());
@@ -311,18 +321,23 @@ inline bool IsStoredInto(const std::string& before, const std::string& after) {
   std::string_view added(after);
   added.remove_prefix(head.size());
   added.remove_suffix(tail.size());
+  std::string style = ModelFirstLineEnd(head);
+  if (style.empty()) style = "\r\n";
   const bool open_line = !head.empty() && !head.ends_with('\r') && !head.ends_with('\n');
   if (open_line) {
-    if (added.starts_with("\r\n"))
-      added.remove_prefix(2);
-    else if (added.starts_with('\n') || added.starts_with('\r'))
-      added.remove_prefix(1);
-    else
-      return false;
+    if (!added.starts_with(style)) return false;
+    added.remove_prefix(style.size());
   }
-  // One or more lines, each with its line end; none holds a byte 26.
-  if (added.empty() || (!added.ends_with('\r') && !added.ends_with('\n'))) return false;
-  return added.find('\x1a') == std::string_view::npos;
+  // One or more lines, each ended in that style; none holds a byte 26.
+  if (added.empty()) return false;
+  while (!added.empty()) {
+    const std::size_t end = added.find_first_of("\r\n");
+    if (end == std::string_view::npos || added.substr(0, end).find('\x1a') != std::string_view::npos ||
+        added.substr(end, style.size()) != style)
+      return false;
+    added.remove_prefix(end + style.size());
+  }
+  return true;
 }
 
 // The message after a run that chose no tagline: as it was. After one that
@@ -335,14 +350,6 @@ inline std::string KeptText(const std::string& message) {
   const std::size_t window = message.size() > 128 ? message.size() - 128 : 0;
   const std::size_t eot = message.find('\x1a', window);
   return message.substr(0, eot);
-}
-
-// The first line end of `bytes` (CR LF, LF or CR), or empty when there is none.
-inline std::string ModelFirstLineEnd(std::string_view bytes) {
-  const std::size_t at = bytes.find_first_of("\r\n");
-  if (at == std::string_view::npos) return "";
-  if (bytes[at] == '\n') return "\n";
-  return at + 1 < bytes.size() && bytes[at + 1] == '\n' ? "\r\n" : "\r";
 }
 
 struct ModelSignature {
