@@ -29,6 +29,12 @@ TEST(Printable, EveryControlCharacterShowsAsAQuestionMark) {
        "e"},                                     // Grüße stays
       {"\xc2\xa0\xc2\xa9", "\xc2\xa0\xc2\xa9"},  // U+00A0, U+00A9 are no controls
       {"end\xc2", "end\xc2"},                    // a cut character at the end
+      // Overlong forms of ESC and of CSI and a surrogate are no UTF-8: a
+      // terminal that decodes them anyway finds no control left in them.
+      {"\xe0\x80\x9b", "\xe0??"},
+      {"\xc1\x9b", "\xc1?"},
+      {"\xe0\x82\x9b", "\xe0??"},
+      {"\xed\xa0\x80", "\xed\xa0?"},
   };
   for (const auto& c : cases) EXPECT_EQ(Printable(c.Text), c.Shown) << c.Text;
 }
