@@ -1,5 +1,6 @@
 #include "platform/file_replacement.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -59,6 +60,22 @@ std::string FolderOf(const std::string& path) {
 
 // ---- the temporary file ----
 
+void RemoveTempFilesOf(const std::string& target, time_t changed_before) {
+  DIR* folder = opendir(FolderOf(target).c_str());
+  if (folder == nullptr) return;
+  const std::string_view base = std::string_view(target).substr(FolderLength(target));
+  while (const dirent* entry = readdir(folder)) {
+    if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) continue;
+    if (!IsStoreTempName(base, entry->d_name)) continue;
+    struct stat info;
+    if (changed_before != kEveryTempFile &&
+        (fstatat(dirfd(folder), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || info.st_mtime >= changed_before))
+      continue;
+    unlinkat(dirfd(folder), entry->d_name, 0);
+  }
+  closedir(folder);
+}
+
 TempFile::~TempFile() {
   if (Fd >= 0) close(Fd);
   if (!Path.empty()) unlink(Path.c_str());
@@ -103,6 +120,7 @@ bool ReplaceFileWhole(const std::string& target, std::string_view content, mode_
   if (!CloseReported(closing)) return false;
   if (rename(temp.Path.c_str(), target.c_str()) != 0) return false;
   temp.Keep();
+  RemoveTempFilesOf(target, time(nullptr) - 60);
   SyncFolder(target);
   return true;
 }

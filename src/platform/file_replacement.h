@@ -5,8 +5,10 @@
 #pragma once
 
 #include <sys/types.h>
+#include <time.h>
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -21,6 +23,15 @@ bool IsStoreTempName(std::string_view file_name, std::string_view candidate);
 // it ("." for a bare name).
 std::size_t FolderLength(const std::string& path);
 std::string FolderOf(const std::string& path);
+
+// Removes the temporary files of replacements of `target` that were killed
+// before they ended: those last changed before `changed_before` (seconds
+// since the epoch), or all of them with kEveryTempFile, for a caller that
+// holds a lock no other replacement of `target` goes without. A temporary
+// file that is live all the same makes its rename fail, and its writer
+// starts again or gives up as it would on any failure.
+inline constexpr time_t kEveryTempFile = std::numeric_limits<time_t>::max();
+void RemoveTempFilesOf(const std::string& target, time_t changed_before);
 
 // A temporary file beside a target: removed again unless Keep() is called
 // once it has taken the target's place, so no failure leaves it behind.
@@ -45,4 +56,6 @@ void SyncFolder(const std::string& target);
 // Gives `target` the content `content` and the mode `mode` through a
 // temporary file renamed over it; a link at `target` is replaced, not
 // followed. False with errno set when that failed, with `target` as it was.
+// Temporary files of `target` older than a minute, left by a writer that was
+// killed, are removed: no write takes that long.
 bool ReplaceFileWhole(const std::string& target, std::string_view content, mode_t mode);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_replacement.h"
 #include "support/child_process.h"
 #include "support/scratch_folder.h"
 
@@ -180,6 +182,27 @@ TEST(RecentFile, WritersAtOnceLeaveAWholeFileEveryMoment) {
   }
   EXPECT_EQ(whole, reads);
   EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path() / "kelmo"), fs::directory_iterator()), 1);
+}
+
+// A write killed before its rename leaves its temporary file: the next write
+// removes one that old, and leaves alone one that a writer may still be busy
+// with, as well as any other file of the folder.
+TEST(RecentFile, AWriteRemovesWhatAKilledWriteLeftBehind) {
+  ScratchFolder folder;
+  const fs::path dir = folder.Path() / "kelmo";
+  const std::string path = (dir / "recent").string();
+  ASSERT_TRUE(WriteRecentFile(path, {"start"}));
+  const fs::path stale = dir / StoreTempName("recent", 1), live = dir / StoreTempName("recent", 2);
+  const fs::path other = dir / StoreTempName("other", 3);
+  for (const fs::path& p : {stale, live, other}) WriteBytes(p, "half a file");
+  const timeval two_minutes_ago[2] = {{time(nullptr) - 120, 0}, {time(nullptr) - 120, 0}};
+  ASSERT_EQ(utimes(stale.c_str(), two_minutes_ago), 0);
+  ASSERT_EQ(utimes(other.c_str(), two_minutes_ago), 0);
+  ASSERT_TRUE(WriteRecentFile(path, {"start", "next"}));
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(live));
+  EXPECT_TRUE(fs::exists(other));
+  EXPECT_EQ(ParseRecent(ReadBytes(path)), (Taglines{"start", "next"}));
 }
 
 }  // namespace

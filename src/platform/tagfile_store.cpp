@@ -1,6 +1,5 @@
 #include "platform/tagfile_store.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
@@ -189,21 +188,6 @@ InsertionScan ScanFile(const Store& store, int fd) {
   return scan;
 }
 
-// Removes the temporary files of stores of this tagfile that were killed
-// before they ended. Called under the tagfile's lock, so no live store of
-// it has one; a temporary file that is live all the same (its store locked a
-// file that was since replaced by other means) makes that store start again.
-void RemoveLeftovers(const std::string& target) {
-  DIR* folder = opendir(FolderOf(target).c_str());
-  if (folder == nullptr) return;
-  const std::string_view base = std::string_view(target).substr(FolderLength(target));
-  while (const dirent* entry = readdir(folder)) {
-    if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) continue;
-    if (IsStoreTempName(base, entry->d_name)) unlinkat(dirfd(folder), entry->d_name, 0);
-  }
-  closedir(folder);
-}
-
 // Where no new file can stand beside the tagfile, it is written in place.
 bool FolderRefusesNewFile(int errno_value) {
   return errno_value == EACCES || errno_value == EPERM || errno_value == EROFS || errno_value == ENOSPC ||
@@ -327,7 +311,10 @@ Outcome CreateTagfile(const Store& store, const std::string& target) {
     content += tagline.View();
     content += kNewFileLineEnd;
   }
-  RemoveLeftovers(target);
+  // No lock is had on a file that is not there yet: a live temporary file of
+  // another store making it goes too, whose rename then fails, and that
+  // store starts again and finds the file.
+  RemoveTempFilesOf(target, kEveryTempFile);
   TempFile temp;
   // 0666, so that the umask (and a folder's default ACL) shape its mode as for any new file.
   temp.Fd = CreateTempBeside(target, 0666, temp.Path);
@@ -339,7 +326,7 @@ Outcome CreateTagfile(const Store& store, const std::string& target) {
   if (renameat2(AT_FDCWD, temp.Path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
     int problem = errno;
     // A file system without the no-replace rename: a hard link refuses an existing name as well.
-    if (problem == EINVAL) problem = link(temp.Path.c_str(), target.c_str()) == 0 ? 0 : errno;
+    if (problem == EINVAL || problem == ENOSYS) problem = link(temp.Path.c_str(), target.c_str()) == 0 ? 0 : errno;
     if (problem == EEXIST || problem == ENOENT) return Outcome::StartAgain;
     if (problem != 0) store.Fail(problem, FileStep::Write);
   } else {
@@ -375,7 +362,8 @@ Outcome Attempt(const Store& store, const std::string& resolved) {
 
   const InsertionScan scan = ScanFile(store, file.Fd);
   const std::string inserted = scan.InsertedBytes(store.Taglines.back().View());
-  RemoveLeftovers(target);
+  // Under the tagfile's lock no live store of it has a temporary file.
+  RemoveTempFilesOf(target, kEveryTempFile);
   if (info.st_nlink == 1) {
     switch (Replace(store, file.Fd, info, target, scan.Offset(), inserted)) {
       case Replaced::Yes:
