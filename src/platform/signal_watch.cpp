@@ -20,6 +20,9 @@ SignalWatch::SignalWatch() {
   }
   sigprocmask(SIG_BLOCK, &watched, &old_mask_);
   fd_ = signalfd(-1, &watched, SFD_CLOEXEC | SFD_NONBLOCK);
+  // Without a signalfd (no descriptor left) nothing would ever read the
+  // blocked signals: they act as they did before instead.
+  if (fd_ < 0) sigprocmask(SIG_SETMASK, &old_mask_, nullptr);
 }
 
 SignalWatch::~SignalWatch() {
