@@ -195,31 +195,29 @@ struct TerminalBackend::Session {
     mvwhline(stdscr, row, col, static_cast<chtype>(' ') | style.Attrs | static_cast<chtype>(COLOR_PAIR(style.Pair)), n);
   }
 
-  void DrawRow(const Screen& model, int row, int left, int columns) {
+  void DrawRow(const Screen& model, int row, int left) {
     if (Utf8) {
       // One entry a character: ncurses gives a wide one its two cells.
       std::array<cchar_t, Screen::kColumns> cells{};
       int count = 0;
-      for (int col = 0; col < columns; ++col) {
+      for (int col = 0; col < Screen::kColumns; ++col) {
         const Cell& cell = model.At(col + 1, row + 1);
         if (cell.Char == Cell::kWideRight) continue;
-        const bool cut_by_edge =
-            col + 1 == columns && col + 1 < Screen::kColumns && model.At(col + 2, row + 1).Char == Cell::kWideRight;
         const TerminalStyle style = StyleOf(model, cell, col + 1, row + 1);
-        const wchar_t glyph[2] = {cut_by_edge ? L' ' : static_cast<wchar_t>(cell.Char), L'\0'};
+        const wchar_t glyph[2] = {static_cast<wchar_t>(cell.Char), L'\0'};
         setcchar(&cells[static_cast<std::size_t>(count++)], glyph, style.Attrs, style.Pair, nullptr);
       }
       mvwadd_wchnstr(stdscr, row, left, cells.data(), count);
     } else {
       std::array<chtype, Screen::kColumns> cells{};
-      for (int col = 0; col < columns; ++col) {
+      for (int col = 0; col < Screen::kColumns; ++col) {
         const Cell& cell = model.At(col + 1, row + 1);
         const TerminalStyle style = StyleOf(model, cell, col + 1, row + 1);
         const char look = cell.Char == Cell::kWideRight ? ' ' : AsciiLookAlike(cell.Char);
         cells[col] = static_cast<chtype>(static_cast<unsigned char>(look)) | style.Attrs |
                      static_cast<chtype>(COLOR_PAIR(style.Pair));
       }
-      mvwaddchnstr(stdscr, row, left, cells.data(), columns);
+      mvwaddchnstr(stdscr, row, left, cells.data(), Screen::kColumns);
     }
   }
 
@@ -314,7 +312,7 @@ struct TerminalBackend::Session {
         continue;
       }
       Fill(row, 0, left, model.SurroundAttr);
-      DrawRow(model, row, left, Screen::kColumns);
+      DrawRow(model, row, left);
       Fill(row, right, COLS - right, model.SurroundAttr);
     }
     const bool cursor_inside =
