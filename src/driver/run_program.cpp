@@ -13,6 +13,7 @@
 #include "driver/config_search.h"
 #include "driver/run_editor.h"
 #include "platform/paths.h"
+#include "platform/printable.h"
 #include "platform/recent_file.h"
 #include "platform/run_error.h"
 #include "toolkit/console.h"
@@ -38,7 +39,8 @@ std::string ConfigToRead(const CommandLine& line) {
   std::string found = FirstPresentPlace(places);
   // Found as written, else without regard to case: the file that was found is the one read.
   if (!found.empty()) return ResolvePath(found);
-  Print(stderr, NoConfigLine(places) + "\n");
+  // The places come from the environment: no control character of theirs reaches the terminal.
+  Print(stderr, Printable(NoConfigLine(places)) + "\n");
   ThrowFileError(ENOENT, FileStep::Open, "ReadConfigFile", places.empty() ? "kelmo.cfg" : places.front());
 }
 
@@ -54,7 +56,8 @@ int RunProgram(Run& run, const std::vector<std::string_view>& args, const Browse
       Print(stdout, VersionText());
       return 0;
     case RunMode::Misuse:
-      Print(stderr, "kelmo: " + line.Problem + "\n" + UsageText());
+      // The problem quotes an argument, which may hold any byte.
+      Print(stderr, "kelmo: " + Printable(line.Problem) + "\n" + UsageText());
       return kUsageExitStatus;
     case RunMode::ReaderShell:
     case RunMode::Tag:

@@ -186,6 +186,24 @@ TEST_F(RunProgramTest, ConfigFromTheOptionElseTheCurrentFolderForTheShellLineEls
   }
 }
 
+// What goes to standard error quotes the environment and the arguments,
+// which may hold any byte: no control character of theirs reaches the
+// terminal.
+TEST_F(RunProgramTest, LinesOnStandardErrorHoldNoControlCharacter) {
+  const std::string xdg = (folder_.Path() / "\x1b]0;title\x07").string();
+  setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
+  WriteBytes("reply", "Hi\r\n");
+  for (const std::vector<std::string_view>& args :
+       {std::vector<std::string_view>{"--tag", "reply"}, {"--tag", "reply", "\x1b[2J\x9b"}}) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    testing::internal::CaptureStderr();
+    ErrorCodeOf([&] { RunWith(args); });
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(err.starts_with("kelmo: ")) << err;
+    EXPECT_EQ(err.find_first_of("\x07\x1b\x9b"), std::string::npos) << err;
+  }
+}
+
 TEST_F(RunProgramTest, TagTagsAnyNameAtEveryLevel) {
   WriteConfigs(xdg_config_, false, true);
   WriteBytes(".article", "Hi\r\n");
