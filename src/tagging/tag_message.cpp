@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -44,7 +45,9 @@ constexpr std::size_t kChosenCharacters = 80;
 constexpr std::size_t kMessageCharsetWindow = 64 * 1024;
 
 struct Signature {
-  std::vector<TextLine> Lines;
+  // Each line's own bytes: a fixed 255-character slot a line would make a
+  // long signature file many times its size in memory.
+  std::vector<std::string> Lines;
   Charset Set = Charset::Cp437;
   std::optional<LineEnd> Style;  // its first line end
 };
@@ -65,7 +68,7 @@ Signature ReadSignature(Run& run, std::string_view message_path) {
   if (IsSameFile(name, message_path)) return signature;
   CharsetDetector detector;
   TextFileReader file(name, "TagMessage", run.Console.Backend, &detector);
-  while (!file.AtEnd()) signature.Lines.push_back(file.ReadLine());
+  while (!file.AtEnd()) signature.Lines.emplace_back(file.ReadLine().View());
   signature.Set = detector.Decide(CharsetRuleOf(run));
   signature.Style = file.FirstLineEnd();
   return signature;
@@ -119,9 +122,9 @@ bool EndsWithClosingDotCharacter(const Run& run, const Tagline& tagline) {
   // one goes in first, so the tagline line starts a line of its own.
   const LineEnd line_end = message.LineEndStyle().value_or(signature.Style.value_or(LineEnd::CrLf));
   if (!message.AtLineStart()) message.Write(LineEndBytes(line_end));
-  for (const TextLine& signature_line : signature.Lines) {
-    const std::size_t kept = CharactersPrefix(signature_line.View(), kLineCharacters, signature.Set);
-    message.WriteLine(ConvertText(signature_line.View().substr(0, kept), signature.Set, message_set), line_end);
+  for (const std::string_view signature_line : signature.Lines) {
+    const std::size_t kept = CharactersPrefix(signature_line, kLineCharacters, signature.Set);
+    message.WriteLine(ConvertText(signature_line.substr(0, kept), signature.Set, message_set), line_end);
   }
   const std::string converted_mark = ConvertText(mark.View(), run.ConfigCharset, message_set);
   std::string line = "... " + converted_mark + ConvertText(tagline.Text.View(), tagline.Set, message_set);
