@@ -178,14 +178,6 @@ void WriteText(Console& console, std::string_view text) {
   for (char byte : text) PlaceWithControls(console.Screen, byte);
 }
 
-void WriteGlyphs(Console& console, std::string_view text) {
-  if (!console.FullScreen) {
-    console.PendingPlainLine.Append(text);
-    return;
-  }
-  for (char byte : text) PlaceGlyph(console.Screen, byte);
-}
-
 int WriteCharacters(Console& console, std::string_view text, Charset set, int max_cells) {
   if (!console.FullScreen) {
     console.PendingPlainLine.Append(text);

@@ -4,7 +4,7 @@
 // The full screen starts lazily, at the first operation that needs it (clear,
 // move, key read). Before that, WriteLine is plain line output, so the usage
 // banner reads like any command's output and a silent run never touches the
-// terminal. WriteText and WriteGlyphs before then collect their bytes, as
+// terminal. WriteText and WriteCharacters before then collect their bytes, as
 // they are, into the pending plain line, which WriteLine ends and hands to the
 // backend; a pending part is handed over as a line of its own when the full
 // screen starts, so nothing written is lost. A plain line keeps its first 255
@@ -81,9 +81,6 @@ int CursorRow(const Console& console);
 // bottom-right cell scrolls at once, as on the PC screen). Bytes 7, 8, 10 and 13 act as bell, backspace, line feed
 // and carriage return; every other byte shows its glyph.
 void WriteText(Console& console, std::string_view text);
-// Like WriteText, but every byte, controls included, is placed as its glyph:
-// for text from files and the keyboard, which must never move the cursor.
-void WriteGlyphs(Console& console, std::string_view text);
 // Text from a file or the keyboard, in its character set, at the cursor:
 // every character placed as it looks, none acted on, as many whole
 // characters as fit into `max_cells` cells (a character two cells wide takes

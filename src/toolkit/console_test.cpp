@@ -30,7 +30,7 @@ class ConsoleTest : public ::testing::Test {
 TEST_F(ConsoleTest, PlainLinesBeforeTheFullScreen) {
   WriteLine(console_, "usage: kelmo <message>");
   WriteText(console_, "part one, ");
-  WriteGlyphs(console_, "part two");
+  WriteCharacters(console_, "part two", Charset::Cp437, 80);
   WriteLine(console_, "");
   WriteBlanks(console_, 2);
   WriteLine(console_, "indented");
@@ -202,12 +202,12 @@ TEST_F(ConsoleTest, LineFeedOnTheLastRowScrolls) {
   EXPECT_EQ(CursorRow(console_), 25);
 }
 
-TEST_F(ConsoleTest, WriteGlyphsPlacesControlBytesAsGlyphs) {
+TEST_F(ConsoleTest, WriteCharactersPlacesCp437ControlBytesAsGlyphs) {
   ClearScreen(console_);
   screen_.CurrentAttr = 0x30;
   MoveCursor(console_, 10, 4);
   const std::string controls("\x07\x08\x0a\x0d\x09\x1a\x00\x1b", 8);
-  WriteGlyphs(console_, controls);
+  WriteCharacters(console_, controls, Charset::Cp437, 80);
   for (std::size_t i = 0; i < controls.size(); ++i) {
     EXPECT_EQ(screen_.At(10 + static_cast<int>(i), 4).Char, Cp437Glyph(static_cast<std::uint8_t>(controls[i]))) << i;
     EXPECT_EQ(screen_.At(10 + static_cast<int>(i), 4).Attr, 0x30) << i;
@@ -216,10 +216,10 @@ TEST_F(ConsoleTest, WriteGlyphsPlacesControlBytesAsGlyphs) {
   EXPECT_EQ(CursorRow(console_), 4);
 }
 
-TEST_F(ConsoleTest, WriteGlyphsWrapsAndScrollsLikeWriteText) {
+TEST_F(ConsoleTest, WriteCharactersWrapsAndScrollsLikeWriteText) {
   LabelRows();
   MoveCursor(console_, 79, 25);
-  WriteGlyphs(console_, "a\nb");
+  WriteCharacters(console_, "a\nb", Charset::Cp437, 80);
   EXPECT_EQ(RowPicture(screen_, 24), FullRow("row 25" + std::string(72, ' ') + "a?"));
   EXPECT_EQ(screen_.At(80, 24).Char, Cp437Glyph(10));
   EXPECT_EQ(RowPicture(screen_, 25), FullRow("b"));

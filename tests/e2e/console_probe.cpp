@@ -58,7 +58,7 @@ void DrawGlyphs(Console& console) {
   ClearScreen(console);
   for (int byte = 0; byte < 256; ++byte) {
     MoveCursor(console, 1 + byte % 16, 2 + byte / 16);
-    WriteGlyphs(console, std::string(1, static_cast<char>(byte)));
+    WriteCharacters(console, std::string(1, static_cast<char>(byte)), Charset::Cp437, 1);
   }
 }
 
@@ -122,7 +122,7 @@ int ListLoop(Console& console) {
     for (int i = 0; i < kVisibleRows; ++i) {
       MoveCursor(console, kListLeft, kListTop + i);
       screen.CurrentAttr = top + i == mark ? 0x70 : 0x1E;
-      WriteGlyphs(console, Padded(Tagline(top + i), kListWidth));
+      WriteCharacters(console, Padded(Tagline(top + i), kListWidth), Charset::Cp437, kListWidth);
     }
     screen.CurrentAttr = 0x1F;
     const KeyPair key = ReadKeyPair(console);
