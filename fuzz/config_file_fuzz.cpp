@@ -16,20 +16,20 @@
 namespace {
 
 struct ModelSetting {
-  std::string Key, Value;
+  std::string Key, Written;
 };
 
 // Blanks around the line go; then an empty line or one starting with '#' is
 // nothing. The key runs to the first blank, the value is what follows the
-// first '=' with blanks around it removed (empty without '='); both are
-// upper-cased.
+// first '=' with blanks around it removed (empty without '='); the key is
+// upper-cased, the value kept as written.
 ModelSetting ModelParse(std::string_view raw) {
   const std::string line = ModelTrimBlanks(raw);
   if (line.empty() || line[0] == '#') return {};
   ModelSetting setting;
   setting.Key = ModelUpper(line.substr(0, line.find(' ')));
   if (std::size_t equals = line.find('='); equals != std::string::npos)
-    setting.Value = ModelUpper(ModelTrimBlanks(std::string_view(line).substr(equals + 1)));
+    setting.Written = ModelTrimBlanks(std::string_view(line).substr(equals + 1));
   return setting;
 }
 
@@ -47,7 +47,8 @@ void CheckOneLine(std::string_view raw) {
   const ConfigLine parsed = ParseConfigLine(line);
   const ModelSetting model = ModelParse(line.View());
   FUZZ_CHECK(parsed.Key == model.Key, "key [%s], expected [%s]", parsed.Key.Str().c_str(), model.Key.c_str());
-  FUZZ_CHECK(parsed.Value == model.Value, "value [%s], expected [%s]", parsed.Value.Str().c_str(), model.Value.c_str());
+  FUZZ_CHECK(parsed.Written == model.Written, "value [%s], expected [%s]", parsed.Written.Str().c_str(),
+             model.Written.c_str());
 }
 
 void CheckWholeFile(std::string_view file) {
@@ -60,7 +61,7 @@ void CheckWholeFile(std::string_view file) {
     if (setting.Key.empty()) continue;
     for (auto& [name, value] : model) {
       if (name.starts_with(setting.Key)) {
-        value = setting.Value;
+        value = ModelUpper(setting.Written);
         break;
       }
     }

@@ -14,12 +14,10 @@ ConfigLine ParseConfigLine(const ShortString<255>& line) {
   std::string_view whole = text.View();
   result.Key = whole.substr(0, whole.find(' '));
   if (std::size_t equals = whole.find('='); equals != std::string_view::npos) {
-    result.Value = whole.substr(equals + 1);
-    TrimBoth(result.Value);
-    result.Written = result.Value;
+    result.Written = whole.substr(equals + 1);
+    TrimBoth(result.Written);
   }
   UpperAscii(result.Key);
-  UpperAscii(result.Value);
   return result;
 }
 

@@ -5,10 +5,11 @@
 #include "config/config_table.h"
 #include "platform/charset_detection.h"
 
+// A setting line: its key upper-cased, its value as written (the table keeps
+// that beside the upper-cased value it compares).
 struct ConfigLine {
   ShortString<255> Key;  // empty for a line to ignore
-  ShortString<255> Value;
-  ShortString<255> Written;  // the value before upper-casing
+  ShortString<255> Written;
 };
 
 ConfigLine ParseConfigLine(const ShortString<255>& line);

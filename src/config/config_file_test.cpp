@@ -13,31 +13,31 @@ namespace {
 struct ParsedLine {
   const char* Line;
   const char* Key;
-  const char* Value;
+  const char* Written;
 };
 
 TEST(ConfigFile, ParseConfigLineSplitsKeyAndValue) {
   const ParsedLine cases[] = {
-      {"Taglines = d:\\tags\\fun.txt", "TAGLINES", "D:\\TAGS\\FUN.TXT"},
+      {"Taglines = d:\\tags\\fun.txt", "TAGLINES", "d:\\tags\\fun.txt"},
       {"   # my settings", "", ""},
       {"#Taglines = x", "", ""},
-      {"shuffle = yes", "SHUFFLE", "YES"},
-      {"ShuffleF = d:\\tags\\all*.tag", "SHUFFLEF", "D:\\TAGS\\ALL*.TAG"},
-      {"Signature = my sig.txt", "SIGNATURE", "MY SIG.TXT"},
-      {"Taglines =fun.txt", "TAGLINES", "FUN.TXT"},
+      {"shuffle = yes", "SHUFFLE", "yes"},
+      {"ShuffleF = d:\\tags\\all*.tag", "SHUFFLEF", "d:\\tags\\all*.tag"},
+      {"Signature = my sig.txt", "SIGNATURE", "my sig.txt"},
+      {"Taglines =fun.txt", "TAGLINES", "fun.txt"},
       {"Signature", "SIGNATURE", ""},
       {"MarkSign =", "MARKSIGN", ""},
-      {"Taglines=fun.txt", "TAGLINES=FUN.TXT", "FUN.TXT"},
-      {"Taglines= fun.txt", "TAGLINES=", "FUN.TXT"},
+      {"Taglines=fun.txt", "TAGLINES=FUN.TXT", "fun.txt"},
+      {"Taglines= fun.txt", "TAGLINES=", "fun.txt"},
       {"Color = 31", "COLOR", "31"},
-      {"Foo = bar", "FOO", "BAR"},
+      {"Foo = bar", "FOO", "bar"},
       // Only the blank is trimmed: a tab is part of key or value.
       {"\t# not a comment", "\t#", ""},
-      {"Taglines\t= fun.txt", "TAGLINES\t=", "FUN.TXT"},
+      {"Taglines\t= fun.txt", "TAGLINES\t=", "fun.txt"},
       {"MarkSign = \t+\t ", "MARKSIGN", "\t+\t"},
       // The first '=' splits; a '#' behind the value belongs to it.
-      {"MarkSign = a=b # c", "MARKSIGN", "A=B # C"},
-      {"  Taglines   =   fun.txt   ", "TAGLINES", "FUN.TXT"},
+      {"MarkSign = a=b # c", "MARKSIGN", "a=b # c"},
+      {"  Taglines   =   fun.txt   ", "TAGLINES", "fun.txt"},
       {"Taglines fun.txt", "TAGLINES", ""},
       {"", "", ""},
       {"     ", "", ""},
@@ -45,7 +45,7 @@ TEST(ConfigFile, ParseConfigLineSplitsKeyAndValue) {
   for (const ParsedLine& c : cases) {
     ConfigLine parsed = ParseConfigLine(c.Line);
     EXPECT_EQ(parsed.Key.View(), c.Key) << "line '" << c.Line << "'";
-    EXPECT_EQ(parsed.Value.View(), c.Value) << "line '" << c.Line << "'";
+    EXPECT_EQ(parsed.Written.View(), c.Written) << "line '" << c.Line << "'";
   }
 }
 
