@@ -144,7 +144,7 @@ TEST_F(DialogsTest, SearchFindsEveryHitRegardlessOfCaseAndSetAndRightLeftWalkThe
         EXPECT_EQ(state_.Current, c.Hits.empty() ? 3 : c.Hits.front());
         EXPECT_EQ(backend_.Frames().size(), first_key + (c.Hits.empty() ? 1 : 0));
         if (c.Hits.empty()) {
-          EXPECT_EQ(RowPicture(Shown(first_key), 5, 6, 75), CenterText("No match", 70).Str());
+          EXPECT_EQ(RowPicture(Shown(first_key), 5, 6, 75), std::string(31, ' ') + "No match" + std::string(31, ' '));
         }
         for (std::size_t i = 1; i < c.Hits.size(); ++i) {
           EXPECT_TRUE(SearchStep(state_, +1));
@@ -301,7 +301,7 @@ TEST_F(DialogsTest, F10OnAFullListSaysSoAndStoresNothing) {
   EXPECT_EQ(state_.NewLine.View(), "no room");
   EXPECT_EQ(ReadBytes("tagfile.txt"), "not the list\r\n");
   const Screen& message = backend_.Frames().back();
-  EXPECT_EQ(RowPicture(message, MarkedRow(), 6, 75), CenterText("Tagfile is full", 70).Str());
+  EXPECT_EQ(RowPicture(message, MarkedRow(), 6, 75), std::string(27, ' ') + "Tagfile is full" + std::string(28, ' '));
   EXPECT_EQ(message.At(6, MarkedRow()).Attr, ColorSetting(run_, kColorError));
   EXPECT_EQ(RowPicture(message, MarkedRow() + 1, 6, 75), FullRow("tagline").substr(0, 70));
 

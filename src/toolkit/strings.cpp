@@ -46,18 +46,6 @@ std::string FoldCase(std::string_view text, Charset set) {
   return folded;
 }
 
-ShortString<255> CenterText(std::string_view text, int width) {
-  if (width <= 0) return {};
-  const ShortString<255> kept(text);
-  const int free_cells = width - static_cast<int>(kept.size());
-  if (free_cells <= 0) return ShortString<255>(kept.View().substr(0, static_cast<std::size_t>(width)));
-  const int left = free_cells / 2;
-  ShortString<255> result = RepeatText(" ", left);
-  result.Append(kept.View());
-  result.Append(RepeatText(" ", free_cells - left).View());
-  return result;
-}
-
 ShortString<255> RepeatText(std::string_view text, int count) {
   count = std::clamp(count, 0, 255);
   ShortString<255> result;

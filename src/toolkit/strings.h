@@ -14,9 +14,6 @@
 // The text in UTF-8 with every letter in lower case, whatever its set: two
 // texts fold alike when they differ only in the case of their letters.
 std::string FoldCase(std::string_view text, Charset set);
-// The text centred in `width` cells, the odd blank going to the right; a text
-// that does not fit keeps its first `width` characters.
-ShortString<255> CenterText(std::string_view text, int width);
 // The text `count` times (count limited to 0..255), cut to 255 characters.
 ShortString<255> RepeatText(std::string_view text, int count);
 

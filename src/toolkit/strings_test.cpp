@@ -33,37 +33,6 @@ TEST(FoldCase, EveryLetterOfBothSetsTheSameInEveryLocale) {
   std::setlocale(LC_CTYPE, saved.c_str());
 }
 
-TEST(CenterText, Cases) {
-  struct Case {
-    std::string Text;
-    int Width;
-    std::string Expected;
-  };
-  const Case cases[] = {
-      {"abc", 6, " abc  "},  // the odd blank goes to the right
-      {"abc", 7, "  abc  "},
-      {"abcdef", 4, "abcd"},
-      {"abcdef", 6, "abcdef"},
-      {"abc", 0, ""},
-      {"abc", -5, ""},
-      {"", 3, "   "},
-      {"", 0, ""},
-      {"x", 255, std::string(127, ' ') + "x" + std::string(127, ' ')},
-      {"x", 1000, std::string(255, ' ')},  // cut to 255: 255 blanks on the left already
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(CenterText(c.Text, c.Width).View(), c.Expected) << '"' << c.Text << "\" in " << c.Width;
-  }
-}
-
-TEST(CenterText, ErrorLineTexts) {
-  // The messages of the list's error line in its 70 cells.
-  ShortString<255> a = CenterText(">>> Too many nested tagfiles <<<", 70);
-  EXPECT_EQ(a.View(), std::string(19, ' ') + ">>> Too many nested tagfiles <<<" + std::string(19, ' '));
-  ShortString<255> b = CenterText(">>> Can't find this tagfile <<<", 70);
-  EXPECT_EQ(b.View(), std::string(19, ' ') + ">>> Can't find this tagfile <<<" + std::string(20, ' '));
-}
-
 TEST(RepeatText, Cases) {
   struct Case {
     std::string Text;
