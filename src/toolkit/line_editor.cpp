@@ -121,18 +121,20 @@ void ActOnScanCode(EditorState& s, std::uint8_t scan, bool f10_ends) {
   }
 }
 
-// The bytes a typed character becomes in the text's set. None for one the
-// set cannot hold, and none for a pasted glyph that CP437 would store as a
-// byte no key can type: a line end or an end of text (◙ ♪ →), which would
-// break the tagline when it is read back, or Backspace or ESC (◘ ←).
+// The bytes a typed character becomes in the text's set: a control
+// character its own byte in either set. None for one the set cannot hold, and
+// none for a byte no key types as text: a line end or an end of text (Ctrl-J,
+// Ctrl-Z, or a pasted ◙ ♪ → in CP437), which would break the tagline when it
+// is read back from a file, or Backspace or ESC (a pasted ◘ ←).
 std::optional<Utf8Encoded> TypedBytes(char32_t ch, Charset set) {
+  std::optional<Utf8Encoded> bytes;
   if (ch < 0x20) {
-    Utf8Encoded control;  // a control character is typed as its own byte in either set
-    control.Bytes[0] = static_cast<char>(ch);
-    control.Length = 1;
-    return control;
+    bytes.emplace();
+    bytes->Bytes[0] = static_cast<char>(ch);
+    bytes->Length = 1;
+  } else {
+    bytes = EncodeCharacter(ch, set);
   }
-  std::optional<Utf8Encoded> bytes = EncodeCharacter(ch, set);
   if (bytes && bytes->Length == 1) {
     switch (bytes->Bytes[0]) {
       case 8:
@@ -179,11 +181,6 @@ void ActOnCharacter(EditorState& s, char32_t ch) {
       break;
     case 27:
       s.Cancelled = true;
-      break;
-    // A typed text may become a tagline line in a file, where a byte 26
-    // would end the text and an LF would end the line when it is read back.
-    case 10:
-    case 26:
       break;
     default:
       Type(s, ch);
