@@ -6,21 +6,25 @@ bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 }  // namespace
 
+std::uint8_t Utf8SequenceLength(std::uint8_t lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
 Utf8Decoded DecodeUtf8(std::string_view text, std::size_t pos) {
   const auto lead = static_cast<unsigned char>(text[pos]);
-  if (lead < 0x80) return {lead, 1, true};
-  std::size_t length;
-  char32_t code_point;
-  char32_t lowest;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, code_point = lead & 0x1F, lowest = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, code_point = lead & 0x0F, lowest = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, code_point = lead & 0x07, lowest = 0x10000;
-  } else {
-    return {};  // a continuation byte, C0, C1 (overlong by their nature) or F5..FF
-  }
+  const std::size_t length = Utf8SequenceLength(lead);
+  if (length == 1) return {lead, 1, true};
+  if (length == 0) return {};
+  // The lead byte's own bits, and the least value of that length: anything
+  // less is an overlong form.
+  constexpr unsigned char kLeadBits[] = {0, 0, 0x1F, 0x0F, 0x07};
+  constexpr char32_t kLowest[] = {0, 0, 0x80, 0x800, 0x10000};
+  char32_t code_point = lead & kLeadBits[length];
+  const char32_t lowest = kLowest[length];
   if (text.size() - pos < length) return {};
   for (std::size_t i = 1; i < length; ++i) {
     const auto byte = static_cast<unsigned char>(text[pos + i]);

@@ -17,6 +17,11 @@ struct Utf8Decoded {
   bool Valid = false;
 };
 
+// The bytes of the UTF-8 character that `lead` starts: 1 for ASCII, 2 to 4,
+// or 0 for a byte that starts none (a continuation byte, C0 and C1, which
+// could only start overlong forms, and F5 to FF).
+std::uint8_t Utf8SequenceLength(std::uint8_t lead);
+
 // The character that starts at `pos` (< text.size()). An invalid byte (a
 // stray continuation byte, an overlong form, a surrogate, a value beyond
 // U+10FFFF, a sequence cut short) is taken alone, as U+FFFD.

@@ -1,5 +1,7 @@
 #include "platform/charset_detection.h"
 
+#include "base/utf8.h"
+
 CharsetChoice CharsetChoiceOf(std::string_view setting_value) {
   if (setting_value == "CP437") return CharsetChoice::Cp437;
   if (setting_value == "UTF-8") return CharsetChoice::Utf8;
@@ -22,33 +24,26 @@ void CharsetDetector::Feed(std::string_view bytes) {
     if (line_end_ == LineEnd::NotYet && byte == '\r') line_end_ = LineEnd::CrSeen;
     if (byte >= 0x80 && !in_mark) high_byte_ = true;
     if (!utf8_valid_) continue;
-    if (pending_ > 0) {
-      if ((byte & 0xC0) != 0x80) {
-        utf8_valid_ = false;
-        continue;
-      }
-      code_point_ = (code_point_ << 6) | (byte & 0x3F);
-      if (--pending_ > 0) continue;
-      const char32_t lowest = length_ == 2 ? 0x80 : length_ == 3 ? 0x800 : 0x10000;
-      if (code_point_ < lowest || code_point_ > 0x10FFFF || (code_point_ >= 0xD800 && code_point_ <= 0xDFFF)) {
-        utf8_valid_ = false;
-      } else {
+    if (sequence_needs_ > 0) {
+      sequence_[sequence_length_++] = c;
+      if (sequence_length_ < sequence_needs_) continue;
+      const bool valid = DecodeUtf8(std::string_view(sequence_.data(), sequence_length_), 0).Valid;
+      sequence_length_ = sequence_needs_ = 0;
+      if (valid) {
         multi_byte_ = true;
+      } else {
+        utf8_valid_ = false;
       }
       continue;
     }
     if (byte < 0x80) continue;
-    if (byte >= 0xC2 && byte <= 0xDF) {
-      length_ = 2, code_point_ = byte & 0x1F;
-    } else if (byte >= 0xE0 && byte <= 0xEF) {
-      length_ = 3, code_point_ = byte & 0x0F;
-    } else if (byte >= 0xF0 && byte <= 0xF4) {
-      length_ = 4, code_point_ = byte & 0x07;
-    } else {
+    sequence_needs_ = Utf8SequenceLength(byte);
+    if (sequence_needs_ == 0) {
       utf8_valid_ = false;
       continue;
     }
-    pending_ = static_cast<std::uint8_t>(length_ - 1);
+    sequence_[0] = c;
+    sequence_length_ = 1;
   }
 }
 
@@ -56,7 +51,7 @@ Charset CharsetDetector::Decide(const CharsetRule& rule) const {
   if (rule.Choice == CharsetChoice::Cp437) return Charset::Cp437;
   if (rule.Choice == CharsetChoice::Utf8) return Charset::Utf8;
   // A character cut short by the end of the text is no valid UTF-8.
-  if (utf8_valid_ && pending_ == 0 && multi_byte_) return Charset::Utf8;
+  if (utf8_valid_ && sequence_needs_ == 0 && multi_byte_) return Charset::Utf8;
   if (high_byte_) return Charset::Cp437;
   if (line_end_ == LineEnd::CrLf) return Charset::Cp437;
   return rule.Locale;

@@ -8,6 +8,7 @@
 // file; any other value means AUTO.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -42,13 +43,14 @@ class CharsetDetector {
   enum class LineEnd : std::uint8_t { NotYet, CrSeen, CrLf, Other };
 
   std::uint64_t fed_ = 0;
-  bool in_mark_ = true;       // every byte so far belongs to a leading byte-order mark
-  bool high_byte_ = false;    // a byte of 128 or more outside the byte-order mark
-  bool multi_byte_ = false;   // a valid multi-byte character, the byte-order mark included
-  bool utf8_valid_ = true;    // every byte so far fits UTF-8
-  std::uint8_t pending_ = 0;  // continuation bytes the current character still needs
-  char32_t code_point_ = 0;   // the character being read, for the overlong and range tests
-  std::uint8_t length_ = 0;   // its length in bytes
+  bool in_mark_ = true;      // every byte so far belongs to a leading byte-order mark
+  bool high_byte_ = false;   // a byte of 128 or more outside the byte-order mark
+  bool multi_byte_ = false;  // a valid multi-byte character, the byte-order mark included
+  bool utf8_valid_ = true;   // every byte so far fits UTF-8
+  // The multi-byte character being read, decoded once it is whole.
+  std::array<char, 4> sequence_{};
+  std::uint8_t sequence_length_ = 0;
+  std::uint8_t sequence_needs_ = 0;  // 0 between characters
   LineEnd line_end_ = LineEnd::NotYet;
 };
 

@@ -10,14 +10,6 @@ namespace {
 
 constexpr std::uint8_t kEsc = 0x1B;
 
-// The length of the UTF-8 character a byte starts; 0 for a byte that starts none.
-std::uint8_t Utf8LengthOf(std::uint8_t lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
 // No key of any terminal is longer; a longer sequence is read to its end and
 // dropped, so a flood of parameter bytes costs no memory.
 constexpr std::size_t kLongestSequence = 32;
@@ -94,7 +86,7 @@ std::optional<KeyPair> KeyDecoder::FeedGround(std::uint8_t byte) {
 // a set kelmo cannot know, and a guess could type the wrong letter.
 std::optional<KeyPair> KeyDecoder::FeedCharacter(std::uint8_t byte, bool alt) {
   if (character_length_ == 0) {
-    character_needs_ = Utf8LengthOf(byte);
+    character_needs_ = Utf8SequenceLength(byte);  // a byte of 128 or more: 0, or 2 to 4
     if (character_needs_ == 0) {
       Reset();  // a byte that starts no character (Latin-1, a stray continuation) is dropped
       return std::nullopt;
