@@ -16,9 +16,11 @@ int main(int argc, char** argv) {
   // A message or tagfile grown past the file size limit is a write error
   // (101) with everything before it kept, not a death in mid-write.
   IgnoreFileSizeSignal();
-  TerminalBackend backend;
+  // The locale stays what it is for the whole run.
+  const bool locale_utf8 = UserLocaleIsUtf8();
+  TerminalBackend backend(locale_utf8);
   Run run(backend);
-  run.LocaleCharset = UserLocaleIsUtf8() ? Charset::Utf8 : Charset::Cp437;
+  run.LocaleCharset = locale_utf8 ? Charset::Utf8 : Charset::Cp437;
 
   std::vector<std::string_view> args;
   for (int i = 1; i < argc; ++i) args.push_back(argv[i]);

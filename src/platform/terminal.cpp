@@ -34,7 +34,6 @@
 #include "platform/terminal_colours.h"
 #include "platform/terminal_keys.h"
 #include "platform/terminal_type.h"
-#include "platform/user_locale.h"
 
 namespace {
 
@@ -393,17 +392,12 @@ struct TerminalBackend::Session {
 };
 
 // A set, non-empty NO_COLOR asks for no colours, whatever the terminal can do.
-TerminalBackend::TerminalBackend() {
+TerminalBackend::TerminalBackend(bool locale_utf8) : utf8_(locale_utf8) {
   const char* no_color = std::getenv("NO_COLOR");
   monochrome_ = no_color != nullptr && *no_color != '\0';
 }
 
 TerminalBackend::~TerminalBackend() { Restore(); }
-
-bool TerminalBackend::LocaleIsUtf8() {
-  if (!utf8_) utf8_ = UserLocaleIsUtf8();
-  return *utf8_;
-}
 
 void TerminalBackend::GiveUp(std::string_view reason) {
   // The reason may quote TERM, which can hold anything.
@@ -418,7 +412,7 @@ int TerminalBackend::StartFullScreen() {
   // ncursesw draws and reads wide characters in the program's locale.
   std::setlocale(LC_CTYPE, "");
   auto session = std::make_unique<Session>();
-  session->Utf8 = LocaleIsUtf8();
+  session->Utf8 = utf8_;
   FILE* out = stdout;
   FILE* in = stdin;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
@@ -460,12 +454,11 @@ int TerminalBackend::StartFullScreen() {
 void TerminalBackend::WritePlainLine(std::string_view text) {
   // While the full screen runs, the terminal is ncurses'; the line is on the model.
   if (mode_ == Mode::FullScreen) return;
-  const bool utf8 = LocaleIsUtf8();
   std::string line;
   line.reserve(text.size() * 3 + 1);
   for (char c : text) {
     const auto byte = static_cast<std::uint8_t>(c);
-    if (utf8) {
+    if (utf8_) {
       AppendUtf8(line, Cp437Glyph(byte));
     } else {
       line += Cp437Ascii(byte);
@@ -548,7 +541,7 @@ void TerminalBackend::WhileReading() {
 }
 
 // A non-UTF-8 locale shows one ASCII look-alike per cell.
-bool TerminalBackend::ShowsWideCharacters() const { return utf8_.value_or(false); }
+bool TerminalBackend::ShowsWideCharacters() const { return utf8_; }
 
 void TerminalBackend::Restore() {
   if (mode_ != Mode::FullScreen) return;

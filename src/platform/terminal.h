@@ -10,13 +10,14 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 
 #include "platform/screen.h"
 
 class TerminalBackend : public ConsoleBackend {
  public:
-  TerminalBackend();
+  // `locale_utf8`: whether the user's locale is UTF-8 (UserLocaleIsUtf8()),
+  // asked once by the caller, who needs it too.
+  explicit TerminalBackend(bool locale_utf8);
   ~TerminalBackend() override;
   TerminalBackend(const TerminalBackend&) = delete;
   TerminalBackend& operator=(const TerminalBackend&) = delete;
@@ -44,15 +45,12 @@ class TerminalBackend : public ConsoleBackend {
   struct Session;
 
   void GiveUp(std::string_view reason);
-  bool LocaleIsUtf8();
   [[noreturn]] void DieOf(int signal_number);
 
   Mode mode_ = Mode::Plain;
   int rows_ = 25;
   bool monochrome_ = false;
-  // Whether the user's locale is UTF-8, both for plain lines and for the full
-  // screen: asked once, when first needed, since the locale does not change
-  // during a run.
-  std::optional<bool> utf8_;
+  // Both for plain lines and for the full screen.
+  bool utf8_;
   std::unique_ptr<Session> session_;
 };

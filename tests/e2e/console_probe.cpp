@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "platform/terminal.h"
+#include "platform/user_locale.h"
 #include "toolkit/box.h"
 #include "toolkit/console.h"
 #include "toolkit/cursor_shape.h"
@@ -162,7 +163,7 @@ int ListLoop(Console& console) {
 
 int main(int argc, char** argv) {
   const std::string_view mode = argc > 1 ? argv[1] : "keys";
-  TerminalBackend terminal;
+  TerminalBackend terminal(UserLocaleIsUtf8());
   Console console(terminal);
   if (mode == "plain") {
     WriteLine(console, "plain \x01 \x84 \xC9\xCD\xBB line");
