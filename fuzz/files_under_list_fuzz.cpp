@@ -96,9 +96,7 @@ bool IsMessageAfterRun(std::string was, const std::string& now, const ModelSigna
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzBytes in(data, size);
-  FuzzFolder::Enter();
-  const Folder before = MakeFolder(in);
-  for (const auto& [name, entry] : before) Put(name, entry);
+  const Folder before = EnterFuzzedFolder(in);
   std::vector<KeyPair> keys;
   std::vector<Change> changes;
   while (!in.empty() && keys.size() < 64) {

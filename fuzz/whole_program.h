@@ -236,6 +236,14 @@ inline Folder MakeFolder(FuzzBytes& in) {
   return folder;
 }
 
+// A fresh scratch folder holding the fuzzed folder; what it holds.
+inline Folder EnterFuzzedFolder(FuzzBytes& in) {
+  FuzzFolder::Enter();
+  Folder folder = MakeFolder(in);
+  for (const auto& [name, entry] : folder) Put(name, entry);
+  return folder;
+}
+
 inline KeyPair TakeKey(FuzzBytes& in) {
   static constexpr KeyPair kKeys[] = {
       {0, Scan::Up},    {0, Scan::Down}, {0, Scan::PgUp}, {0, Scan::PgDn}, {0, Scan::Home}, {0, Scan::End},

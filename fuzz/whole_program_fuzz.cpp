@@ -14,9 +14,7 @@ using namespace whole_program;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzBytes in(data, size);
-  FuzzFolder::Enter();
-  const Folder before = MakeFolder(in);
-  for (const auto& [name, entry] : before) Put(name, entry);
+  const Folder before = EnterFuzzedFolder(in);
   std::vector<KeyPair> keys;
   while (!in.empty() && keys.size() < 64) keys.push_back(TakeKey(in));
 
