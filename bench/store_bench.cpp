@@ -29,7 +29,7 @@
 
 #include "browser/browser_state.h"
 #include "browser/tagline_list.h"
-#include "platform/run_error.h"
+#include "os/run_error.h"
 
 namespace {
 

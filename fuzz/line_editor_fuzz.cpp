@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "platform/cp437.h"
+#include "text/cp437.h"
 #include "support/scripted_backend.h"
 #include "toolkit/console.h"
 #include "toolkit/cursor_shape.h"

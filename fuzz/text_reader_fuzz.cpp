@@ -10,9 +10,9 @@
 #include "browser/browser_state.h"
 #include "browser/tagline_list.h"
 #include "fuzz_support.h"
-#include "platform/charset_detection.h"
-#include "platform/charset_text.h"
-#include "platform/files.h"
+#include "text/charset_detection.h"
+#include "text/charset_text.h"
+#include "files/files.h"
 #include "text_model.h"
 
 namespace {

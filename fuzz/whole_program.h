@@ -22,9 +22,9 @@
 #include "config/settings.h"
 #include "driver/run_program.h"
 #include "fuzz_support.h"
-#include "platform/charset_detection.h"
-#include "platform/charset_text.h"
-#include "platform/run_error.h"
+#include "text/charset_detection.h"
+#include "text/charset_text.h"
+#include "os/run_error.h"
 #include "support/scripted_backend.h"
 #include "text_model.h"
 

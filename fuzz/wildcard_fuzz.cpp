@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "platform/dir_search.h"
+#include "os/dir_search.h"
 
 namespace {
 

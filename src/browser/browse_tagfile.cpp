@@ -8,10 +8,10 @@
 #include "browser/window_layout.h"
 #include "config/config_table.h"
 #include "config/settings.h"
-#include "platform/files.h"
-#include "platform/paths.h"
+#include "files/files.h"
+#include "os/paths.h"
 #include "toolkit/cursor_shape.h"
-#include "toolkit/strings.h"
+#include "text/strings.h"
 
 namespace {
 

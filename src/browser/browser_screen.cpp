@@ -5,7 +5,7 @@
 #include "config/config_table.h"
 #include "config/settings.h"
 #include "toolkit/box.h"
-#include "toolkit/strings.h"
+#include "text/strings.h"
 
 namespace {
 

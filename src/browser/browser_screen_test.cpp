@@ -1,7 +1,7 @@
 #include "browser/browser_screen.h"
 
 #include "config/settings.h"
-#include "platform/cp437.h"
+#include "text/cp437.h"
 #include "support/browser_test.h"
 #include "support/screen_picture.h"
 #include "support/window_picture.h"

@@ -10,7 +10,7 @@
 #include "toolkit/box.h"
 #include "toolkit/console.h"
 #include "toolkit/line_editor.h"
-#include "toolkit/strings.h"
+#include "text/strings.h"
 
 namespace {
 

@@ -13,14 +13,14 @@
 #include "browser/tagline_list.h"
 #include "config/config_table.h"
 #include "config/settings.h"
-#include "platform/charset_text.h"
-#include "platform/cp437.h"
+#include "text/charset_text.h"
+#include "text/cp437.h"
 #include "support/child_process.h"
 #include "support/scratch_folder.h"
 #include "support/screen_picture.h"
 #include "support/scripted_backend.h"
 #include "toolkit/console.h"
-#include "toolkit/strings.h"
+#include "text/strings.h"
 
 namespace {
 

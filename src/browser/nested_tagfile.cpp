@@ -4,9 +4,9 @@
 #include "browser/message_line.h"
 #include "browser/window_layout.h"
 #include "config/config_folder.h"
-#include "platform/files.h"
-#include "platform/paths.h"
-#include "platform/stack_room.h"
+#include "files/files.h"
+#include "os/paths.h"
+#include "os/stack_room.h"
 #include "toolkit/console.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "browser/nested_tagfile.h"
 
-#include "platform/cp437.h"
+#include "text/cp437.h"
 #include "support/browser_test.h"
 #include "support/screen_picture.h"
 

@@ -10,9 +10,9 @@
 #include "config/config_folder.h"
 #include "config/config_table.h"
 #include "config/settings.h"
-#include "platform/dir_search.h"
-#include "platform/files.h"
-#include "platform/paths.h"
+#include "os/dir_search.h"
+#include "files/files.h"
+#include "os/paths.h"
 
 namespace {
 

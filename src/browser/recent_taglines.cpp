@@ -4,10 +4,10 @@
 #include <unordered_map>
 
 #include "config/settings.h"
-#include "platform/charset_text.h"
-#include "platform/recent_file.h"
-#include "platform/signals.h"
-#include "toolkit/strings.h"
+#include "text/charset_text.h"
+#include "store/recent_file.h"
+#include "os/signals.h"
+#include "text/strings.h"
 
 int NoRepeatCount(const Run& run) {
   return ClampNumber(StrToNumber(GetSetting(run.Config, kNoRepeat).View()), 0,

@@ -10,7 +10,7 @@
 
 #include "base/charset.h"
 #include "config/run.h"
-#include "platform/random.h"
+#include "os/random.h"
 
 // NoRepeat limited to 0..kMaxRecentTaglines; a value that is no number is 0.
 int NoRepeatCount(const Run& run);

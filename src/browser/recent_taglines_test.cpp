@@ -6,7 +6,7 @@
 #include <set>
 
 #include "browser/random_pick.h"
-#include "platform/recent_file.h"
+#include "store/recent_file.h"
 #include "support/browser_test.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <span>
 
 #include "browser/browser_state.h"
-#include "platform/charset_text.h"
-#include "platform/files.h"
-#include "platform/tagfile_store.h"
+#include "text/charset_text.h"
+#include "files/files.h"
+#include "store/tagfile_store.h"
 
 bool OpenTagfile(BrowserState& state, std::string_view path, const CharsetRule& rule, ReadWatch* watch) {
   // The memory test is the allocation itself: the block is taken whole or not at all.

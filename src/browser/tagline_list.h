@@ -6,8 +6,8 @@
 
 #include "base/charset.h"
 #include "base/short_string.h"
-#include "base/tagline_text.h"
-#include "platform/charset_detection.h"
+#include "store/tagline_text.h"
+#include "text/charset_detection.h"
 
 inline constexpr int kMaxTaglines = 920;
 using TaglineList = std::array<TaglineText, kMaxTaglines>;
@@ -35,7 +35,7 @@ void TakeListBlock(BrowserState& state);
 void LoadTagfile(BrowserState& state, std::string_view path, const CharsetRule& rule = {}, ReadWatch* watch = nullptr);
 // Stores tagline Count, the one just added, into the file as it is on disk
 // now, keeping every byte already there; a missing file is made of taglines
-// 1..Count (see platform/tagfile_store.h). While it waits for another's
+// 1..Count (see store/tagfile_store.h). While it waits for another's
 // lock, `watch` may end the run.
 void StoreTagfile(const BrowserState& state, std::string_view path, ReadWatch* watch = nullptr);
 // True when tagline i (1-based) begins with "..."; false for an i outside 1..Count.

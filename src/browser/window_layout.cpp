@@ -4,7 +4,7 @@
 #include "config/config_table.h"
 #include "config/settings.h"
 #include "toolkit/console.h"
-#include "toolkit/strings.h"
+#include "text/strings.h"
 
 int WindowLines(Run& run) {
   const int terminal_rows = TerminalRows(run.Console);

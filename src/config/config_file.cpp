@@ -1,7 +1,7 @@
 #include "config/config_file.h"
 
-#include "platform/files.h"
-#include "toolkit/strings.h"
+#include "files/files.h"
+#include "text/strings.h"
 
 ConfigLine ParseConfigLine(const ShortString<255>& line) {
   ConfigLine result;

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "config/config_table.h"
-#include "platform/charset_detection.h"
+#include "text/charset_detection.h"
 
 // A setting line: its key upper-cased, its value as written (the table keeps
 // that beside the upper-cased value it compares).

@@ -1,6 +1,6 @@
 #include "config/config_table.h"
 
-#include "platform/run_error.h"
+#include "os/run_error.h"
 
 void ClearSettings(ConfigTable& table) { table.Count = 0; }
 

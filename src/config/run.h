@@ -10,9 +10,9 @@
 #include "base/charset.h"
 #include "config/config_table.h"
 #include "config/settings.h"
-#include "platform/charset_detection.h"
-#include "platform/random.h"
-#include "platform/stack_room.h"
+#include "text/charset_detection.h"
+#include "os/random.h"
+#include "os/stack_room.h"
 #include "toolkit/console.h"
 
 struct Run {

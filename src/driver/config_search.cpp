@@ -4,8 +4,8 @@
 
 #include <cerrno>
 
-#include "platform/paths.h"
-#include "platform/xdg_folder.h"
+#include "os/paths.h"
+#include "os/xdg_folder.h"
 
 std::vector<std::string> ConfigPlaces(bool current_folder, const char* xdg_config_home, const char* home) {
   std::vector<std::string> places;

@@ -6,11 +6,11 @@
 
 #include "browser/browse_tagfile.h"
 #include "driver/run_program.h"
-#include "platform/printable.h"
-#include "platform/run_error.h"
-#include "platform/signals.h"
-#include "platform/terminal.h"
-#include "platform/user_locale.h"
+#include "text/printable.h"
+#include "os/run_error.h"
+#include "os/signals.h"
+#include "term/terminal.h"
+#include "os/user_locale.h"
 
 int main(int argc, char** argv) {
   // A message or tagfile grown past the file size limit is a write error

@@ -12,10 +12,10 @@
 #include "driver/command_line.h"
 #include "driver/config_search.h"
 #include "driver/run_editor.h"
-#include "platform/paths.h"
-#include "platform/printable.h"
-#include "platform/recent_file.h"
-#include "platform/run_error.h"
+#include "os/paths.h"
+#include "text/printable.h"
+#include "store/recent_file.h"
+#include "os/run_error.h"
 #include "toolkit/console.h"
 
 namespace {

@@ -11,13 +11,13 @@
 #include "config/config_table.h"
 #include "config/run.h"
 #include "config/settings.h"
-#include "platform/charset_detection.h"
-#include "platform/charset_text.h"
-#include "platform/files.h"
-#include "platform/paths.h"
-#include "platform/signals.h"
+#include "text/charset_detection.h"
+#include "text/charset_text.h"
+#include "files/files.h"
+#include "os/paths.h"
+#include "os/signals.h"
 #include "tagging/tagged_check.h"
-#include "toolkit/strings.h"
+#include "text/strings.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "config/settings.h"
-#include "platform/recent_file.h"
-#include "platform/run_error.h"
+#include "store/recent_file.h"
+#include "os/run_error.h"
 #include "support/child_process.h"
 #include "support/scratch_folder.h"
 #include "support/scripted_backend.h"

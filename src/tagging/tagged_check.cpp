@@ -1,6 +1,6 @@
 #include "tagging/tagged_check.h"
 
-#include "platform/files.h"
+#include "files/files.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/charset_text.h"
+#include "text/charset_text.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <utility>
 
-#include "platform/character_cells.h"
-#include "platform/charset_text.h"
-#include "platform/cp437.h"
+#include "text/character_cells.h"
+#include "text/charset_text.h"
+#include "text/cp437.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 
 #include "base/charset.h"
 #include "base/short_string.h"
-#include "platform/screen.h"
+#include "term/screen.h"
 
 struct Console {
   explicit Console(ConsoleBackend& backend) : Backend(&backend) {}

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/charset_text.h"
+#include "text/charset_text.h"
 #include "toolkit/cursor_shape.h"
-#include "toolkit/strings.h"
+#include "text/strings.h"
 
 namespace {
 

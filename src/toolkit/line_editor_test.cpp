@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/charset_text.h"
-#include "platform/cp437.h"
+#include "text/charset_text.h"
+#include "text/cp437.h"
 #include "support/screen_picture.h"
 #include "support/scripted_backend.h"
 #include "toolkit/cursor_shape.h"

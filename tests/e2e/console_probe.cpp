@@ -17,8 +17,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/terminal.h"
-#include "platform/user_locale.h"
+#include "term/terminal.h"
+#include "os/user_locale.h"
 #include "toolkit/box.h"
 #include "toolkit/console.h"
 #include "toolkit/cursor_shape.h"

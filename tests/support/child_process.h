@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/run_error.h"
+#include "os/run_error.h"
 
 // A program to start and the world it starts in.
 struct PtyOptions {

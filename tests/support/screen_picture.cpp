@@ -1,6 +1,6 @@
 #include "support/screen_picture.h"
 
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 char GlyphPicture(char32_t code_point) {
   switch (code_point) {

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/screen.h"
+#include "term/screen.h"
 
 char GlyphPicture(char32_t code_point);
 // `attribute` is a PC text attribute, background × 16 + foreground; -1 for a

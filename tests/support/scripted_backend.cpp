@@ -1,6 +1,6 @@
 #include "support/scripted_backend.h"
 
-#include "base/utf8.h"
+#include "text/utf8.h"
 
 ScriptedBackend::ScriptedBackend(std::vector<KeyPair> keys, int rows, bool monochrome)
     : keys_(keys.begin(), keys.end()), rows_(rows), monochrome_(monochrome) {}

@@ -1,0 +1,63 @@
+// Storing a new tagline into its tagfile without losing anything: not a line
+// another kelmo or an editor added since the list was loaded, not a byte of a
+// long or blank line, nothing after a byte 26, not the file's links, owner,
+// group or mode.
+//
+// The tagfile is locked on its own descriptor (an open-file-description lock,
+// which NFS honours too) before it is read, and stays locked until the new
+// content is in place, so two kelmo storing at once both keep their line. The
+// new line goes into the file as it is on disk at that moment: before its
+// first byte 26, or at its end, after a line end of its own where the last
+// line has none. The new content is written to a temporary file beside the
+// tagfile and renamed over it (through a symlink: over the link's target);
+// where that could not keep owner or group, where the file has other hard
+// links, or where its folder takes no new file, the bytes from the insertion
+// point on are written into the file itself, under the same lock.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "base/short_string.h"
+#include "store/tagline_text.h"
+#include "files/files.h"
+
+class ReadWatch;
+
+// The longest a store waits for another's lock before it gives up.
+inline constexpr int kStoreLockWaitSeconds = 10;
+
+// Adds the last of `taglines` to the tagfile `name` as a line of its own. A
+// missing tagfile is made of all of `taglines`, each with CR LF. A read-only
+// tagfile, a lock not had within kStoreLockWaitSeconds, and a symlink in a
+// world-writable sticky folder that belongs neither to the user nor to the
+// folder's owner are error 5, and nothing is written. The tagline holds no
+// byte 10, 13 or 26: each would end the text or a line when read back.
+// While the store waits for the lock, `watch` may end the run.
+void StoreNewTagline(std::string_view name, std::span<const TaglineText> taglines, std::string_view operation,
+                     ReadWatch* watch = nullptr);
+
+// Where a new tagline goes into a tagfile, learnt from the file's bytes fed
+// in order, one block after another.
+class InsertionScan {
+ public:
+  void Feed(std::string_view block);
+  // True once a byte 26 was seen: the bytes after it change nothing.
+  bool Done() const { return done_; }
+  // The offset of the first byte 26, or the length of the file.
+  std::int64_t Offset() const { return offset_; }
+  // The bytes that go in at Offset(): a line end for a last line without
+  // one, the tagline and its line end, both in the tagfile's own style (its
+  // first line end; CR LF for a file that has none).
+  std::string InsertedBytes(std::string_view tagline) const;
+
+ private:
+  std::int64_t offset_ = 0;
+  char last_ = 0;  // the last byte before Offset()
+  bool done_ = false;
+  std::optional<LineEnd> style_;
+  bool cr_ended_block_ = false;  // the style's CR was the last byte fed: its LF may open the next block
+};

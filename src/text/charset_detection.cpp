@@ -1,0 +1,79 @@
+#include "text/charset_detection.h"
+
+#include "text/utf8.h"
+
+CharsetChoice CharsetChoiceOf(std::string_view setting_value) {
+  if (setting_value == "CP437") return CharsetChoice::Cp437;
+  if (setting_value == "UTF-8") return CharsetChoice::Utf8;
+  return CharsetChoice::Auto;
+}
+
+void CharsetDetector::Feed(std::string_view bytes) {
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    bool in_mark = false;
+    if (fed_ < kByteOrderMark.size() && in_mark_) {
+      in_mark = byte == static_cast<unsigned char>(kByteOrderMark[fed_]);
+      // A mark that breaks off was high bytes after all.
+      if (!in_mark && fed_ > 0) high_byte_ = true;
+      in_mark_ = in_mark;
+    }
+    ++fed_;
+    if (line_end_ == LineEnd::NotYet && byte == '\n') line_end_ = LineEnd::Other;
+    if (line_end_ == LineEnd::CrSeen) line_end_ = byte == '\n' ? LineEnd::CrLf : LineEnd::Other;
+    if (line_end_ == LineEnd::NotYet && byte == '\r') line_end_ = LineEnd::CrSeen;
+    if (byte >= 0x80 && !in_mark) high_byte_ = true;
+    if (!utf8_valid_) continue;
+    if (sequence_needs_ > 0) {
+      sequence_[sequence_length_++] = c;
+      if (sequence_length_ < sequence_needs_) continue;
+      const bool valid = DecodeUtf8(std::string_view(sequence_.data(), sequence_length_), 0).Valid;
+      sequence_length_ = sequence_needs_ = 0;
+      if (valid) {
+        multi_byte_ = true;
+      } else {
+        utf8_valid_ = false;
+      }
+      continue;
+    }
+    if (byte < 0x80) continue;
+    sequence_needs_ = Utf8SequenceLength(byte);
+    if (sequence_needs_ == 0) {
+      utf8_valid_ = false;
+      continue;
+    }
+    sequence_[0] = c;
+    sequence_length_ = 1;
+  }
+}
+
+Charset CharsetDetector::Decide(const CharsetRule& rule) const {
+  if (rule.Choice == CharsetChoice::Cp437) return Charset::Cp437;
+  if (rule.Choice == CharsetChoice::Utf8) return Charset::Utf8;
+  // A character cut short by the end of the text is no valid UTF-8.
+  if (utf8_valid_ && sequence_needs_ == 0 && multi_byte_) return Charset::Utf8;
+  if (high_byte_) return Charset::Cp437;
+  if (line_end_ == LineEnd::CrLf) return Charset::Cp437;
+  return rule.Locale;
+}
+
+Charset DecideTextCharset(std::string_view bytes, const CharsetRule& rule) {
+  CharsetDetector detector;
+  detector.Feed(bytes);
+  return detector.Decide(rule);
+}
+
+void FeedTextEnd(CharsetDetector& detector, std::string_view tail, bool from_start) {
+  if (!from_start) {
+    std::size_t start = tail.find_first_of("\r\n");
+    if (start != std::string_view::npos) {
+      start += tail.substr(start, 2) == "\r\n" ? 2 : 1;
+    } else {
+      // One long line: at least no character cut at its front.
+      start = 0;
+      while (start < 3 && start < tail.size() && (static_cast<unsigned char>(tail[start]) & 0xC0) == 0x80) ++start;
+    }
+    tail.remove_prefix(start);
+  }
+  detector.Feed(tail.substr(0, tail.find('\x1A')));
+}

@@ -1,0 +1,12 @@
+#include "text/letter_case.h"
+
+#include <wctype.h>
+
+#include "os/user_locale.h"
+
+char32_t LowerCaseLetter(char32_t code_point) {
+  if (code_point < 0x80) return code_point >= 'A' && code_point <= 'Z' ? code_point + 32 : code_point;
+  const locale_t locale = UnicodeLocale();
+  if (locale == static_cast<locale_t>(nullptr)) return code_point;
+  return static_cast<char32_t>(towlower_l(static_cast<wint_t>(code_point), locale));
+}
