@@ -1,8 +1,7 @@
 #include "browser/browse_tagfile.h"
 
 #include "browser/browser_screen.h"
-#include "browser/dialogs.h"
-#include "browser/message_line.h"
+#include "browser/key_table.h"
 #include "browser/nested_tagfile.h"
 #include "browser/random_pick.h"
 #include "browser/window_layout.h"
@@ -14,45 +13,6 @@
 #include "text/strings.h"
 
 namespace {
-
-using KeyAction = void (*)(Run& run, BrowserState& state);
-
-struct KeyBinding {
-  KeyPair Key;  // (character, 0) for an ordinary key, (0, scan code) for an extended one
-  KeyAction Action;
-};
-
-// Left and Right look on from the marker for the confirmed search text; with
-// none there is nothing to look for, and nothing changes.
-void SearchOn(Run& run, BrowserState& state, int step) {
-  if (state.SearchText.empty()) return;
-  if (!SearchStep(state, step)) ShowMessageLine(run, state, "No match");
-}
-
-// The browser's keys. A key not in the table does nothing of its own, but
-// the rows are drawn again after it like after any other.
-constexpr KeyBinding kKeyTable[] = {
-    {{13, 0}, [](Run&, BrowserState& s) { s.Accepted = true; }},
-    {{27, 0}, [](Run&, BrowserState& s) { s.Aborted = true; }},
-    {{'r', 0}, RandomPick},
-    {{'R', 0}, ShufflePick},
-    {{'s', 0}, SearchDialog},
-    {{0, Scan::F10}, [](Run& r, BrowserState& s) { NewTaglineDialog(r, s, s.TagfilePath); }},
-    {{0, Scan::Home}, [](Run&, BrowserState& s) { s.Current = 1; }},
-    {{0, Scan::Up}, [](Run&, BrowserState& s) { s.Current -= 1; }},
-    {{0, Scan::PgUp}, [](Run&, BrowserState& s) { s.Current -= s.VisibleRows - 1; }},
-    {{0, Scan::Left}, [](Run& r, BrowserState& s) { SearchOn(r, s, -1); }},
-    {{0, Scan::Right}, [](Run& r, BrowserState& s) { SearchOn(r, s, +1); }},
-    {{0, Scan::End}, [](Run&, BrowserState& s) { s.Current = s.Count; }},
-    {{0, Scan::Down}, [](Run&, BrowserState& s) { s.Current += 1; }},
-    {{0, Scan::PgDn}, [](Run&, BrowserState& s) { s.Current += s.VisibleRows - 1; }},
-};
-
-KeyAction ActionFor(const BrowserState& state) {
-  for (const KeyBinding& binding : kKeyTable)
-    if (binding.Key == KeyPair{state.KeyChar, state.KeyScan}) return binding.Action;
-  return nullptr;
-}
 
 void StartAtTheTop(BrowserState& state) {
   state.TopIndex = 1;
@@ -68,7 +28,7 @@ void KeyLoop(Run& run, BrowserState& state, const NestedLevel& nested_level) {
     state.KeyChar = key.KeyChar;
     // For an ordinary key only the character counts.
     state.KeyScan = key.KeyChar == 0 ? key.KeyScan : 0;
-    if (const KeyAction action = ActionFor(state)) action(run, state);
+    if (const KeyAction action = ActionFor({state.KeyChar, state.KeyScan})) action(run, state);
     KeepMarkerInView(state);
     if (!state.Aborted && !state.Accepted) DrawRows(run, state);
     if (state.Accepted && StartsWithDots(state, state.Current)) NestingBranch(run, state, nested_level);

@@ -4,8 +4,8 @@
 //
 // Adding a setting: append its row to kBuiltInSettings (appending keeps every
 // abbreviation a configuration file may already use), add a constant below
-// when the code reads it, and describe it in README.md and doc/kelmo.1; a
-// test compares both documents with this table.
+// when the code reads it, describe it in README.md and doc/kelmo.1 and give
+// it its line in examples/kelmo.cfg; tests compare all three with this table.
 #pragma once
 
 #include <cstddef>

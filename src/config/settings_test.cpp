@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "support/source_documents.h"
 
 namespace {
 
@@ -109,40 +110,8 @@ struct DocumentedSettings {
   std::vector<std::pair<std::string, std::string>> Keys;      // name and shortest key, sorted
 };
 
-std::vector<std::string> ReadLines(const std::string& name) {
-  std::ifstream in(std::string(KELMO_SOURCE_DIR) + "/" + name);
-  EXPECT_TRUE(in) << "cannot read " << name;
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-std::string Trim(std::string text, std::string_view unwanted = " `") {
-  const std::size_t first = text.find_first_not_of(unwanted);
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(unwanted) - first + 1);
-}
-
-// The cells of a Markdown table row, blanks and backquotes trimmed.
-std::vector<std::string> Cells(const std::string& row) {
-  std::vector<std::string> cells;
-  std::stringstream in(row.substr(1));
-  for (std::string cell; std::getline(in, cell, '|');) cells.push_back(Trim(cell));
-  return cells;
-}
-
-// The rows of the table whose header row is `header`.
-std::vector<std::vector<std::string>> MarkdownTable(const std::vector<std::string>& lines, const std::string& header) {
-  std::vector<std::vector<std::string>> rows;
-  auto line = std::find(lines.begin(), lines.end(), header);
-  EXPECT_NE(line, lines.end()) << "no table " << header;
-  if (line == lines.end()) return rows;
-  for (line += 2; line != lines.end() && line->starts_with("|"); ++line) rows.push_back(Cells(*line));
-  return rows;
-}
-
 DocumentedSettings ReadmeSettings() {
-  const std::vector<std::string> lines = ReadLines("README.md");
+  const std::vector<std::string> lines = SourceLines("README.md");
   DocumentedSettings documented;
   for (const auto& row : MarkdownTable(lines, "| Setting | Default | Meaning |"))
     if (row.size() >= 2) documented.Defaults.emplace_back(row[0], row[1] == "(empty)" ? "" : row[1]);
@@ -170,7 +139,7 @@ std::string Unescape(const std::string& text) {
 // The man page gives each setting as `.BR Name " (default)"` after a `.TP`,
 // and the shortest keys as one list in the settings' order.
 DocumentedSettings ManPageSettings() {
-  const std::vector<std::string> lines = ReadLines("doc/kelmo.1");
+  const std::vector<std::string> lines = SourceLines("doc/kelmo.1");
   DocumentedSettings documented;
   std::vector<std::string> keys;
   bool in_keys = false;
@@ -179,17 +148,7 @@ DocumentedSettings ManPageSettings() {
     if (line == "The shortest keys are") {
       in_keys = true;
     } else if (in_keys && line.starts_with(".BR ")) {
-      // Drop the quoted separators; what stays are the keys.
-      std::string words;
-      bool quoted = false;
-      for (char c : line.substr(4)) {
-        if (c == '"')
-          quoted = !quoted;
-        else
-          words += quoted || c == ',' ? ' ' : c;
-      }
-      std::stringstream in(words);
-      for (std::string key; in >> key;) keys.push_back(key);
+      for (std::string& key : FontRequestWords(line)) keys.push_back(std::move(key));
     } else {
       in_keys = false;
     }
@@ -233,6 +192,22 @@ TEST(Settings, ManPageDocumentsEverySettingAsTheTableHasIt) {
   const DocumentedSettings man = ManPageSettings();
   EXPECT_EQ(man.Defaults, expected.Defaults);
   EXPECT_EQ(man.Keys, expected.Keys);
+}
+
+// The example kelmo.cfg names every setting by its whole name, set to its
+// built-in value, as its first line says.
+TEST(Settings, ExampleConfigSetsEverySettingToItsBuiltInValue) {
+  std::vector<std::pair<std::string, std::string>> example;
+  for (const std::string& line : SourceLines("examples/kelmo.cfg")) {
+    if (line.empty() || line.starts_with("#")) continue;
+    const std::size_t equals = line.find(" =");
+    ASSERT_NE(equals, std::string::npos) << "not a setting line: " << line;
+    example.emplace_back(line.substr(0, equals), Trim(line.substr(equals + 2), " "));
+  }
+  std::sort(example.begin(), example.end());
+  std::vector<std::pair<std::string, std::string>> expected = FromTheTable().Defaults;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(example, expected);
 }
 
 }  // namespace

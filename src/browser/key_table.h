@@ -1,0 +1,26 @@
+// The browser's keys: the one table of what a key does in the list.
+//
+// Adding a key: add its row to kKeyTable in key_table.cpp and describe it in
+// the key list of README.md ("Keys in the list") and in the KEYS section of
+// doc/kelmo.1; a test compares both documents with this table.
+#pragma once
+
+#include <span>
+
+#include "base/key_pair.h"
+#include "browser/browser_state.h"
+#include "config/run.h"
+
+using KeyAction = void (*)(Run& run, BrowserState& state);
+
+struct KeyBinding {
+  KeyPair Key;  // (character, 0) for an ordinary key, (0, scan code) for an extended one
+  KeyAction Action;
+};
+
+// Every key the list acts on, one row each.
+std::span<const KeyBinding> BrowserKeys();
+
+// What `key` does in the list, or nullptr for a key that does nothing of its
+// own (the rows are drawn again after it like after any other).
+KeyAction ActionFor(KeyPair key);
