@@ -1,10 +1,32 @@
 #include "driver/command_line.h"
 
+#include "config/settings.h"
+
 #ifndef KELMO_VERSION
 #error "KELMO_VERSION comes from the build: project() in CMakeLists.txt"
 #endif
 
 namespace {
+
+std::string TrimmedBlanks(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return std::string(text);
+}
+
+// A key reaches a setting as in kelmo.cfg: the first whose name begins with
+// it, in any case.
+bool NamesASetting(std::string_view key) {
+  const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+  if (key.empty()) return false;
+  for (const BuiltInSetting& setting : kBuiltInSettings) {
+    if (key.size() > setting.Name.size()) continue;
+    bool begins = true;
+    for (std::size_t i = 0; i < key.size() && begins; ++i) begins = upper(key[i]) == upper(setting.Name[i]);
+    if (begins) return true;
+  }
+  return false;
+}
 
 struct Parser {
   const std::vector<std::string_view>& Args;
@@ -34,8 +56,20 @@ struct Parser {
   }
 
   bool SetMode(RunMode mode) {
-    if (Line.Mode != RunMode::ReaderShell) return Misuse("--tag and --edit go alone, once");
+    if (Line.Mode != RunMode::ReaderShell) return Misuse("--init, --tag and --edit go alone, once");
     Line.Mode = mode;
+    return true;
+  }
+
+  // KEY=VALUE, checked here so that a misspelt key ends the run before the
+  // editor or anything else has started.
+  bool Override(std::string_view pair) {
+    const std::size_t equals = pair.find('=');
+    if (equals == std::string_view::npos)
+      return Misuse("--set needs KEY=VALUE, and \"" + std::string(pair) + "\" has no =");
+    std::string key = TrimmedBlanks(pair.substr(0, equals));
+    if (!NamesASetting(key)) return Misuse("--set: no setting begins with \"" + key + "\"");
+    Line.Overrides.push_back({std::move(key), TrimmedBlanks(pair.substr(equals + 1))});
     return true;
   }
 
@@ -66,6 +100,15 @@ struct Parser {
     if (is_long("--editor")) {
       ++Next;
       return TakeValue(arg, "", "--editor", "a command", Line.Editor);
+    }
+    if (is_long("--set")) {
+      ++Next;
+      std::optional<std::string> pair;
+      return TakeValue(arg, "", "--set", "KEY=VALUE", pair) && Override(*pair);
+    }
+    if (arg == "--init") {
+      ++Next;
+      return SetMode(RunMode::Init);
     }
     if (arg == "-t" || is_long("--tag")) {
       ++Next;
@@ -103,6 +146,11 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
 
   if (line.Editor && line.Mode != RunMode::Edit) {
     parser.Misuse("--editor goes with --edit");
+  } else if (line.Mode == RunMode::Init && !line.Overrides.empty()) {
+    // --init writes files that last; a setting for one run has no place there.
+    parser.Misuse("--set does not go with --init");
+  } else if (line.Mode == RunMode::Init && !rest.empty()) {
+    parser.Misuse("--init takes no FILE, and \"" + rest.front() + "\" follows it");
   } else if (line.Mode == RunMode::Tag && !rest.empty()) {
     parser.Misuse("--tag takes one FILE, and \"" + rest.front() + "\" follows it");
   } else if (line.Mode == RunMode::ReaderShell) {
@@ -121,6 +169,7 @@ std::string UsageText() {
   return "Usage: kelmo [OPTION]... MESSAGE\n"
          "       kelmo [OPTION]... --tag FILE\n"
          "       kelmo [OPTION]... [--editor CMD] --edit [ARG]... FILE\n"
+         "       kelmo [--config FILE] --init\n"
          "Pick a tagline and append it, after your signature, to a mail or news message.\n"
          "\n"
          "  -t, --tag FILE      tag FILE, whatever its name\n"
@@ -129,6 +178,10 @@ std::string UsageText() {
          "                      every argument after --edit is the editor's\n"
          "      --editor CMD    the editor for --edit; else $VISUAL, else $EDITOR, else vi\n"
          "  -c, --config FILE   read the settings from FILE\n"
+         "      --set KEY=VALUE set a setting for this run, after the config (KEY as in\n"
+         "                      kelmo.cfg, abbreviations too); may be given again\n"
+         "      --init          write a starter kelmo.cfg and tagfile.txt into the config\n"
+         "                      folder (or FILE of --config and beside it), keeping any there\n"
          "  -h, --help          print this help and exit\n"
          "  -V, --version       print the version and exit\n"
          "      --              end of the options\n"
@@ -138,6 +191,7 @@ std::string UsageText() {
          "\n"
          "Settings come from --config FILE; else, for a MESSAGE only, from kelmo.cfg in the\n"
          "current folder; else from $XDG_CONFIG_HOME/kelmo/kelmo.cfg (~/.config/kelmo/kelmo.cfg).\n"
+         "Without any, --tag and --edit take the built-in settings; a MESSAGE ends with error 2.\n"
          "\n"
          "Settings, keys, files and exit status: man kelmo\n";
 }

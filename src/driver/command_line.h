@@ -15,19 +15,28 @@ enum class RunMode {
   ReaderShell,  // the message path and the banner rules of the reader's shell
   Tag,          // --tag FILE
   Edit,         // --edit [ARG...] FILE
+  Init,         // --init: a starter kelmo.cfg and tagfile.txt
   Help,         // --help
   Version,      // --version
   Misuse,       // a known option used wrongly: usage on stderr, exit 64
 };
 
+// One --set KEY=VALUE, the key as given: it sets what a kelmo.cfg line with
+// that key would set.
+struct SettingOverride {
+  std::string Key;
+  std::string Value;
+};
+
 struct CommandLine {
   RunMode Mode = RunMode::ReaderShell;
-  std::optional<std::string> ConfigFile;  // --config FILE
-  std::optional<std::string> Editor;      // --editor CMD
-  std::string File;                       // --tag FILE, or the last argument of --edit
-  std::vector<std::string> EditorArgs;    // the ARGs of --edit, before FILE
-  std::vector<std::string> ShellArgs;     // ReaderShell: what is left after the options
-  std::string Problem;                    // Misuse: what was wrong, for the user
+  std::optional<std::string> ConfigFile;   // --config FILE
+  std::optional<std::string> Editor;       // --editor CMD
+  std::string File;                        // --tag FILE, or the last argument of --edit
+  std::vector<std::string> EditorArgs;     // the ARGs of --edit, before FILE
+  std::vector<std::string> ShellArgs;      // ReaderShell: what is left after the options
+  std::vector<SettingOverride> Overrides;  // the --set options, in their order
+  std::string Problem;                     // Misuse: what was wrong, for the user
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string_view>& args);

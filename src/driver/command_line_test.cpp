@@ -87,8 +87,21 @@ TEST(ParseCommandLine, KnownOptionsUsedWronglyAreMisuse) {
       {{"--editor", "vi", "MSG.TMP"}, "--editor goes with --edit"},
       {{"--editor", "vi", "--tag", "f"}, "--editor goes with --edit"},
       {{"--tag", "a", "b"}, "--tag takes one FILE, and \"b\" follows it"},
-      {{"--tag", "a", "--tag", "b"}, "--tag and --edit go alone, once"},
-      {{"--tag", "a", "--edit", "b"}, "--tag and --edit go alone, once"},
+      {{"--tag", "a", "--tag", "b"}, "--init, --tag and --edit go alone, once"},
+      {{"--tag", "a", "--edit", "b"}, "--init, --tag and --edit go alone, once"},
+      {{"--init", "--tag", "b"}, "--init, --tag and --edit go alone, once"},
+      {{"--init", "--init"}, "--init, --tag and --edit go alone, once"},
+      {{"--init", "MSG.TMP"}, "--init takes no FILE, and \"MSG.TMP\" follows it"},
+      {{"--set", "t=x", "--init"}, "--set does not go with --init"},
+      {{"--init", "--set=t=x"}, "--set does not go with --init"},
+      {{"--set"}, "--set needs KEY=VALUE"},
+      {{"--set="}, "--set needs KEY=VALUE"},
+      {{"--set", "Taglines", "MSG.TMP"}, "--set needs KEY=VALUE, and \"Taglines\" has no ="},
+      // A key that reaches no setting would do nothing, silently: it is refused.
+      {{"--set", "Foo=bar", "--edit", "f"}, "--set: no setting begins with \"Foo\""},
+      {{"--set", "Signaturefile=x", "--tag", "f"}, "--set: no setting begins with \"Signaturefile\""},
+      {{"--set", "=x", "--tag", "f"}, "--set: no setting begins with \"\""},
+      {{"--set", "Tag lines=x", "--tag", "f"}, "--set: no setting begins with \"Tag lines\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.Args));
@@ -98,10 +111,38 @@ TEST(ParseCommandLine, KnownOptionsUsedWronglyAreMisuse) {
   }
 }
 
+TEST(ParseCommandLine, SetGoesWithEveryWayInAndKeepsItsOrder) {
+  const struct {
+    std::vector<std::string_view> Args;
+    RunMode Mode;
+    std::vector<std::pair<std::string, std::string>> Overrides;
+  } cases[] = {
+      {{"--set", "Taglines=work.txt", "MSG.TMP"}, RunMode::ReaderShell, {{"Taglines", "work.txt"}}},
+      // The value runs to the end: an '=' or a blank inside it is its own.
+      {{"--set=t = a=b c ", "--set", "si=", "--tag", "f"}, RunMode::Tag, {{"t", "a=b c"}, {"si", ""}}},
+      {{"--set", "SHUFFLEF=*.tag", "--set", "s=yes", "--edit", "f"},
+       RunMode::Edit,
+       {{"SHUFFLEF", "*.tag"}, {"s", "yes"}}},
+      {{"-c", "k.cfg", "--set", "colorb=7", "--set", "colorb=8"},
+       RunMode::ReaderShell,
+       {{"colorb", "7"}, {"colorb", "8"}}},
+      {{"--config", "k.cfg", "--init"}, RunMode::Init, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.Args));
+    CommandLine line = ParseCommandLine(c.Args);
+    EXPECT_EQ(line.Mode, c.Mode) << line.Problem;
+    std::vector<std::pair<std::string, std::string>> overrides;
+    for (const SettingOverride& o : line.Overrides) overrides.emplace_back(o.Key, o.Value);
+    EXPECT_EQ(overrides, c.Overrides);
+  }
+}
+
 TEST(CommandLineTexts, UsageNamesEveryWayInAndWhereTheConfigIs) {
   const std::string usage = UsageText();
-  for (const char* needed : {"--help", "--version", "--config FILE", "--tag FILE", "--edit [ARG]... FILE",
-                             "--editor CMD", ".TMP", "$XDG_CONFIG_HOME/kelmo/kelmo.cfg", "man kelmo"})
+  for (const char* needed :
+       {"--help", "--version", "--config FILE", "--tag FILE", "--edit [ARG]... FILE", "--editor CMD", "--set KEY=VALUE",
+        "--init", ".TMP", "$XDG_CONFIG_HOME/kelmo/kelmo.cfg", "man kelmo"})
     EXPECT_NE(usage.find(needed), std::string::npos) << needed;
 }
 

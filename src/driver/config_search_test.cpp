@@ -66,9 +66,12 @@ TEST(FirstPresentPlace, MissingMovesOnAndAnythingElseIsTheConfig) {
 
 TEST(NoConfigLine, NamesThePlacesLookedIn) {
   EXPECT_EQ(NoConfigLine({"kelmo.cfg", "/h/.config/kelmo/kelmo.cfg"}),
-            "kelmo: no kelmo.cfg; looked for ./kelmo.cfg and /h/.config/kelmo/kelmo.cfg");
-  EXPECT_EQ(NoConfigLine({"/h/.config/kelmo/kelmo.cfg"}), "kelmo: no kelmo.cfg; looked for /h/.config/kelmo/kelmo.cfg");
-  EXPECT_EQ(NoConfigLine({}), "kelmo: no kelmo.cfg: neither XDG_CONFIG_HOME nor HOME is set, and no --config given");
+            "kelmo: no kelmo.cfg; looked for ./kelmo.cfg and /h/.config/kelmo/kelmo.cfg; kelmo --init writes one");
+  EXPECT_EQ(NoConfigLine({"/h/.config/kelmo/kelmo.cfg"}),
+            "kelmo: no kelmo.cfg; looked for /h/.config/kelmo/kelmo.cfg; kelmo --init writes one");
+  EXPECT_EQ(NoConfigLine({}),
+            "kelmo: no kelmo.cfg: neither XDG_CONFIG_HOME nor HOME is set, and no --config given; "
+            "kelmo --init --config FILE writes one");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -70,8 +71,9 @@ TEST_F(KelmoProcess, BannerCases) {
 
 TEST_F(KelmoProcess, MissingConfigurationEndsEveryRunWithError2) {
   WriteBytes("MSG.TMP", "Hello\r\n... *tag*\r\n");
-  const std::string report = "kelmo: no kelmo.cfg; looked for ./kelmo.cfg and " + xdg_config_ +
-                             "/kelmo/kelmo.cfg\nRuntime error 2 at ReadConfigFile (kelmo.cfg)\n";
+  const std::string report =
+      "kelmo: no kelmo.cfg; looked for ./kelmo.cfg and " + xdg_config_ +
+      "/kelmo/kelmo.cfg; kelmo --init writes one\nRuntime error 2 at ReadConfigFile (kelmo.cfg)\n";
 
   DetachedRun banner = RunKelmo({});
   EXPECT_EQ(banner.Status.Code, 2);
@@ -154,8 +156,14 @@ TEST_F(KelmoProcess, HelpVersionAndMisuseReadNoConfig) {
   EXPECT_EQ(std::count(version.Out.begin(), version.Out.end(), '\n'), 2) << version.Out;
   EXPECT_EQ(RunKelmo({"--version"}).Out, version.Out);
 
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"--tag"}, {"--config"}, {"-e"}, {"--tag", "a", "b"}, {"--editor", "vi"}}) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--tag"},
+                                             {"--config"},
+                                             {"-e"},
+                                             {"--tag", "a", "b"},
+                                             {"--editor", "vi"},
+                                             // A misspelt --set key is found before the editor starts.
+                                             {"--set", "Tagliness=x", "--editor", "touch ran", "--edit", "f"}}) {
     SCOPED_TRACE(testing::PrintToString(args));
     DetachedRun misuse = RunKelmo(args);
     EXPECT_EQ(misuse.Status.Code, 64);
@@ -163,6 +171,7 @@ TEST_F(KelmoProcess, HelpVersionAndMisuseReadNoConfig) {
     EXPECT_TRUE(misuse.Err.starts_with("kelmo: ")) << misuse.Err;
     EXPECT_TRUE(misuse.Err.ends_with(help.Out)) << misuse.Err;
   }
+  EXPECT_FALSE(std::filesystem::exists("ran"));
 }
 
 }  // namespace

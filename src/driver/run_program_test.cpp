@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "config/config_file.h"
 #include "config/settings.h"
+#include "driver/starter_files.h"
 #include "support/child_process.h"
 #include "support/scratch_folder.h"
 #include "support/scripted_backend.h"
@@ -147,8 +150,16 @@ TEST_F(RunProgramTest, ConfigFromTheOptionElseTheCurrentFolderForTheShellLineEls
       {{"-c", "other.cfg", "MSG.TMP"}, true, true, "MSG.TMP", "Hi\r\n... OtO"},
       {{"--tag", "reply"}, true, true, "reply", "Hi\r\n... XtX"},
       {{"-c", "other.cfg", "-t", "reply"}, true, true, "reply", "Hi\r\n... OtO"},
-      // A reader's folder may hold anyone's kelmo.cfg: --tag never reads it.
-      {{"--tag", "reply"}, true, false, "reply", "", "/config/kelmo/kelmo.cfg)"},
+      // A reader's folder may hold anyone's kelmo.cfg: --tag never reads it,
+      // and without a config of the user's takes the built-in settings.
+      {{"--tag", "reply"}, true, false, "reply", "Hi\r\n... *t*"},
+      // --set comes after the file, with its abbreviations.
+      {{"--set", "m=S", "--tag", "reply"}, true, true, "reply", "Hi\r\n... StS"},
+      {{"--set", "MarkS = s", "-c", "other.cfg", "--set", "sig=secret.txt", "MSG.TMP"},
+       true,
+       true,
+       "MSG.TMP",
+       "Hi\r\nSECRET\r\n... StS"},
       // The config named is the only one.
       {{"-c", "missing.cfg", "MSG.TMP"}, true, true, "MSG.TMP", "", " (missing.cfg)"},
       {{"MSG.TMP"}, false, false, "MSG.TMP", "", " (kelmo.cfg)"},
@@ -175,9 +186,11 @@ TEST_F(RunProgramTest, ConfigFromTheOptionElseTheCurrentFolderForTheShellLineEls
       EXPECT_EQ(code, 2);
       EXPECT_TRUE(location.ends_with(c.ErrorLocation)) << location;
       EXPECT_EQ(ReadBytes(c.Message), "Hi\r\n");
-      if (!c.Args[0].starts_with("-c")) {
-        EXPECT_TRUE(err.starts_with("kelmo: no kelmo.cfg; looked for ")) << err;
-      }
+      // Either where it was looked for, or the file named and why it was not read.
+      EXPECT_TRUE(err.starts_with(c.Args[0] == "-c" ? "kelmo: cannot read the config missing.cfg: No such file"
+                                                    : "kelmo: no kelmo.cfg; looked for "))
+          << err;
+      EXPECT_TRUE(err.ends_with("kelmo --init writes one\n") || c.Args[0] == "-c") << err;
     } else {
       EXPECT_EQ(code, 0);
       EXPECT_EQ(ReadBytes(c.Message), c.After);
@@ -193,8 +206,9 @@ TEST_F(RunProgramTest, LinesOnStandardErrorHoldNoControlCharacter) {
   const std::string xdg = (folder_.Path() / "\x1b]0;title\x07").string();
   setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
   WriteBytes("reply", "Hi\r\n");
-  for (const std::vector<std::string_view>& args :
-       {std::vector<std::string_view>{"--tag", "reply"}, {"--tag", "reply", "\x1b[2J\x9b"}}) {
+  for (const std::vector<std::string_view>& args : {std::vector<std::string_view>{"reply"},
+                                                    {"-c", "\x1b[2J.cfg", "--tag", "reply"},
+                                                    {"--tag", "reply", "\x1b[2J\x9b"}}) {
     SCOPED_TRACE(testing::PrintToString(args));
     testing::internal::CaptureStderr();
     ErrorCodeOf([&] { RunWith(args); });
@@ -219,12 +233,13 @@ TEST_F(RunProgramTest, TagTagsAnyNameAtEveryLevel) {
   EXPECT_TRUE(backend_.PlainLines().empty());  // no banner outside the reader's shell
 }
 
-TEST_F(RunProgramTest, EditRunsTheEditorAfterTheConfigThenTags) {
+TEST_F(RunProgramTest, EditRunsTheEditorFirstAndTagsOnlyAChangedMessage) {
   WriteConfigs(xdg_config_, false, true);
   const struct {
     std::vector<std::string_view> Args;
     int Status;
-    std::string After;
+    std::string After;  // "" when the file is gone
+    std::string Err = "";
   } cases[] = {
       {{"--editor", "printf 'body\\r\\n' >>", "--edit", "reply"}, 0, "Hi\r\nbody\r\n... XtX"},
       // The ARGs come first, FILE last, as readers pass "+line file".
@@ -232,8 +247,27 @@ TEST_F(RunProgramTest, EditRunsTheEditorAfterTheConfigThenTags) {
       // A failing editor's status is kelmo's, and the file stays as it left it.
       {{"--editor", "printf 'half' >>\"$1\"; exit 5; :", "--edit", "reply"}, 5, "Hi\r\nhalf"},
       {{"--editor", "kill -TERM $$; :", "--edit", "reply"}, 128 + SIGTERM, "Hi\r\n"},
-      // A config that cannot be read ends the run before the editor starts.
-      {{"-c", "missing.cfg", "--editor", "printf 'body' >>", "--edit", "reply"}, 2, "Hi\r\n"},
+      // The editor comes first: a config that cannot be read leaves the
+      // message as the editor left it, and the run ends well.
+      {{"-c", "missing.cfg", "--editor", "printf 'body' >>", "--edit", "reply"},
+       0,
+       "Hi\r\nbody",
+       "kelmo: cannot read the config missing.cfg: No such file or directory; the message is as the editor left it\n"},
+      // So does a failure of the tagging itself.
+      {{"--editor", "rm \"$1\"; mkdir", "--edit", "reply"},
+       0,
+       "",
+       "kelmo: Runtime error 5 at IsMessageTagged (reply); the message is as the editor left it\n"},
+      // Left as it was (vim's :q!), the message is not tagged: the reader may throw it away.
+      {{"--editor", ":", "--edit", "reply"}, 0, "Hi\r\n"},
+      {{"--editor", "cat >/dev/null", "--edit", "reply"}, 0, "Hi\r\n"},
+      // Written again with the same bytes, as :wq does: a new modification time.
+      {{"--editor", "sleep 0.01; cp \"$1\" copy; cat copy >", "--edit", "reply"}, 0, "Hi\r\n... XtX"},
+      // The same size and time, other bytes.
+      {{"--editor", "f() { touch -r \"$1\" stamp; printf 'Ho\\r\\n' >\"$1\"; touch -r stamp \"$1\"; }; f", "--edit",
+        "reply"},
+       0,
+       "Ho\r\n... XtX"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.Args));
@@ -241,12 +275,17 @@ TEST_F(RunProgramTest, EditRunsTheEditorAfterTheConfigThenTags) {
     ScriptedBackend quiet;
     ::Run one_run(quiet);
     int returned = -1;
+    testing::internal::CaptureStderr();
     const int error = ErrorCodeOf([&] {
       returned = RunProgram(one_run, c.Args,
                             [](::Run&, BrowserState&, const NestedLevel&) { return Tagline{TaglineText("t")}; });
     });
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.Err);
     EXPECT_EQ(error != 0 ? error : returned, c.Status);
-    EXPECT_EQ(ReadBytes("reply"), c.After);
+    if (c.After.empty())
+      std::filesystem::remove("reply");
+    else
+      EXPECT_EQ(ReadBytes("reply"), c.After);
   }
 }
 
@@ -281,6 +320,68 @@ TEST_F(RunProgramTest, SettingsNameTheirFilesWholeAndAsWrittenFirst) {
     EXPECT_EQ(shown, c.Shown);
     EXPECT_EQ(path, c.Path);
   }
+}
+
+}  // namespace
+
+namespace {
+
+std::string Example(const std::string& name) { return ReadBytes(std::string(KELMO_SOURCE_DIR) + "/examples/" + name); }
+
+TEST_F(RunProgramTest, InitWritesTheExamplesWhereNothingIsAndKeepsWhatIs) {
+  const std::string folder = xdg_config_ + "/kelmo/";
+  testing::internal::CaptureStdout();
+  RunWith({"--init"});
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(status_, 0);
+  EXPECT_EQ(ReadBytes(folder + "kelmo.cfg"), Example("kelmo.cfg"));
+  EXPECT_EQ(ReadBytes(folder + "tagfile.txt"), Example("tagfile.txt"));
+  EXPECT_TRUE(
+      out.starts_with("kelmo: wrote config " + folder + "kelmo.cfg\nkelmo: wrote tagfile " + folder + "tagfile.txt\n"))
+      << out;
+  // The reader lines, as the README's table has them.
+  EXPECT_NE(out.find("set editor=\"kelmo --edit\"\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("editor_format=kelmo --edit +%N %F\n"), std::string::npos) << out;
+  EXPECT_FALSE(std::filesystem::exists("kelmo.cfg"));  // nothing in the current folder
+  EXPECT_FALSE(std::filesystem::exists("tagfile.txt"));
+
+  // Run again over a config of the user's own: nothing is replaced.
+  WriteBytes(folder + "kelmo.cfg", "mine\n");
+  std::filesystem::remove(folder + "tagfile.txt");
+  testing::internal::CaptureStdout();
+  RunWith({"--init"});
+  out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(status_, 0);
+  EXPECT_EQ(ReadBytes(folder + "kelmo.cfg"), "mine\n");
+  EXPECT_EQ(ReadBytes(folder + "tagfile.txt"), Example("tagfile.txt"));
+  EXPECT_TRUE(out.starts_with("kelmo: kept the config that is there already, " + folder + "kelmo.cfg\n")) << out;
+
+  // --config names the file, and the tagfile goes beside it, folders and all.
+  testing::internal::CaptureStdout();
+  RunWith({"--config", "new/place/my.cfg", "--init"});
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(status_, 0);
+  EXPECT_EQ(ReadBytes("new/place/my.cfg"), Example("kelmo.cfg"));
+  EXPECT_EQ(ReadBytes("new/place/tagfile.txt"), Example("tagfile.txt"));
+}
+
+TEST_F(RunProgramTest, InitThatCannotWriteLeavesNoPartOfAFile) {
+  // A file where the config's folder would go: nothing can be made there.
+  WriteBytes("blocked", "");
+  std::string location;
+  EXPECT_EQ(ErrorCodeOf([this] { RunWith({"--config", "blocked/kelmo.cfg", "--init"}); }, &location), 2);
+  EXPECT_EQ(location, "Init (blocked/kelmo.cfg)");
+  EXPECT_EQ(ReadBytes("blocked"), "");
+}
+
+TEST_F(RunProgramTest, TheStarterConfigNamesTheStarterTagfileAndNoSignature) {
+  ConfigTable table;
+  RegisterBuiltInSettings(table);
+  WriteBytes("starter.cfg", Example("kelmo.cfg"));
+  ReadConfigFile(table, "starter.cfg");
+  EXPECT_EQ(GetWrittenSetting(table, kTaglines).View(), kStarterTagfileName);
+  // The readers add ~/.signature themselves; a second one would follow it.
+  EXPECT_EQ(GetWrittenSetting(table, kSignature).View(), "");
 }
 
 }  // namespace

@@ -1,0 +1,50 @@
+#include "driver/editor_change.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "os/system_calls.h"
+
+namespace {
+
+// A message is a few kilobytes; past this its bytes are not kept, and the
+// modification time and the size alone tell.
+constexpr long long kComparedBytes = 16 * 1024 * 1024;
+
+std::optional<std::string> ReadWhole(const std::string& path, long long size) {
+  if (size > kComparedBytes) return std::nullopt;
+  const int fd = OpenPath(path, O_RDONLY);
+  if (fd < 0) return std::nullopt;
+  // One more than expected, so that a file still growing is seen as other.
+  std::string bytes(static_cast<std::size_t>(size) + 1, '\0');
+  std::size_t got = 0;
+  const bool read = ReadFully(fd, bytes.data(), bytes.size(), 0, got);
+  CloseKeepingErrno(fd);
+  if (!read) return std::nullopt;
+  bytes.resize(got);
+  return bytes;
+}
+
+}  // namespace
+
+FileSnapshot TakeSnapshot(const std::string& path) {
+  FileSnapshot snapshot;
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return snapshot;
+  snapshot.Exists = true;
+  snapshot.Size = info.st_size;
+  snapshot.Modified = info.st_mtim;
+  snapshot.Bytes = ReadWhole(path, info.st_size);
+  return snapshot;
+}
+
+bool ChangedSince(const FileSnapshot& before, const std::string& path) {
+  const FileSnapshot after = TakeSnapshot(path);
+  if (before.Exists != after.Exists) return true;
+  if (!after.Exists) return false;
+  if (before.Size != after.Size || before.Modified.tv_sec != after.Modified.tv_sec ||
+      before.Modified.tv_nsec != after.Modified.tv_nsec)
+    return true;
+  // Written within the same tick of the clock: only the bytes can tell.
+  return before.Bytes && after.Bytes && *before.Bytes != *after.Bytes;
+}

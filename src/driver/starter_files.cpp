@@ -1,0 +1,74 @@
+#include "driver/starter_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "driver/starter_texts.h"
+#include "os/run_error.h"
+#include "os/system_calls.h"
+
+namespace {
+
+void MakeFolders(const std::string& path, std::string_view operation) {
+  for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    const std::string folder = path.substr(0, slash);
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) ThrowFileError(errno, FileStep::Open, operation, folder);
+  }
+}
+
+// The reader lines after their first paragraph, which speaks of the
+// examples beside them, each ended by a bare LF as the rest of the report.
+std::string ReaderLinesAfterTheirHeading() {
+  std::string lines;
+  bool heading = true;
+  std::string_view rest = kReaderLines;
+  while (!rest.empty()) {
+    const std::size_t end = std::min(rest.find('\n'), rest.size());
+    std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (heading) {
+      heading = !line.empty();
+      continue;
+    }
+    lines.append(line).append("\n");
+  }
+  return lines;
+}
+
+std::string Done(const std::string& path, bool written, std::string_view what) {
+  return written ? "kelmo: wrote " + std::string(what) + " " + path + "\n"
+                 : "kelmo: kept the " + std::string(what) + " that is there already, " + path + "\n";
+}
+
+}  // namespace
+
+bool WriteNewFile(const std::string& path, std::string_view text, std::string_view operation) {
+  MakeFolders(path, operation);
+  const int fd = OpenPath(path, O_WRONLY | O_CREAT | O_EXCL, 0644);
+  if (fd < 0) {
+    if (errno == EEXIST) return false;
+    ThrowFileError(errno, FileStep::Open, operation, path);
+  }
+  if (!WriteAll(fd, text) || fsync(fd) != 0) {
+    const int failure = CloseKeepingErrno(fd);
+    unlink(path.c_str());
+    ThrowFileError(failure, FileStep::Write, operation, path);
+  }
+  if (!CloseReported(fd)) {
+    const int failure = errno;
+    unlink(path.c_str());
+    ThrowFileError(failure, FileStep::Write, operation, path);
+  }
+  return true;
+}
+
+std::string InitReport(const std::string& config_path, bool config_written, const std::string& tagfile_path,
+                       bool tagfile_written) {
+  return Done(config_path, config_written, "config") + Done(tagfile_path, tagfile_written, "tagfile") +
+         "\nOne line in your reader's own config makes it run kelmo:\n\n" + ReaderLinesAfterTheirHeading();
+}
