@@ -9,8 +9,8 @@
 #include "config/settings.h"
 #include "files/files.h"
 #include "os/paths.h"
-#include "toolkit/cursor_shape.h"
 #include "text/strings.h"
+#include "toolkit/cursor_shape.h"
 
 namespace {
 
@@ -57,7 +57,8 @@ Tagline BrowseTagfile(Run& run, BrowserState& state, const NestedLevel& nested_l
   // there to press a key: it needs the tagfile only when no shuffle file matches.
   if (GetSetting(run.Config, kShuffle).View() == "YES") return SilentPick(run, state);
   if (!FileExists(state.TagfilePath)) {
-    ShowFailureScreen(run, "KELMO: Tagfile not found");
+    // Which file, and how to come by one: a first run has none yet.
+    ShowFailureScreen(run, "KELMO: Tagfile not found", state.TagfilePath, "kelmo --init writes a starter one");
     return {};
   }
   if (!OpenTagfile(state, state.TagfilePath, CharsetRuleOf(run), run.Console.Backend)) {

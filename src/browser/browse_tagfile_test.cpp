@@ -110,20 +110,34 @@ TEST_F(BrowseTagfileTest, CrOnAnEmptyListEndsWithNoTagline) {
 
 TEST_F(BrowseTagfileTest, AMissingTagfileShowsTheFailureScreen) {
   std::filesystem::create_directory("folder.txt");
-  for (const char* name : {"missing.txt", "folder.txt", ""}) {
-    SCOPED_TRACE(name);
+  const std::string long_name = "/a/" + std::string(70, 'f') + "/tagfile.txt";
+  const struct {
+    std::string Name;
+    std::string NameRow;
+  } cases[] = {
+      {"missing.txt", std::string(24, ' ') + "missing.txt"},
+      {"folder.txt", std::string(24, ' ') + "folder.txt"},
+      {"", ""},
+      // As far left as it needs; longer than the row, its end after "...".
+      {std::string(60, 'n'), std::string(20, ' ') + std::string(60, 'n')},
+      {long_name, "..." + long_name.substr(long_name.size() - 77)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
     ScriptedBackend keys({KeyPair{'x', 0}, KeyPair{'\r', 0}});
     ::Run fresh(keys);
     RegisterBuiltInSettings(fresh.Config);
     fresh.NestingDepth = 1;
     BrowserState state;
-    SetTagfile(state, name);
+    SetTagfile(state, c.Name);
     EXPECT_EQ(BrowseTagfile(fresh, state, tagging_.Nested).Text.Str(), "");
     EXPECT_EQ(keys.KeysRead(), 1);
     const Screen& shown = keys.Frames().back();
     EXPECT_EQ(RowPicture(shown, 12), FullRow(std::string(24, ' ') + "KELMO: Tagfile not found"));
+    EXPECT_EQ(RowPicture(shown, 13), FullRow(c.NameRow));
+    EXPECT_EQ(RowPicture(shown, 14), FullRow(std::string(24, ' ') + "kelmo --init writes a starter one"));
     for (int row = 1; row <= 25; ++row)
-      if (row != 12) {
+      if (row < 12 || row > 14) {
         EXPECT_EQ(RowPicture(shown, row), std::string(80, ' ')) << row;
       }
     // Cleared and written in the attribute in force, which the browser leaves alone.

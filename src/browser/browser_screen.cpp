@@ -4,8 +4,9 @@
 
 #include "config/config_table.h"
 #include "config/settings.h"
-#include "toolkit/box.h"
+#include "text/charset_text.h"
 #include "text/strings.h"
+#include "toolkit/box.h"
 
 namespace {
 
@@ -24,12 +25,54 @@ std::uint8_t ColorSetting(const Run& run, std::string_view key) {
 
 void SetColor(Run& run, std::string_view key) { run.Console.Screen.CurrentAttr = ColorSetting(run, key); }
 
-void ShowFailureScreen(Run& run, std::string_view message) {
+namespace {
+
+constexpr int kFailureColumn = 25;
+constexpr int kFailureRow = 12;
+constexpr int kRowCells = 80;
+
+void StartFailureScreen(Run& run, std::string_view message) {
   Console& console = run.Console;
   ClearScreen(console);
-  MoveCursor(console, 25, 12);
+  MoveCursor(console, kFailureColumn, kFailureRow);
   WriteLine(console, message);
-  WaitKey(console);
+}
+
+// The name on its row: from the failure column when it fits, else from
+// further left; of a name longer than the row, its end, where the file's
+// own name is, after "...".
+void WriteFailureName(Run& run, std::string_view name, int row) {
+  Console& console = run.Console;
+  const Charset set = DecideTextCharset(name, CharsetRuleOf(run));
+  int cells = TextCells(console, name, set);
+  std::string_view shown = name;
+  if (cells > kRowCells) {
+    constexpr std::string_view kCut = "...";
+    while (!shown.empty() && cells > kRowCells - static_cast<int>(kCut.size())) {
+      cells -= CharacterCellsAt(console, shown, 0, set);
+      shown.remove_prefix(CharacterAt(shown, 0, set).Length);
+    }
+    MoveCursor(console, 1, row);
+    WriteText(console, kCut);
+  } else {
+    MoveCursor(console, std::min(kFailureColumn, kRowCells + 1 - cells), row);
+  }
+  WriteCharactersInRow(console, shown, set, kRowCells);
+}
+
+}  // namespace
+
+void ShowFailureScreen(Run& run, std::string_view message) {
+  StartFailureScreen(run, message);
+  WaitKey(run.Console);
+}
+
+void ShowFailureScreen(Run& run, std::string_view message, std::string_view name, std::string_view advice) {
+  StartFailureScreen(run, message);
+  WriteFailureName(run, name, kFailureRow + 1);
+  MoveCursor(run.Console, kFailureColumn, kFailureRow + 2);
+  WriteLine(run.Console, advice);
+  WaitKey(run.Console);
 }
 
 void DrawShadow(Run& run, const BrowserState& state) {

@@ -17,6 +17,10 @@ void SetColor(Run& run, std::string_view key);
 // A failure screen of the browser: the screen cleared in the attribute in
 // force, the message at column 25 of row 12, a key. The message stays.
 void ShowFailureScreen(Run& run, std::string_view message);
+// The same, with the name of the file it is about on the row below (from
+// column 25 when it fits, else as far left as it needs; a name longer than
+// the row shows its end) and `advice` below that.
+void ShowFailureScreen(Run& run, std::string_view message, std::string_view name, std::string_view advice);
 
 void DrawShadow(Run& run, const BrowserState& state);
 void DrawFrame(Run& run, const BrowserState& state);

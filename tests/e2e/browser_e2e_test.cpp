@@ -148,8 +148,10 @@ TEST_F(BrowserE2eTest, AMissingTagfileShowsItsFailureScreen) {
   auto s = Start();
   ASSERT_TRUE(s->WaitForText("KELMO: Tagfile not found"));
   EXPECT_EQ(s->RowText(12), std::string(24, ' ') + "KELMO: Tagfile not found");
+  EXPECT_EQ(s->RowText(13), std::string(24, ' ') + "tagfile.txt");
+  EXPECT_EQ(s->RowText(14), std::string(24, ' ') + "kelmo --init writes a starter one");
   for (int row = 1; row <= 25; ++row) {
-    if (row != 12) {
+    if (row < 12 || row > 14) {
       EXPECT_EQ(s->RowText(row), "") << "row " << row;
     }
   }
