@@ -10,10 +10,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "pty_session.h"
+#include "support/child_process.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -182,6 +184,120 @@ TEST_F(ReadersE2eTest, TinPostsTheArticleWithOneTaglineInItsOwnLineEnds) {
   const std::string typed = home_.Read("typing.log");
   EXPECT_TRUE(typed.starts_with("+")) << typed;
   EXPECT_NE(typed.find(Path(".article")), std::string::npos) << typed;
+}
+
+// A new user's first mails and articles: no config at all, then kelmo --init
+// and the reader's line of the README's table, nothing else.
+class FirstRunE2eTest : public ReadersE2eTest {
+ protected:
+  FirstRunE2eTest() { std::filesystem::remove_all(Path(".config/kelmo")); }
+
+  void Init() const {
+    PtyOptions options = Options({KelmoBinary(), "--init"});
+    DetachedRun run = RunWithoutTerminal(options);
+    ASSERT_TRUE(run.Status.ExitedWith(0)) << run.Err;
+    ASSERT_NE(run.Out.find("kelmo: wrote config " + Path(".config/kelmo/kelmo.cfg")), std::string::npos) << run.Out;
+  }
+
+  // No tagfile yet: kelmo says which and how to get one, a key, and the
+  // reader goes on with the message as the editor left it.
+  static void PassTheMissingTagfile(PtySession& s) {
+    ASSERT_TRUE(s.WaitForText("KELMO: Tagfile not found")) << s.ScreenText();
+    ASSERT_TRUE(s.WaitForText("kelmo --init writes a starter one")) << s.ScreenText();
+    s.SendKey("Enter");
+  }
+
+  static void PickTheFirstTagline(PtySession& s) {
+    ASSERT_TRUE(s.WaitForText("Written offline, read online")) << s.ScreenText();
+    ASSERT_TRUE(s.WaitStill());
+    s.SendKey("Enter");
+  }
+};
+
+TEST_F(FirstRunE2eTest, NeomuttSendsBeforeAndAfterInitWithItsOwnSignatureOnce) {
+  const std::string neomutt = Installed("neomutt");
+  REQUIRE_READER(neomutt, "neomutt");
+  std::filesystem::create_directories(Path("Mail"));
+  home_.Write("Mail/inbox", "");
+  // neomutt's own signature, ~/.signature with its "-- " line.
+  home_.Write(".signature", "Me\n");
+  home_.Write(".neomuttrc", std::string("set editor=\"") + KelmoBinary() + " --edit\"\n" +  //
+                                "set sendmail=\"" + Path("bin/sendmail") + "\"\n" +
+                                "set from=\"me@example.org\" use_from=yes hostname=\"example.org\"\n"
+                                "set folder=\"~/Mail\" spoolfile=\"~/Mail/inbox\" mbox_type=mbox\n"
+                                "set record=\"\" copy=no postpone=no header_cache=\"\" message_cachedir=\"\"\n"
+                                "set edit_headers=no askcc=no askbcc=no abort_noattach=no crypt_autosign=no\n"
+                                "set charset=\"utf-8\" send_charset=\"us-ascii:utf-8\"\n");
+  const auto send = [&](bool after_init) {
+    PtySession s(Options({neomutt, "-n", "-F", Path(".neomuttrc"), "-s", "Test", "you@example.org"}));
+    EXPECT_TRUE(s.WaitForText("To: you@example.org")) << s.ScreenText();
+    s.SendKey("Enter");
+    EXPECT_TRUE(s.WaitForText("Subject: Test")) << s.ScreenText();
+    s.SendKey("Enter");
+    if (after_init)
+      PickTheFirstTagline(s);
+    else
+      PassTheMissingTagfile(s);
+    EXPECT_TRUE(s.WaitForText("y:Send")) << s.ScreenText();
+    s.Send("y");
+    EXPECT_TRUE(s.WaitExit().ExitedWith(0)) << s.ScreenText();
+    return home_.Read("sent");
+  };
+
+  const std::string before = send(false);
+  EXPECT_NE(Body(before).find("Hello from the test.\n"), std::string::npos) << before;
+  EXPECT_EQ(Count(before, "\n... "), 0u) << before;
+  EXPECT_EQ(Count(before, "\n-- \nMe\n"), 1u) << before;
+
+  Init();
+  const std::string after = send(true);
+  EXPECT_NE(Body(after).find("Hello from the test.\n"), std::string::npos) << after;
+  EXPECT_EQ(Count(after, "\n-- "), 1u) << after;
+  EXPECT_EQ(Count(after, "Me\n"), 1u) << after;
+  EXPECT_EQ(Count(after, "\n... "), 1u) << after;
+  EXPECT_TRUE(after.ends_with("\n... *Written offline, read online, answered eventually.*\n")) << after;
+}
+
+TEST_F(FirstRunE2eTest, TinPostsBeforeAndAfterInitWithTheSignatureOfItsRowOnce) {
+  const std::string tin = Installed("tin");
+  REQUIRE_READER(tin, "tin");
+  std::filesystem::create_directories(Path("news/spool/local/test"));
+  home_.Write("news/active", "local.test 0000000000 0000000001 y\n");
+  home_.Write("news/newsgroups", "local.test\tA group of the test\n");
+  std::filesystem::create_directories(Path(".tin"));
+  home_.Write(".tin/tinrc", std::string("editor_format=") + KelmoBinary() + " --edit +%N %F\n" +
+                                "inews_prog=" + Path("bin/inews") + "\n" + "mail_address=me@example.org\n");
+  home_.Write(".tin/active.mail", "");
+  // tin adds no ~/.signature of its own: kelmo does, as the README's tin row says.
+  home_.Write(".signature", "-- \nMe\n");
+  const auto post = [&](bool after_init) {
+    PtyOptions options = Options({tin, "-w", "local.test"});
+    options.Env.push_back({"TIN_LIBDIR", Path("news")});
+    options.Env.push_back({"TIN_SPOOLDIR", Path("news/spool")});
+    PtySession s(std::move(options));
+    EXPECT_TRUE(s.WaitForText("Post subject", 20s)) << s.ScreenText();
+    s.Send("Test\r");
+    if (after_init)
+      PickTheFirstTagline(s);
+    else
+      PassTheMissingTagfile(s);
+    EXPECT_TRUE(s.WaitForText("p=post")) << s.ScreenText();
+    s.Send("p");
+    EXPECT_TRUE(s.WaitExit().ExitedWith(0)) << s.ScreenText();
+    return home_.Read("posted");
+  };
+
+  const std::string before = post(false);
+  EXPECT_TRUE(Body(before).ends_with("\nHello from the test.\n")) << before;
+
+  Init();
+  std::ofstream(Path(".config/kelmo/kelmo.cfg"), std::ios::app) << "Signature = ~/.signature\n";
+  const std::string after = post(true);
+  EXPECT_TRUE(Body(after).ends_with(
+      "\nHello from the test.\n-- \nMe\n... *Written offline, read online, answered eventually.*\n"))
+      << after;
+  EXPECT_EQ(Count(after, "\n-- "), 1u) << after;
+  EXPECT_EQ(Count(after, "\n... "), 1u) << after;
 }
 
 }  // namespace
