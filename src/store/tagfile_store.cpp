@@ -381,9 +381,9 @@ Outcome Attempt(const Store& store, const std::string& resolved) {
 }  // namespace
 
 void StoreNewTagline(std::string_view name, std::span<const TaglineText> taglines, std::string_view operation,
-                     ReadWatch* watch) {
+                     ReadWatch* watch, std::chrono::milliseconds lock_wait) {
   if (taglines.empty()) return;
-  const Store store{name, operation, taglines, Clock::now() + std::chrono::seconds(kStoreLockWaitSeconds), watch};
+  const Store store{name, operation, taglines, Clock::now() + lock_wait, watch};
   // Stored exactly where the name leads: the caller found the file once, as
   // written or without regard to case, and loaded the list from it.
   const std::string path(name);

@@ -15,6 +15,7 @@
 // point on are written into the file itself, under the same lock.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -28,17 +29,17 @@
 class ReadWatch;
 
 // The longest a store waits for another's lock before it gives up.
-inline constexpr int kStoreLockWaitSeconds = 10;
+inline constexpr std::chrono::milliseconds kStoreLockWait{10'000};
 
 // Adds the last of `taglines` to the tagfile `name` as a line of its own. A
 // missing tagfile is made of all of `taglines`, each with CR LF. A read-only
-// tagfile, a lock not had within kStoreLockWaitSeconds, and a symlink in a
+// tagfile, a lock not had within `lock_wait`, and a symlink in a
 // world-writable sticky folder that belongs neither to the user nor to the
 // folder's owner are error 5, and nothing is written. The tagline holds no
 // byte 10, 13 or 26: each would end the text or a line when read back.
 // While the store waits for the lock, `watch` may end the run.
 void StoreNewTagline(std::string_view name, std::span<const TaglineText> taglines, std::string_view operation,
-                     ReadWatch* watch = nullptr);
+                     ReadWatch* watch = nullptr, std::chrono::milliseconds lock_wait = kStoreLockWait);
 
 // Where a new tagline goes into a tagfile, learnt from the file's bytes fed
 // in order, one block after another.

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -25,9 +26,9 @@ namespace fs = std::filesystem;
 using Taglines = std::vector<TaglineText>;
 using Names = std::vector<std::string>;
 
-void Store(const std::string& name, std::string_view tagline) {
+void Store(const std::string& name, std::string_view tagline, std::chrono::milliseconds lock_wait = kStoreLockWait) {
   const Taglines taglines{TaglineText(tagline)};
-  StoreNewTagline(name, taglines, "StoreTagfile");
+  StoreNewTagline(name, taglines, "StoreTagfile", nullptr, lock_wait);
 }
 
 Names FolderEntries(const char* path = ".") {
@@ -404,16 +405,18 @@ struct LockHolder {
   bool Locked = false;
 };
 
-// Starts a child that stores `tagline` into `name`; its pid.
-// `inherited`, the test's own lock, is closed in the child: its open file
-// description, and so its lock, would otherwise live on in the child.
-pid_t StartStoring(const std::string& name, const std::string& tagline, int inherited = -1) {
+// Starts a child that stores `tagline` into `name`, waiting `lock_wait` at
+// most for the lock; its pid. `inherited`, the test's own lock, is closed in
+// the child: its open file description, and so its lock, would otherwise
+// live on in the child.
+pid_t StartStoring(const std::string& name, const std::string& tagline, int inherited = -1,
+                   std::chrono::milliseconds lock_wait = kStoreLockWait) {
   std::fflush(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
     if (inherited >= 0) close(inherited);
     alarm(30);
-    _exit(ErrorCodeOf([&] { Store(name, tagline); }));
+    _exit(ErrorCodeOf([&] { Store(name, tagline, lock_wait); }));
   }
   return pid;
 }
@@ -475,7 +478,7 @@ TEST(StoreNewTagline, ALockHeldTooLongIsErrorFiveAndChangesNothing) {
   WriteBytes("tagfile.txt", "old\r\n");
   LockHolder holder("tagfile.txt");
   ASSERT_TRUE(holder.Locked);
-  const pid_t storer = StartStoring("tagfile.txt", "new", holder.Fd);
+  const pid_t storer = StartStoring("tagfile.txt", "new", holder.Fd, std::chrono::milliseconds(50));
   EXPECT_EQ(ExitCodeOf(storer), 5);
   EXPECT_EQ(ReadBytes("tagfile.txt"), "old\r\n");
   EXPECT_EQ(FolderEntries(), Names{"tagfile.txt"});

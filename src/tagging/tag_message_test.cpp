@@ -413,7 +413,9 @@ TEST_F(TagMessageTest, ReadOnlyUntaggedMessageIsError5BeforeTheBrowser) {
     EXPECT_EQ(status, 5);
     EXPECT_EQ(ReadBytes("MSG.TMP"), "Hello\r\n");
   }
-  // A read-only message that is tagged already is no error: nothing needs writing.
+  // A read-only message that is tagged already is no error: nothing needs
+  // writing. Only root could write into the read-only one, so a new one.
+  std::filesystem::remove("MSG.TMP");
   WriteBytes("MSG.TMP", "Hello\r\n... *old*");
   chmod("MSG.TMP", 0444);
   int status = RunUnprivileged(

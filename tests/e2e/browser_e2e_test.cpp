@@ -3,6 +3,7 @@
 // xterm sends them, and the message file as the mail reader finds it after.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -162,10 +163,14 @@ TEST_F(BrowserE2eTest, AMissingTagfileShowsItsFailureScreen) {
 
 TEST_F(BrowserE2eTest, WithoutMemoryForTheListTheFailureScreenIsShown) {
   dir_.Write("tagfile.txt", TagfileBytes(NumberedTaglines(3)));
+  // The loader splits LD_PRELOAD at spaces, which the build folder's path may
+  // hold: the library is preloaded through a link beside the message.
+  std::filesystem::create_symlink(KELMO_REFUSE_LIST_BLOCK, dir_.Path() / "refuse_list_block.so");
   // A sanitizer's runtime wants to come first among the loaded libraries; the
   // preloaded one does not get in its way.
-  auto s = Start({{"LD_PRELOAD", KELMO_REFUSE_LIST_BLOCK}, {"ASAN_OPTIONS", "detect_leaks=1:verify_asan_link_order=0"}},
-                 KELMO_SHARED_RUNTIME);
+  auto s =
+      Start({{"LD_PRELOAD", "./refuse_list_block.so"}, {"ASAN_OPTIONS", "detect_leaks=1:verify_asan_link_order=0"}},
+            KELMO_SHARED_RUNTIME);
   ASSERT_TRUE(s->WaitForText("KELMO: Not enough memory")) << s->ScreenText();
   EXPECT_EQ(s->RowText(12), std::string(24, ' ') + "KELMO: Not enough memory");
   EXPECT_EQ(s->ScreenText().find("Tagline"), std::string::npos);

@@ -24,6 +24,7 @@
 #include <string_view>
 
 #include "pty_session.h"
+#include "support/any_user_binary.h"
 #include "support/child_process.h"
 #include "support/scratch_folder.h"
 
@@ -47,11 +48,12 @@ struct Ended {
   bool TerminalBack = false;  // the alternate screen is left
 };
 
-// One run of kelmo on MSG.TMP in `dir`; `while_shown` runs once the list is
-// on the screen, before the user acts.
-Ended Browse(const fs::path& dir, Act act, const std::function<void()>& while_shown = {}) {
+// One run of `kelmo` on MSG.TMP in `dir`; `while_shown` runs once the list
+// is on the screen, before the user acts.
+Ended Browse(const fs::path& dir, Act act, const std::function<void()>& while_shown = {},
+             const std::string& kelmo = KelmoBinary()) {
   PtyOptions options;
-  options.Argv = {KelmoBinary(), "MSG.TMP"};
+  options.Argv = {kelmo, "MSG.TMP"};
   options.Dir = dir;
   PtySession s(options);
   Ended ended;
@@ -130,6 +132,12 @@ class FaultMatrixE2e : public ::testing::Test {
   ScratchFolder dir_;
 };
 
+// The child that gives up root runs a copy of kelmo it may reach.
+class FaultMatrixUnprivilegedE2e : public FaultMatrixE2e {
+ protected:
+  AnyUserBinary kelmo_{KelmoBinary()};
+};
+
 // ---- a full disk
 
 TEST_F(FaultMatrixE2e, DiskFullAtTheStoreIsError101AndTheTagfileStaysWhole) {
@@ -182,11 +190,11 @@ TEST_F(FaultMatrixE2e, DiskFullAtTheAppendIsError101AndKeepsWhatReachedTheMessag
 // ---- no access
 
 // Found out before the list: no F10 store can happen in a run that then fails.
-TEST_F(FaultMatrixE2e, ReadOnlyMessageIsError5BeforeTheListAndStaysAsItWas) {
+TEST_F(FaultMatrixUnprivilegedE2e, ReadOnlyMessageIsError5BeforeTheListAndStaysAsItWas) {
   WriteFiles(dir_.Path());
   chmod("MSG.TMP", 0444);
   const int status = RunUnprivileged([&] {
-    const Ended ended = Browse(dir_.Path(), Act::kTake);
+    const Ended ended = Browse(dir_.Path(), Act::kTake, {}, kelmo_.Path());
     ChildChecks checks;
     checks.Check(!ended.ListShown, "no list is shown");
     checks.Check(ended.TerminalBack, "the terminal is given back");
@@ -200,14 +208,14 @@ TEST_F(FaultMatrixE2e, ReadOnlyMessageIsError5BeforeTheListAndStaysAsItWas) {
   EXPECT_EQ(dir_.Read("tagfile.txt"), kTaglines);
 }
 
-TEST_F(FaultMatrixE2e, ReadOnlyTagfileIsError5AtTheStoreAndNothingChanges) {
+TEST_F(FaultMatrixUnprivilegedE2e, ReadOnlyTagfileIsError5AtTheStoreAndNothingChanges) {
   WriteFiles(dir_.Path());
   chmod("tagfile.txt", 0444);
   chmod("MSG.TMP", 0666);
   // The folder takes new files: only the tagfile itself is read-only.
   const int status = RunUnprivileged(
       [&] {
-        const Ended ended = Browse(dir_.Path(), Act::kStore);
+        const Ended ended = Browse(dir_.Path(), Act::kStore, {}, kelmo_.Path());
         ChildChecks checks;
         checks.Check(ended.ListShown, "the list is shown");
         checks.Check(ended.TerminalBack, "the terminal is given back");
@@ -224,13 +232,13 @@ TEST_F(FaultMatrixE2e, ReadOnlyTagfileIsError5AtTheStoreAndNothingChanges) {
 }
 
 // A folder that takes no new file: the store adds its line in place.
-TEST_F(FaultMatrixE2e, ReadOnlyFolderStillTakesTheStoreInPlace) {
+TEST_F(FaultMatrixUnprivilegedE2e, ReadOnlyFolderStillTakesTheStoreInPlace) {
   WriteFiles(dir_.Path());
   chmod("tagfile.txt", 0666);
   chmod("MSG.TMP", 0666);
   const int status = RunUnprivileged(
       [&] {
-        const Ended ended = Browse(dir_.Path(), Act::kStore);
+        const Ended ended = Browse(dir_.Path(), Act::kStore, {}, kelmo_.Path());
         if (!ended.ListShown || !ended.TerminalBack) return 100;
         return ended.Status.Exited ? ended.Status.Code : -1;
       },

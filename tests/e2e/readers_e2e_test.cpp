@@ -74,6 +74,10 @@ class ReadersE2eTest : public ::testing::Test {
     home_.Write(".config/kelmo/tags.txt", "First tagline\r\nSecond tagline\r\n");
     home_.Write(".config/kelmo/sig.txt", "-- \r\nMe\r\n");
     home_.Write(".config/kelmo/kelmo.cfg", "Taglines = tags.txt\r\nSignature = sig.txt\r\n");
+    // The readers run their editor through a shell command line, which a
+    // space in the build folder's path would split: kelmo is run through a
+    // link in the private HOME.
+    std::filesystem::create_symlink(KelmoBinary(), Path("bin/kelmo"));
   }
 
   std::string Path(const std::string& name) const { return (home_.Path() / name).string(); }
@@ -112,7 +116,7 @@ TEST_F(ReadersE2eTest, NeomuttSendsTheMailWithOneTagline) {
   std::filesystem::create_directories(Path("Mail"));
   home_.Write("Mail/inbox", "");
   // Offline: no mail folder to check, nothing kept, a stand-in for sendmail.
-  const std::string rc = std::string("set editor=\"") + KelmoBinary() + " --edit\"\n" +  //
+  const std::string rc = std::string("set editor=\"") + Path("bin/kelmo") + " --edit\"\n" +  //
                          "set sendmail=\"" + Path("bin/sendmail") + "\"\n" +
                          "set from=\"me@example.org\" use_from=yes hostname=\"example.org\"\n"
                          "set folder=\"~/Mail\" spoolfile=\"~/Mail/inbox\" mbox_type=mbox\n"
@@ -156,7 +160,7 @@ TEST_F(ReadersE2eTest, TinPostsTheArticleWithOneTaglineInItsOwnLineEnds) {
   home_.Write("news/active", "local.test 0000000000 0000000001 y\n");
   home_.Write("news/newsgroups", "local.test\tA group of the test\n");
   std::filesystem::create_directories(Path(".tin"));
-  home_.Write(".tin/tinrc", std::string("editor_format=") + KelmoBinary() + " --edit +%N %F\n" +
+  home_.Write(".tin/tinrc", std::string("editor_format=") + Path("bin/kelmo") + " --edit +%N %F\n" +
                                 "inews_prog=" + Path("bin/inews") + "\n" + "mail_address=me@example.org\n");
   home_.Write(".tin/active.mail", "");  // none: tin would say so and wait
   PtyOptions options = Options({tin, "-w", "local.test"});

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 extern char** environ;
@@ -206,6 +207,13 @@ int RunUnprivileged(const std::function<int()>& body, mode_t folder_mode) {
       if (chmod(".", folder_mode) != 0) return kChildCannotRestrict;
       if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0)
         return kChildCannotRestrict;
+      // Bodies name their folder by its full path too, which a TMPDIR inside
+      // a folder only root may enter denies them.
+      const std::string here = std::filesystem::current_path().string();
+      if (access(here.c_str(), X_OK) != 0) {
+        std::fprintf(stderr, "user 65534 cannot enter %s: %s\n", here.c_str(), std::strerror(errno));
+        return kChildCannotRestrict;
+      }
     }
     return body();
   });

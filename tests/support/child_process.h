@@ -92,8 +92,10 @@ int RunUnprivileged(const std::function<int()>& body, mode_t folder_mode = 0755)
 int RunWithSmallDisk(const char* mount_point, const char* size_option, const std::function<int()>& body);
 
 // A test whose child could not be restricted proves nothing: it is skipped.
-#define SKIP_WHEN_RESTRICTED(status) \
-  if ((status) == kChildCannotRestrict) GTEST_SKIP() << "cannot restrict a child process here"
+#define SKIP_WHEN_RESTRICTED(status)                                                                  \
+  if ((status) == kChildCannotRestrict)                                                               \
+  GTEST_SKIP() << "cannot restrict a child process here (a small disk needs the right to mount, the " \
+                  "user 65534 a folder it may enter)"
 
 // The code of the RunError that `action` ends with, 0 when it ends normally;
 // `location`, when given, gets the error's location.
