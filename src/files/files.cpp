@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr char kEndOfText = 26;
 // Appending looks this far back from the end for an end-of-text byte.
 constexpr std::int64_t kAppendCutWindow = 128;
 
@@ -196,8 +195,6 @@ TextLine TextFileReader::ReadLine() {
 }
 
 namespace {
-
-bool IsLineEndByte(char c) { return c == '\r' || c == '\n'; }
 
 // The last CR or LF in [from, to), or null.
 const char* LastLineEndByte(const char* from, const char* to) {

@@ -28,6 +28,10 @@
 // for reading. Never opens a FIFO, device or directory; never throws.
 bool FileExists(std::string_view name);
 
+// Byte 26 (Ctrl-Z) ends the text of a file; CR and LF end its lines.
+inline constexpr char kEndOfText = 26;
+inline constexpr bool IsLineEndByte(char c) { return c == '\r' || c == '\n'; }
+
 enum class LineEnd { CrLf, Lf, Cr };
 std::string_view LineEndBytes(LineEnd line_end);
 

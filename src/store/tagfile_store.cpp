@@ -22,15 +22,7 @@
 
 namespace {
 
-constexpr char kEndOfText = 26;
-
-// ---- line ends ----
-//
-// A line ends at CR LF, at LF and at a lone CR; a new line gets the file's
-// own line end.
-bool IsLineEndByte(char c) { return c == '\r' || c == '\n'; }
-
-// A tagfile that is made new gets CR LF line ends.
+// A new line gets the file's own line end; a tagfile that is made new gets CR LF.
 constexpr std::string_view kNewFileLineEnd = "\r\n";
 
 }  // namespace
