@@ -1,16 +1,17 @@
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "browser/browse_tagfile.h"
 #include "driver/run_program.h"
-#include "text/printable.h"
 #include "os/run_error.h"
 #include "os/signals.h"
-#include "term/terminal.h"
 #include "os/user_locale.h"
+#include "term/terminal.h"
+#include "text/printable.h"
 
 int main(int argc, char** argv) {
   // A message or tagfile grown past the file size limit is a write error
@@ -37,11 +38,15 @@ int main(int argc, char** argv) {
     const std::string report = Printable(RunErrorReport(error).View()) + "\n";
     std::fwrite(report.data(), 1, report.size(), stderr);
     return error.Code;
-  } catch (const std::exception& failure) {
-    // Nothing but memory running out gets here; the terminal is not left raw.
+  } catch (const std::bad_alloc&) {
+    // Memory ran out where no message of the list's own says so: the heap
+    // overflow of the runtime-error report. Every write that was under way
+    // has put its file back on the way here.
     backend.Restore();
-    std::fprintf(stderr, "kelmo: %s\n", failure.what());
-    return 1;
+    const RunError out_of_memory{203, "kelmo (not enough memory)"};
+    const std::string report = std::string(RunErrorReport(out_of_memory).View()) + "\n";
+    std::fwrite(report.data(), 1, report.size(), stderr);
+    return out_of_memory.Code;
   }
   backend.Restore();
   return status;

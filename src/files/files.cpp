@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr char kEndOfText = 26;
 // Appending looks this far back from the end for an end-of-text byte.
 constexpr std::int64_t kAppendCutWindow = 128;
 
@@ -197,8 +196,6 @@ TextLine TextFileReader::ReadLine() {
 
 namespace {
 
-bool IsLineEndByte(char c) { return c == '\r' || c == '\n'; }
-
 // The last CR or LF in [from, to), or null.
 const char* LastLineEndByte(const char* from, const char* to) {
   const char* lf = static_cast<const char*>(memrchr(from, '\n', static_cast<std::size_t>(to - from)));
@@ -286,6 +283,8 @@ TextFileAppender::TextFileAppender(std::string_view name, std::string_view opera
   if (got > skipped) {
     if (const void* eot = std::memchr(tail + skipped, kEndOfText, got - skipped)) {
       position_ = read_from + (static_cast<const char*>(eot) - tail);
+      cut_.assign(static_cast<const char*>(eot),
+                  static_cast<std::size_t>(read_from + static_cast<std::int64_t>(got) - position_));
       if (!TruncateFile(file_.Fd, position_)) CloseAndFail(file_.Fd, report, FileStep::Write);
     }
   }
@@ -303,7 +302,18 @@ std::string TextFileAppender::Tail(std::size_t count) {
   return tail;
 }
 
-TextFileAppender::~TextFileAppender() = default;
+TextFileAppender::~TextFileAppender() { PutBack(); }
+
+void TextFileAppender::PutBack() {
+  if (file_.Fd < 0) return;
+  // The room the append took is given back before the cut bytes need theirs.
+  if (TruncateFile(file_.Fd, position_) && WriteAllAt(file_.Fd, cut_, position_)) fsync(file_.Fd);
+}
+
+void TextFileAppender::PutBackAndFail(int errno_value) {
+  PutBack();
+  file_.Fail(errno_value, FileStep::Write);
+}
 
 std::optional<LineEnd> TextFileAppender::LineEndStyle() {
   if (style_read_) return style_;
@@ -339,8 +349,7 @@ std::optional<LineEnd> TextFileAppender::LineEndStyle() {
 
 void TextFileAppender::Write(std::string_view text) {
   if (file_.Fd < 0) file_.Fail(EBADF, FileStep::Write);
-  // What reached the file before a failure stays in it.
-  if (!WriteAll(file_.Fd, text)) file_.Fail(errno, FileStep::Write);
+  if (!WriteAll(file_.Fd, text)) PutBackAndFail(errno);
 }
 
 void TextFileAppender::WriteLine(std::string_view text, LineEnd line_end) {
@@ -348,7 +357,10 @@ void TextFileAppender::WriteLine(std::string_view text, LineEnd line_end) {
   Write(LineEndBytes(line_end));
 }
 
-void TextFileAppender::Close() { file_.Close(); }
+void TextFileAppender::Close() {
+  if (file_.Fd >= 0 && fsync(file_.Fd) != 0 && errno != EINVAL) PutBackAndFail(errno);
+  file_.Close();
+}
 
 // ---- ByteFile ----
 

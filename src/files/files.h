@@ -20,13 +20,17 @@
 #include <string_view>
 
 #include "base/short_string.h"
-#include "text/charset_detection.h"
 #include "os/read_watch.h"
 #include "os/run_error.h"
+#include "text/charset_detection.h"
 
 // True when `name` is a regular file (or a link to one) that can be opened
 // for reading. Never opens a FIFO, device or directory; never throws.
 bool FileExists(std::string_view name);
+
+// Byte 26 (Ctrl-Z) ends the text of a file; CR and LF end its lines.
+inline constexpr char kEndOfText = 26;
+inline constexpr bool IsLineEndByte(char c) { return c == '\r' || c == '\n'; }
 
 enum class LineEnd { CrLf, Lf, Cr };
 std::string_view LineEndBytes(LineEnd line_end);
@@ -113,12 +117,18 @@ class TextFileReader {
   std::optional<LineEnd> first_line_end_;
 };
 
+// An append that is all or nothing: until Close() has made it durable, the
+// file can be put back byte for byte as it was before the appender opened it,
+// the bytes from a cut byte 26 on included. A failed write or sync puts it
+// back before it reports; so does an appender dropped without Close() (an
+// exception on the way out, memory running out among them). A signature cut
+// halfway would be corrupted mail.
 class TextFileAppender {
  public:
   // Opens for writing at the end; when a byte 26 lies within the last 128
   // bytes, the file is first cut at the first such byte.
   TextFileAppender(std::string_view name, std::string_view operation);
-  ~TextFileAppender();  // closes without reporting; call Close() to report
+  ~TextFileAppender();  // puts the file back unless Close() succeeded
   TextFileAppender(const TextFileAppender&) = delete;
   TextFileAppender& operator=(const TextFileAppender&) = delete;
 
@@ -134,13 +144,16 @@ class TextFileAppender {
   // append point; none when they hold none. Read at the first call.
   std::optional<LineEnd> LineEndStyle();
 
-  void Write(std::string_view text);                        // error 101 on a failed write
+  void Write(std::string_view text);                        // error 101 on a failed write, the file put back
   void WriteLine(std::string_view text, LineEnd line_end);  // text, then the line end
-  void Close();                                             // error 101 when the close fails
+  void Close();  // syncs and closes: error 101 when that fails, the file put back where it still can be
 
  private:
+  [[noreturn]] void PutBackAndFail(int errno_value);
+  void PutBack();
   OpenFile file_;
   std::int64_t position_ = 0;  // the append point
+  std::string cut_;            // the bytes the byte-26 cut took off, from the append point on
   char last_byte_ = 0;         // the byte before it
   bool style_read_ = false;
   std::optional<LineEnd> style_;

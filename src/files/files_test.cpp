@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -325,7 +327,7 @@ TEST(TextFileAppender, CutsAtTheFirstByte26WithinTheLast128Bytes) {
   }
 }
 
-TEST(TextFileAppender, WriteLineEndsWithTheLineEndGivenAndTheDestructorCloses) {
+TEST(TextFileAppender, WriteLineEndsWithTheLineEndGiven) {
   ScratchFolder folder;
   WriteBytes("MSG.TMP", "text\r\n");
   {
@@ -334,8 +336,37 @@ TEST(TextFileAppender, WriteLineEndsWithTheLineEndGivenAndTheDestructorCloses) {
     file.WriteLine("", LineEnd::Lf);
     file.WriteLine("cr", LineEnd::Cr);
     file.Write("... +tag+");
+    file.Close();
   }
   EXPECT_EQ(ReadBytes("MSG.TMP"), "text\r\nsig\r\n\ncr\r... +tag+");
+}
+
+// All or nothing: an append that is not closed (an exception on its way) or
+// whose write fails (here past the file size limit, as under `ulimit -f`)
+// leaves the message byte for byte as it was, the bytes a byte 26 cut took
+// off included.
+TEST(TextFileAppender, AFailedOrUnfinishedAppendPutsTheFileBack) {
+  ScratchFolder folder;
+  const std::string message = std::string(3000, 'm') + "\r\n\x1a" + "after the end\r\n";
+  WriteBytes("MSG.TMP", message);
+  {
+    TextFileAppender file("MSG.TMP", "Test");
+    file.WriteLine("half a signature", LineEnd::CrLf);
+  }
+  EXPECT_EQ(ReadBytes("MSG.TMP"), message);
+
+  const int status = RunInChild([] {
+    const rlimit limit{4096, 4096};
+    if (signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0) return kChildCannotRestrict;
+    return ErrorCodeOf([] {
+      TextFileAppender file("MSG.TMP", "Test");
+      for (int i = 0; i < 100; ++i) file.WriteLine("a signature line of some length", LineEnd::CrLf);
+      file.Close();
+    });
+  });
+  SKIP_WHEN_RESTRICTED(status);
+  EXPECT_EQ(status, 101);
+  EXPECT_EQ(ReadBytes("MSG.TMP"), message);
 }
 
 TEST(TextFileAppender, StyleAndLineStartOfTheBytesBeforeTheAppendPoint) {
@@ -399,13 +430,13 @@ TEST(TextFileAppender, ReadOnlyFileIsAccessDeniedAndUnchanged) {
   EXPECT_EQ(ReadBytes("msg.tmp"), "text\032");
 }
 
-TEST(TextFileAppender, FullDiskIsWriteErrorAndKeepsWhatWasWritten) {
+TEST(TextFileAppender, FullDiskIsWriteErrorAndLeavesTheFileAsItWas) {
   ScratchFolder folder;
   std::filesystem::create_directory("disk");
   // Run in a child with its own small tmpfs; the child checks the file itself,
   // since the mount is gone when it ends. 0 means all went as it should.
   int status = RunWithSmallDisk("disk", "size=16k", [] {
-    WriteBytes("disk/msg.tmp", "old\r\n");
+    WriteBytes("disk/msg.tmp", "old\r\n\x1atail");
     const std::string big(64 * 1024, 's');
     int code = ErrorCodeOf([&] {
       TextFileAppender file("disk/msg.tmp", "Test");
@@ -413,10 +444,7 @@ TEST(TextFileAppender, FullDiskIsWriteErrorAndKeepsWhatWasWritten) {
       file.Write(big);
     });
     if (code != 101) return 1;
-    std::string kept = ReadBytes("disk/msg.tmp");
-    if (kept.size() <= 12) return 2;  // the big write got in part of the way
-    if (kept.substr(0, 12) != "old\r\nfirst\r\n") return 3;
-    if (kept.substr(12) != big.substr(0, kept.size() - 12)) return 4;
+    if (ReadBytes("disk/msg.tmp") != "old\r\n\x1atail") return 2;
     return 0;
   });
   SKIP_WHEN_RESTRICTED(status);

@@ -8,7 +8,7 @@
 #include "base/short_string.h"
 
 struct RunError {
-  int Code;                   // 2, 5, 100, 101 or 201
+  int Code;                   // 2, 5, 100, 101, 201, or 203 (memory ran out, std::bad_alloc caught in main)
   ShortString<255> Location;  // the operation and the file, e.g. "ReadConfigFile (kelmo.cfg)"
 };
 

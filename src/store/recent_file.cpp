@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "files/file_replacement.h"
+#include "os/descriptor.h"
 #include "os/system_calls.h"
 #include "os/xdg_folder.h"
 
@@ -101,8 +102,9 @@ std::optional<std::vector<std::string>> ParseRecent(std::string_view bytes) {
 
 std::vector<std::string> ReadRecentFile(const std::string& path) {
   // Not blocking: a FIFO put in the file's place must not hold the run up.
-  const int fd = OpenPath(path, O_RDONLY | O_NONBLOCK);
-  if (fd < 0) return {};
+  const Descriptor file(OpenPath(path, O_RDONLY | O_NONBLOCK));
+  if (!file.IsOpen()) return {};
+  const int fd = file.Get();
   std::string bytes;
   struct stat info {};
   if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) <= kMaxFileBytes) {
@@ -113,7 +115,6 @@ std::vector<std::string> ReadRecentFile(const std::string& path) {
     if (!ReadFully(fd, bytes.data(), bytes.size(), 0, got)) got = 0;
     bytes.resize(got == static_cast<std::size_t>(info.st_size) ? got : 0);
   }
-  close(fd);
   return ParseRecent(bytes).value_or(std::vector<std::string>());
 }
 
@@ -123,5 +124,13 @@ bool WriteRecentFile(const std::string& path, const std::vector<std::string>& ta
     if (!tagline.empty() && tagline.size() <= kMaxRecentTaglineBytes) kept.push_back(tagline);
   if (kept.size() > kMaxRecentTaglines) kept.erase(kept.begin(), kept.end() - kMaxRecentTaglines);
   if (!MakeFolders(path)) return false;
-  return ReplaceFileWhole(path, FormatRecent(kept), 0600);
+  const std::string bytes = FormatRecent(kept);
+  // The file there now hands on its attributes and rights; a new one is the user's alone.
+  const Descriptor old(OpenPath(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK));
+  struct stat info {};
+  ReplaceOptions options;
+  if (old.IsOpen() && fstat(old.Get(), &info) == 0 && S_ISREG(info.st_mode)) options.Original = old.Get();
+  return ReplaceFile(path, options, [&bytes](int fd) {
+           return WriteAll(fd, bytes) ? Content::Written : Content::WriteFailed;
+         }) == Replaced::Done;
 }

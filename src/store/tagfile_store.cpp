@@ -15,21 +15,14 @@
 
 #include "files/file_replacement.h"
 #include "files/files.h"
+#include "os/descriptor.h"
 #include "os/read_watch.h"
 #include "os/run_error.h"
 #include "os/system_calls.h"
 
 namespace {
 
-constexpr char kEndOfText = 26;
-
-// ---- line ends ----
-//
-// A line ends at CR LF, at LF and at a lone CR; a new line gets the file's
-// own line end.
-bool IsLineEndByte(char c) { return c == '\r' || c == '\n'; }
-
-// A tagfile that is made new gets CR LF line ends.
+// A new line gets the file's own line end; a tagfile that is made new gets CR LF.
 constexpr std::string_view kNewFileLineEnd = "\r\n";
 
 }  // namespace
@@ -82,6 +75,10 @@ using Clock = std::chrono::steady_clock;
 // A store that found the file changed under it (replaced, renamed, or its
 // temporary file removed) starts again from the name; this many times at most.
 constexpr int kMaxAttempts = 100;
+// A rewrite that found the file written to while it copied it (an editor
+// saving in place that honours no lock) starts again this many times at
+// most, then gives up with nothing changed.
+constexpr int kMaxRewrites = 3;
 
 struct Store {
   std::string_view Name;
@@ -93,16 +90,6 @@ struct Store {
 };
 
 enum class Outcome { Stored, StartAgain };
-
-struct Descriptor {
-  explicit Descriptor(int value) : Fd(value) {}
-  ~Descriptor() {
-    if (Fd >= 0) close(Fd);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Fd;
-};
 
 // Anyone may plant a link in a world-writable sticky folder such as /tmp, so
 // such a link is followed only when it belongs to the user or to the folder's
@@ -194,53 +181,60 @@ bool FolderRefusesNewFile(int errno_value) {
          errno_value == EDQUOT;
 }
 
-bool KeepOwnerAndGroup(int fd, const struct stat& old) {
-  struct stat now;
-  if (fstat(fd, &now) != 0) return false;
-  if (now.st_uid == old.st_uid && now.st_gid == old.st_gid) return true;
-  // Root may give the file away; anyone else may give it a group of their own.
-  return fchown(fd, old.st_uid, old.st_gid) == 0;
-}
-
-// Writes `inserted` into the tagfile itself at `offset`. The bytes from the
-// byte 26 on move to their new place first, from the end backwards in steps
-// no longer than the move, so that a store stopped at any moment leaves every
-// old byte at its old place or at its new one. The inserted bytes follow, the
-// first of them last: until it is written, the old byte 26 still ends the
-// text where it did. With no byte 26 the new line is appended, and a store
-// stopped then may cut it short. A failure while the file grows gives the
-// file back its old length.
+// Writes `inserted` into the tagfile itself at `offset`, the place of its
+// first byte 26. The bytes from the byte 26 on move to their new place first,
+// from the end backwards in steps no longer than the move, so that a store
+// stopped at any moment leaves every old byte at its old place or at its new
+// one. The inserted bytes follow, the first of them last: until it is
+// written, the old byte 26 still ends the text where it did. A failure while
+// the file grows gives the file back its old length.
 void WriteInPlace(const Store& store, int fd, std::int64_t offset, std::string_view inserted) {
   struct stat info;
   if (fstat(fd, &info) != 0) store.Fail(errno, FileStep::Read);
   const std::int64_t old_end = info.st_size;
   const auto shift = static_cast<std::int64_t>(inserted.size());
-  auto fail_growing = [&] {
-    const int problem = errno;
-    TruncateFile(fd, old_end);
-    store.Fail(problem, FileStep::Write);
-  };
-  if (old_end == offset) {
-    if (!WriteAllAt(fd, inserted, offset)) fail_growing();
-  } else {
-    std::string piece(static_cast<std::size_t>(shift), '\0');
-    for (std::int64_t end = old_end; end > offset;) {
-      const std::int64_t length = std::min(shift, end - offset);
-      const std::int64_t from = end - length;
-      std::size_t got = 0;
-      if (!ReadFully(fd, piece.data(), static_cast<std::size_t>(length), from, got) ||
-          got != static_cast<std::size_t>(length))
-        store.Fail(errno, FileStep::Read);
-      if (!WriteAllAt(fd, std::string_view(piece.data(), got), from + shift)) {
-        if (end == old_end) fail_growing();
-        store.Fail(errno, FileStep::Write);
-      }
-      end = from;
+  std::string piece(static_cast<std::size_t>(shift), '\0');
+  for (std::int64_t end = old_end; end > offset;) {
+    const std::int64_t length = std::min(shift, end - offset);
+    const std::int64_t from = end - length;
+    std::size_t got = 0;
+    if (!ReadFully(fd, piece.data(), static_cast<std::size_t>(length), from, got) ||
+        got != static_cast<std::size_t>(length))
+      store.Fail(errno, FileStep::Read);
+    if (!WriteAllAt(fd, std::string_view(piece.data(), got), from + shift)) {
+      const int problem = errno;
+      if (end == old_end) TruncateFile(fd, old_end);
+      store.Fail(problem, FileStep::Write);
     }
-    if (!WriteAllAt(fd, inserted.substr(1), offset + 1) || !WriteAllAt(fd, inserted.substr(0, 1), offset))
-      store.Fail(errno, FileStep::Write);
+    end = from;
   }
+  if (!WriteAllAt(fd, inserted.substr(1), offset + 1) || !WriteAllAt(fd, inserted.substr(0, 1), offset))
+    store.Fail(errno, FileStep::Write);
   if (fsync(fd) != 0) store.Fail(errno, FileStep::Write);
+}
+
+// A new line that goes at the end of the tagfile is appended in place, with
+// one O_APPEND write under the lock, so the file is never replaced: a writer
+// that holds it open (an editor saving in place) loses nothing to kelmo, and
+// its ACL, attributes, owner, group, mode and links stay as they are. An
+// in-place save made at the same moment may overwrite the new line, never
+// the reverse. A write that fails or falls short gives the file back its
+// old length.
+void AppendAtEnd(const Store& store, int fd, std::string_view inserted) {
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags | O_APPEND) != 0) store.Fail(errno, FileStep::Write);
+  struct stat info;
+  if (fstat(fd, &info) != 0) store.Fail(errno, FileStep::Read);
+  ssize_t written;
+  do {
+    written = write(fd, inserted.data(), inserted.size());
+  } while (written < 0 && errno == EINTR);
+  if (written != static_cast<ssize_t>(inserted.size()) || fsync(fd) != 0) {
+    // A short write says no more than that the room ran out.
+    const int problem = written >= 0 && written < static_cast<ssize_t>(inserted.size()) ? ENOSPC : errno;
+    TruncateFile(fd, info.st_size);
+    store.Fail(problem, FileStep::Write);
+  }
 }
 
 // Copies the tagfile's bytes from `from` to `to` (to its end when `to` is
@@ -259,47 +253,51 @@ Copy CopyRange(int in, std::int64_t from, std::int64_t to, int out) {
   return written ? Copy::Done : Copy::WriteFailed;
 }
 
-enum class Replaced { Yes, InPlaceInstead, StartAgain };
+enum class Rewrite { Done, InPlaceInstead, StartAgain, FileChanged };
 
-// The new content in a temporary file beside the tagfile, synced and given
-// the old file's owner, group and mode, renamed over it.
-Replaced Replace(const Store& store, int fd, const struct stat& old, const std::string& target, std::int64_t offset,
-                 std::string_view inserted) {
-  TempFile temp;
-  temp.Fd = CreateTempBeside(target, 0600, temp.Path);
-  if (temp.Fd < 0) {
-    if (FolderRefusesNewFile(errno)) return Replaced::InPlaceInstead;
-    store.Fail(errno, FileStep::Open);
+// The new content in a temporary file beside the tagfile, with the tagfile's
+// attributes, owner, group and mode, renamed over it, and only if the
+// tagfile is still as `stamp` says once the copy is whole.
+Rewrite Rewritten(const Store& store, int fd, const std::string& target, const FileStamp& stamp, std::int64_t offset,
+                  std::string_view inserted) {
+  ReplaceOptions options;
+  // Under the tagfile's lock no live store of it has a temporary file.
+  options.Stale = StaleTemps::All;
+  options.Original = fd;
+  options.Unchanged = &stamp;
+  const Replaced replaced = ReplaceFile(target, options, [&](int out) {
+    Copy copy = CopyRange(fd, 0, offset, out);
+    if (copy == Copy::Done) copy = WriteAll(out, inserted) ? CopyRange(fd, offset, -1, out) : Copy::WriteFailed;
+    if (copy == Copy::ReadFailed) return Content::ReadFailed;
+    return copy == Copy::Done ? Content::Written : Content::WriteFailed;
+  });
+  switch (replaced) {
+    case Replaced::Done:
+      return Rewrite::Done;
+    case Replaced::Changed:
+      return Rewrite::FileChanged;
+    case Replaced::Exists:
+      return Rewrite::StartAgain;
+    // Where no new file can stand beside the tagfile, or could not keep its
+    // owner or group, or be put over it, the tagfile is written in place.
+    case Replaced::OwnerNotKept:
+    case Replaced::RenameRefused:
+      return Rewrite::InPlaceInstead;
+    case Replaced::NoNewFile:
+      if (FolderRefusesNewFile(errno)) return Rewrite::InPlaceInstead;
+      store.Fail(errno, FileStep::Open);
+    // A copy without the tagfile's ACL or attributes would take rights from
+    // someone or give them: nothing is changed.
+    case Replaced::AttributeLost:
+      store.Fail(EPERM, FileStep::Open);
+    case Replaced::ReadFailed:
+      store.Fail(errno, FileStep::Read);
+    case Replaced::WriteFailed:
+      // A disk too full for a whole new copy may still hold the new line.
+      if (errno == ENOSPC || errno == EDQUOT) return Rewrite::InPlaceInstead;
+      store.Fail(errno, FileStep::Write);
   }
-  if (!KeepOwnerAndGroup(temp.Fd, old)) return Replaced::InPlaceInstead;
-  if (fchmod(temp.Fd, old.st_mode & 07777) != 0) store.Fail(errno, FileStep::Write);
-
-  Copy copy = CopyRange(fd, 0, offset, temp.Fd);
-  if (copy == Copy::Done) copy = WriteAll(temp.Fd, inserted) ? CopyRange(fd, offset, -1, temp.Fd) : Copy::WriteFailed;
-  if (copy == Copy::Done && fsync(temp.Fd) != 0) copy = Copy::WriteFailed;
-  if (copy == Copy::ReadFailed) store.Fail(errno, FileStep::Read);
-  if (copy == Copy::WriteFailed) {
-    // A disk too full for a whole new copy may still hold the new line.
-    if (errno == ENOSPC || errno == EDQUOT) return Replaced::InPlaceInstead;
-    store.Fail(errno, FileStep::Write);
-  }
-  const int closing = temp.Fd;
-  temp.Fd = -1;
-  if (!CloseReported(closing)) store.Fail(errno, FileStep::Write);
-
-  // Replaced by other means meanwhile (an editor's save): this content is out of date.
-  if (!SameFile(target, old)) return Replaced::StartAgain;
-  if (rename(temp.Path.c_str(), target.c_str()) != 0) {
-    const int problem = errno;
-    if (problem == ENOENT) return Replaced::StartAgain;
-    // A sticky folder lets a new file be made but not put over another
-    // user's file that the user may still write.
-    if (problem == EACCES || problem == EPERM) return Replaced::InPlaceInstead;
-    store.Fail(problem, FileStep::Write);
-  }
-  temp.Keep();
-  SyncFolder(target);
-  return Replaced::Yes;
+  store.Fail(EINVAL, FileStep::Write);
 }
 
 // A tagfile missing at store time is made of the whole list, and only where
@@ -311,38 +309,28 @@ Outcome CreateTagfile(const Store& store, const std::string& target) {
     content += tagline.View();
     content += kNewFileLineEnd;
   }
+  ReplaceOptions options;
+  options.Mode = ReplaceMode::CreateOnly;
   // No lock is had on a file that is not there yet: a live temporary file of
   // another store making it goes too, whose rename then fails, and that
   // store starts again and finds the file.
-  RemoveTempFilesOf(target, kEveryTempFile);
-  TempFile temp;
-  // 0666, so that the umask (and a folder's default ACL) shape its mode as for any new file.
-  temp.Fd = CreateTempBeside(target, 0666, temp.Path);
-  if (temp.Fd < 0) store.Fail(errno, FileStep::Open);
-  if (!WriteAll(temp.Fd, content) || fsync(temp.Fd) != 0) store.Fail(errno, FileStep::Write);
-  const int closing = temp.Fd;
-  temp.Fd = -1;
-  if (!CloseReported(closing)) store.Fail(errno, FileStep::Write);
-  if (renameat2(AT_FDCWD, temp.Path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
-    int problem = errno;
-    // A file system without the no-replace rename: a hard link refuses an existing name as well.
-    if (problem == EINVAL || problem == ENOSYS) problem = link(temp.Path.c_str(), target.c_str()) == 0 ? 0 : errno;
-    if (problem == EEXIST || problem == ENOENT) return Outcome::StartAgain;
-    if (problem != 0) store.Fail(problem, FileStep::Write);
-  } else {
-    temp.Keep();
-  }
-  SyncFolder(target);
-  return Outcome::Stored;
+  options.Stale = StaleTemps::All;
+  // So that the umask (and a folder's default ACL) shape its mode as for any new file.
+  options.NewMode = 0666;
+  const Replaced replaced = ReplaceFile(
+      target, options, [&content](int fd) { return WriteAll(fd, content) ? Content::Written : Content::WriteFailed; });
+  if (replaced == Replaced::Done) return Outcome::Stored;
+  if (replaced == Replaced::Exists) return Outcome::StartAgain;
+  store.Fail(errno, replaced == Replaced::NoNewFile ? FileStep::Open : FileStep::Write);
 }
 
-Outcome Attempt(const Store& store, const std::string& resolved) {
+Outcome Attempt(const Store& store, const std::string& resolved, int& rewrites) {
   std::string target = resolved;
   if (const int problem = FollowLinks(target)) store.Fail(problem, FileStep::Open);
   // Opened for writing even where it will be replaced: a read-only tagfile
   // is refused, whatever its folder allows, and the lock needs it.
-  Descriptor file(OpenPath(target, O_RDWR | O_NOFOLLOW | O_NONBLOCK));
-  if (file.Fd < 0) {
+  const Descriptor file(OpenPath(target, O_RDWR | O_NOFOLLOW | O_NONBLOCK));
+  if (!file.IsOpen()) {
     const int problem = errno;
     if (problem == ENOENT) return CreateTagfile(store, target);
     // A link put in the file's place since it was looked at.
@@ -350,31 +338,41 @@ Outcome Attempt(const Store& store, const std::string& resolved) {
     if (problem == ELOOP && lstat(target.c_str(), &now) == 0 && S_ISLNK(now.st_mode)) return Outcome::StartAgain;
     store.Fail(problem, FileStep::Open);
   }
+  const int fd = file.Get();
   struct stat info;
-  if (fstat(file.Fd, &info) != 0) store.Fail(errno, FileStep::Open);
+  if (fstat(fd, &info) != 0) store.Fail(errno, FileStep::Open);
   // A FIFO or a device is no tagfile; O_NONBLOCK kept the open from waiting on one.
   if (!S_ISREG(info.st_mode)) store.Fail(S_ISDIR(info.st_mode) ? EISDIR : EACCES, FileStep::Open);
 
-  if (const int problem = LockUntil(file.Fd, store.Deadline, store.Watch)) store.Fail(problem, FileStep::Open);
+  if (const int problem = LockUntil(fd, store.Deadline, store.Watch)) store.Fail(problem, FileStep::Open);
   // The name may have been given to another file while this one was waiting.
-  if (fstat(file.Fd, &info) != 0) store.Fail(errno, FileStep::Open);
+  if (fstat(fd, &info) != 0) store.Fail(errno, FileStep::Open);
   if (!SameFile(target, info)) return Outcome::StartAgain;
+  FileStamp stamp;
+  if (!TakeStamp(fd, target, stamp)) store.Fail(errno, FileStep::Read);
 
-  const InsertionScan scan = ScanFile(store, file.Fd);
+  const InsertionScan scan = ScanFile(store, fd);
   const std::string inserted = scan.InsertedBytes(store.Taglines.back().View());
-  // Under the tagfile's lock no live store of it has a temporary file.
-  RemoveTempFilesOf(target, kEveryTempFile);
+  if (!scan.Done()) {
+    // What a killed rewrite left goes at the next store, whichever way it stores.
+    RemoveTempFilesOf(target, StaleTemps::All);
+    AppendAtEnd(store, fd, inserted);
+    return Outcome::Stored;
+  }
   if (info.st_nlink == 1) {
-    switch (Replace(store, file.Fd, info, target, scan.Offset(), inserted)) {
-      case Replaced::Yes:
+    switch (Rewritten(store, fd, target, stamp, scan.Offset(), inserted)) {
+      case Rewrite::Done:
         return Outcome::Stored;
-      case Replaced::StartAgain:
+      case Rewrite::StartAgain:
         return Outcome::StartAgain;
-      case Replaced::InPlaceInstead:
+      case Rewrite::FileChanged:
+        if (++rewrites == kMaxRewrites) store.Fail(EBUSY, FileStep::Open);
+        return Outcome::StartAgain;
+      case Rewrite::InPlaceInstead:
         break;
     }
   }
-  WriteInPlace(store, file.Fd, scan.Offset(), inserted);
+  WriteInPlace(store, fd, scan.Offset(), inserted);
   return Outcome::Stored;
 }
 
@@ -387,8 +385,9 @@ void StoreNewTagline(std::string_view name, std::span<const TaglineText> tagline
   // Stored exactly where the name leads: the caller found the file once, as
   // written or without regard to case, and loaded the list from it.
   const std::string path(name);
+  int rewrites = 0;
   for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
-    if (Attempt(store, path) == Outcome::Stored) return;
+    if (Attempt(store, path, rewrites) == Outcome::Stored) return;
   }
   store.Fail(EAGAIN, FileStep::Open);
 }

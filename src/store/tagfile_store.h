@@ -8,8 +8,11 @@
 // content is in place, so two kelmo storing at once both keep their line. The
 // new line goes into the file as it is on disk at that moment: before its
 // first byte 26, or at its end, after a line end of its own where the last
-// line has none. The new content is written to a temporary file beside the
-// tagfile and renamed over it (through a symlink: over the link's target);
+// line has none. At the end (no byte 26) the line is appended to the file
+// itself with one O_APPEND write, so that the file is never replaced: an
+// editor holding it open, its ACL, attributes, owner, group, mode and links
+// stay. Before a byte 26 the file is rewritten through ReplaceFile
+// (file_replacement.h), which gives up when the file changed during its copy;
 // where that could not keep owner or group, where the file has other hard
 // links, or where its folder takes no new file, the bytes from the insertion
 // point on are written into the file itself, under the same lock.
@@ -23,8 +26,8 @@
 #include <string_view>
 
 #include "base/short_string.h"
-#include "store/tagline_text.h"
 #include "files/files.h"
+#include "store/tagline_text.h"
 
 class ReadWatch;
 
@@ -35,7 +38,9 @@ inline constexpr std::chrono::milliseconds kStoreLockWait{10'000};
 // missing tagfile is made of all of `taglines`, each with CR LF. A read-only
 // tagfile, a lock not had within `lock_wait`, and a symlink in a
 // world-writable sticky folder that belongs neither to the user nor to the
-// folder's owner are error 5, and nothing is written. The tagline holds no
+// folder's owner, a rewrite that found the file changed during its copy three
+// times, and an extended attribute a rewrite could not copy are error 5, and
+// nothing is written. The tagline holds no
 // byte 10, 13 or 26: each would end the text or a line when read back.
 // While the store waits for the lock, `watch` may end the run.
 void StoreNewTagline(std::string_view name, std::span<const TaglineText> taglines, std::string_view operation,

@@ -6,10 +6,13 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -97,7 +100,9 @@ std::vector<ByteCase> ByteCases() {
 
 }  // namespace
 
-TEST(StoreNewTagline, KeepsEveryByteThroughANewFile) {
+// A line that goes at the end is appended to the file itself; one that goes
+// before a byte 26 comes with a new file.
+TEST(StoreNewTagline, KeepsEveryByteAppendedOrThroughANewFile) {
   ScratchFolder folder;
   for (const ByteCase& c : ByteCases()) {
     SCOPED_TRACE(c.What);
@@ -105,7 +110,7 @@ TEST(StoreNewTagline, KeepsEveryByteThroughANewFile) {
     const ino_t before = StatOf("tagfile.txt").st_ino;
     Store("tagfile.txt", "new");
     EXPECT_EQ(ReadBytes("tagfile.txt"), c.After);
-    EXPECT_NE(StatOf("tagfile.txt").st_ino, before);
+    EXPECT_EQ(StatOf("tagfile.txt").st_ino != before, c.Before.find('\x1a') != std::string::npos);
     EXPECT_EQ(FolderEntries(), Names{"tagfile.txt"});
   }
 }
@@ -187,10 +192,11 @@ TEST(StoreNewTagline, ThroughSymlinksTheirTargetGetsTheLine) {
   EXPECT_EQ(FolderEntries("real"), Names{"tags.txt"});
 }
 
+// A byte 26 tail makes each store below one through a new file.
 TEST(StoreNewTagline, RootKeepsOwnerAndGroup) {
   if (geteuid() != 0) GTEST_SKIP() << "only root can give a file away";
   ScratchFolder folder;
-  WriteBytes("tagfile.txt", "old\r\n");
+  WriteBytes("tagfile.txt", "old\r\n\x1a");
   ASSERT_EQ(chown("tagfile.txt", 65534, 65534), 0);
   chmod("tagfile.txt", 0600);
   Store("tagfile.txt", "new");
@@ -198,12 +204,13 @@ TEST(StoreNewTagline, RootKeepsOwnerAndGroup) {
   EXPECT_EQ(info.st_uid, 65534u);
   EXPECT_EQ(info.st_gid, 65534u);
   EXPECT_EQ(info.st_mode & 07777, 0600u);
-  EXPECT_EQ(ReadBytes("tagfile.txt"), "old\r\nnew\r\n");
+  EXPECT_EQ(ReadBytes("tagfile.txt"), "old\r\nnew\r\n\x1a");
 }
 
 // A user of a shared group stores into the group's tagfile in the group's
 // folder: their own file is replaced and keeps the group; another member's
 // file cannot be given to its owner by a new file, so it is written in place.
+// (A byte 26 tail: a line at the end is appended in place anyway.)
 TEST(StoreNewTagline, AGroupMemberKeepsTheTagfilesGroup) {
   if (geteuid() != 0) GTEST_SKIP() << "making users and groups needs root";
   constexpr uid_t kUser = 65534, kOtherUser = 4243;
@@ -221,7 +228,7 @@ TEST(StoreNewTagline, AGroupMemberKeepsTheTagfilesGroup) {
     fs::create_directory("shared");
     ASSERT_EQ(chown("shared", 0, kSharedGroup), 0);
     ASSERT_EQ(chmod("shared", 0775), 0);
-    WriteBytes("shared/tagfile.txt", "old\r\n");
+    WriteBytes("shared/tagfile.txt", "old\r\n\x1a");
     ASSERT_EQ(chown("shared/tagfile.txt", c.Owner, kSharedGroup), 0);
     ASSERT_EQ(chmod("shared/tagfile.txt", 0664), 0);
     const ino_t before = StatOf("shared/tagfile.txt").st_ino;
@@ -235,12 +242,54 @@ TEST(StoreNewTagline, AGroupMemberKeepsTheTagfilesGroup) {
     SKIP_WHEN_RESTRICTED(status);
     EXPECT_EQ(status, 0);
     const struct stat after = StatOf("shared/tagfile.txt");
-    EXPECT_EQ(ReadBytes("shared/tagfile.txt"), "old\r\nnew\r\n");
+    EXPECT_EQ(ReadBytes("shared/tagfile.txt"), "old\r\nnew\r\n\x1a");
     EXPECT_EQ(after.st_uid, c.Owner);
     EXPECT_EQ(after.st_gid, kSharedGroup);
     EXPECT_EQ(after.st_mode & 07777, 0664u);
     EXPECT_EQ(after.st_ino != before, c.Replaced);
     EXPECT_EQ(FolderEntries("shared"), Names{"tagfile.txt"});
+  }
+}
+
+namespace {
+
+std::string AttributeOf(const char* name, const char* attribute) {
+  char value[256];
+  const ssize_t size = getxattr(name, attribute, value, sizeof value);
+  return size < 0 ? std::string() : std::string(value, static_cast<std::size_t>(size));
+}
+
+DetachedRun RunTool(std::vector<std::string> argv) {
+  PtyOptions options;
+  options.Argv = std::move(argv);
+  return RunWithoutTerminal(options);
+}
+
+std::string Acl(const char* name) { return RunTool({"/usr/bin/getfacl", "--omit-header", name}).Out; }
+
+}  // namespace
+
+// A tagfile with a POSIX ACL and a user attribute keeps both, and its group
+// bits, whether the line is appended or the file rewritten through a new one.
+TEST(StoreNewTagline, KeepsTheAclAndTheExtendedAttributes) {
+  if (access("/usr/bin/setfacl", X_OK) != 0) GTEST_SKIP() << "setfacl is missing (package acl, scripts/setup)";
+  for (const std::string content : {"old\r\n", "old\r\n\x1a"}) {
+    SCOPED_TRACE(content.ends_with('\x1a') ? "rewritten" : "appended");
+    ScratchFolder folder;
+    WriteBytes("tagfile.txt", content);
+    chmod("tagfile.txt", 0640);
+    if (setxattr("tagfile.txt", "user.origin", "my own", 6, 0) != 0)
+      GTEST_SKIP() << "the file system takes no user attributes: " << std::strerror(errno);
+    const DetachedRun set = RunTool({"/usr/bin/setfacl", "-m", "u:65534:rw,m::rw", "tagfile.txt"});
+    if (!set.Status.ExitedWith(0)) GTEST_SKIP() << "the file system takes no ACL: " << set.Err;
+    const std::string acl = Acl("tagfile.txt");
+    const mode_t mode = StatOf("tagfile.txt").st_mode & 07777;
+    Store("tagfile.txt", "new");
+    EXPECT_EQ(ReadBytes("tagfile.txt").substr(0, 10), "old\r\nnew\r\n");
+    EXPECT_EQ(AttributeOf("tagfile.txt", "user.origin"), "my own");
+    EXPECT_EQ(Acl("tagfile.txt"), acl);
+    EXPECT_EQ(StatOf("tagfile.txt").st_mode & 07777, mode);
+    EXPECT_EQ(FolderEntries(), Names{"tagfile.txt"});
   }
 }
 
@@ -540,22 +589,83 @@ int WholeLines(std::string_view text, std::string_view& rest) {
 
 }  // namespace
 
+// Appended at the end or rewritten through a new file (a byte 26 tail): a
+// kill never leaves a torn line, and the next store removes what it left.
 TEST(StoreNewTagline, AKilledStoreLeavesTheOldFileOrTheNewOneAndTheNextStoreTidiesUp) {
-  ScratchFolder folder;
-  std::mt19937 random(12);
-  WriteBytes("tagfile.txt", "line 1\r\n");
-  int lines = 1;
-  for (int kill_number = 0; kill_number < 150; ++kill_number) {
-    std::string_view rest;
-    const std::string text = KillWhileStoring(random, lines + 1);
-    const int now = WholeLines(text, rest);
-    ASSERT_TRUE(rest.empty()) << "torn after " << now << " lines: " << rest;
-    ASSERT_GE(now, lines);
-    lines = now;
+  for (const std::string tail : {"", "\x1a tail\r\n"}) {
+    SCOPED_TRACE(tail.empty() ? "appended" : "rewritten");
+    ScratchFolder folder;
+    std::mt19937 random(12);
+    WriteBytes("tagfile.txt", "line 1\r\n" + tail);
+    int lines = 1;
+    for (int kill_number = 0; kill_number < 150; ++kill_number) {
+      std::string_view rest;
+      const std::string text = KillWhileStoring(random, lines + 1);
+      const int now = WholeLines(text, rest);
+      ASSERT_EQ(rest, tail) << "torn after " << now << " lines";
+      ASSERT_GE(now, lines);
+      lines = now;
+    }
+    Store("tagfile.txt", "line " + std::to_string(lines + 1));
+    EXPECT_EQ(ReadBytes("tagfile.txt"), NumberedLines(1, lines + 1) + tail);
+    EXPECT_EQ(FolderEntries(), (Names{"tagfile.txt"}));
   }
-  Store("tagfile.txt", "line " + std::to_string(lines + 1));
-  EXPECT_EQ(ReadBytes("tagfile.txt"), NumberedLines(1, lines + 1));
-  EXPECT_EQ(FolderEntries(), (Names{"tagfile.txt"}));
+}
+
+// An editor that saves in place (truncates, then writes line by line, and
+// honours no lock) while a store runs: the new line may be overwritten, but
+// the file always begins with the editor's whole save.
+TEST(StoreNewTagline, ASlowInPlaceSaveIsNeverCutByAStore) {
+  ScratchFolder folder;
+  const std::string saved = NumberedLines(1, 100);
+  for (int round = 0; round < 10; ++round) {
+    WriteBytes("tagfile.txt", NumberedLines(1, 60));
+    std::fflush(nullptr);
+    const pid_t editor = fork();
+    if (editor == 0) {
+      const int fd = open("tagfile.txt", O_WRONLY | O_TRUNC);
+      for (int i = 1; i <= 100; ++i) {
+        const std::string line = "line " + std::to_string(i) + "\r\n";
+        if (write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) _exit(1);
+        usleep(100);
+      }
+      _exit(close(fd));
+    }
+    usleep(static_cast<useconds_t>(round * 1000));
+    Store("tagfile.txt", "new");
+    ASSERT_EQ(ExitCodeOf(editor), 0);
+    const std::string text = ReadBytes("tagfile.txt");
+    EXPECT_EQ(text.substr(0, saved.size()), saved) << "round " << round;
+  }
+}
+
+// An editor that writes into the tagfile in place while a store copies it
+// for a rewrite: the copy is out of date, so it is made again (three times
+// at most, then error 5 with nothing changed); the editor's bytes are never lost.
+TEST(StoreNewTagline, AFileChangedDuringTheCopyIsStoredAgain) {
+  ScratchFolder folder;
+  const std::string head = "old\r\n\x1a";
+  const std::string tail(8 << 20, 't');
+  for (int round = 0; round < 5; ++round) {
+    WriteBytes("tagfile.txt", head + tail);
+    std::fflush(nullptr);
+    const pid_t editor = fork();
+    if (editor == 0) {
+      const int fd = open("tagfile.txt", O_WRONLY | O_APPEND);
+      for (const char* added : {"<first>", "<second>"}) {
+        usleep(static_cast<useconds_t>(2000 + round * 3000));
+        if (write(fd, added, std::strlen(added)) < 0) _exit(1);
+      }
+      _exit(close(fd));
+    }
+    const int code = ErrorCodeOf([] { Store("tagfile.txt", "new"); });
+    ASSERT_EQ(ExitCodeOf(editor), 0);
+    const std::string text = ReadBytes("tagfile.txt");
+    const std::string expected_head = code == 0 ? "old\r\nnew\r\n\x1a" : head;
+    EXPECT_TRUE(code == 0 || code == 5) << code;
+    EXPECT_EQ(text, expected_head + tail + "<first><second>") << "round " << round << " code " << code;
+    EXPECT_EQ(FolderEntries(), Names{"tagfile.txt"});
+  }
 }
 
 // `part` in `whole` in order, with other bytes between its bytes allowed.

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "config/settings.h"
-#include "store/recent_file.h"
 #include "os/run_error.h"
+#include "store/recent_file.h"
 #include "support/child_process.h"
 #include "support/scratch_folder.h"
 #include "support/scripted_backend.h"
@@ -423,7 +423,7 @@ TEST_F(TagMessageTest, ReadOnlyUntaggedMessageIsError5BeforeTheBrowser) {
   EXPECT_EQ(status, 0);
 }
 
-TEST_F(TagMessageTest, DiskFullWhileAppendingIsError101AndKeepsWhatWasWritten) {
+TEST_F(TagMessageTest, DiskFullWhileAppendingIsError101AndLeavesTheMessageUnchanged) {
   // The signature lives outside the small disk and is far larger than it.
   std::string signature;
   for (int i = 0; i < 100; ++i) signature += std::string(200, static_cast<char>('a' + i % 26)) + "\r\n";
@@ -439,10 +439,8 @@ TEST_F(TagMessageTest, DiskFullWhileAppendingIsError101AndKeepsWhatWasWritten) {
   });
   SKIP_WHEN_RESTRICTED(status);
   EXPECT_EQ(status, 101);
-  std::string after = ReadBytes("after.TMP");
-  EXPECT_GT(after.size(), message.size());
-  EXPECT_LE(after.size(), 4096u);
-  EXPECT_EQ(after, (message + signature).substr(0, after.size()));
+  // A cut signature and no tagline would be corrupted mail: nothing of the append stays.
+  EXPECT_EQ(ReadBytes("after.TMP"), message);
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include <array>
 #include <csignal>
 #include <cstring>
+#include <string_view>
+
+#include "os/system_calls.h"
 
 namespace {
 
@@ -38,19 +41,14 @@ struct CrashRestore {
 };
 CrashRestore crash_state;
 
-void WriteAll(int fd, const Sequence& sequence) {
-  std::size_t done = 0;
-  while (done < sequence.Size) {
-    const ssize_t n = write(fd, sequence.Bytes.data() + done, sequence.Size - done);
-    if (n <= 0) return;  // nothing more can be done from a handler
-    done += static_cast<std::size_t>(n);
-  }
-}
+// WriteAll is async-signal-safe: write(2) and nothing else. A terminal that
+// takes no more leaves nothing to be done from a handler.
+void Send(int fd, const Sequence& sequence) { WriteAll(fd, std::string_view(sequence.Bytes.data(), sequence.Size)); }
 
 void OnCrash(int signal_number) {
   if (crash_state.Armed) {
-    if (crash_state.ShapeSent) WriteAll(crash_state.Fd, crash_state.ShapeReset);
-    WriteAll(crash_state.Fd, crash_state.Reset);
+    if (crash_state.ShapeSent) Send(crash_state.Fd, crash_state.ShapeReset);
+    Send(crash_state.Fd, crash_state.Reset);
     tcsetattr(crash_state.Fd, TCSANOW, &crash_state.Modes);
   }
   // SA_RESETHAND has put back the default action; the signal stays blocked

@@ -24,16 +24,17 @@
 #include <optional>
 #include <string>
 
-#include "text/utf8.h"
-#include "text/cp437.h"
+#include "os/signals.h"
+#include "os/system_calls.h"
 #include "term/crash_restore.h"
 #include "term/key_decoder.h"
-#include "text/printable.h"
 #include "term/signal_watch.h"
-#include "os/signals.h"
 #include "term/terminal_colours.h"
 #include "term/terminal_keys.h"
 #include "term/terminal_type.h"
+#include "text/cp437.h"
+#include "text/printable.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -236,17 +237,8 @@ struct TerminalBackend::Session {
 
   // Straight to the terminal: putp() would go through standard output,
   // which need not be the terminal and buffers.
-  void SendCapability(const char* sequence) const {
-    std::string_view rest(sequence);
-    while (!rest.empty()) {
-      const ssize_t n = write(OutputFd, rest.data(), rest.size());
-      if (n > 0) {
-        rest.remove_prefix(static_cast<std::size_t>(n));
-      } else if (n < 0 && errno != EINTR) {
-        return;  // the terminal is gone: nothing to show a cursor on
-      }
-    }
-  }
+  // A terminal that is gone has nothing to show a cursor on: a failure is no matter.
+  void SendCapability(const char* sequence) const { WriteAll(OutputFd, sequence); }
 
   void ResetShape() {
     if (!ShapeSent) return;

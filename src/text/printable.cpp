@@ -6,6 +6,14 @@ namespace {
 
 bool IsControl(unsigned char byte) { return byte < 0x20 || byte == 0x7F || (byte >= 0x80 && byte <= 0x9F); }
 
+// The characters that print nothing and yet change what is shown: the C1
+// controls, the bidi embeddings, overrides, isolates and marks, and the
+// zero-width characters and joiners.
+bool IsInvisibleControl(char32_t c) {
+  return c <= 0x9F || c == 0x061C || c == 0x180E || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
+         (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF || (c >= 0xFFF9 && c <= 0xFFFB);
+}
+
 }  // namespace
 
 std::string Printable(std::string_view text) {
@@ -14,8 +22,7 @@ std::string Printable(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const Utf8Decoded decoded = DecodeUtf8(text, i);
     if (decoded.Valid && decoded.Length > 1) {
-      // U+0080..U+009F are the C1 controls, written in two bytes.
-      shown += decoded.CodePoint <= 0x9F ? std::string_view("?") : text.substr(i, decoded.Length);
+      shown += IsInvisibleControl(decoded.CodePoint) ? std::string_view("?") : text.substr(i, decoded.Length);
       i += decoded.Length;
       continue;
     }

@@ -28,7 +28,12 @@ TEST(Printable, EveryControlCharacterShowsAsAQuestionMark) {
        "Gr\xc3\xbc\xc3\x9f"
        "e"},                                     // Grüße stays
       {"\xc2\xa0\xc2\xa9", "\xc2\xa0\xc2\xa9"},  // U+00A0, U+00A9 are no controls
-      {"end\xc2", "end\xc2"},                    // a cut character at the end
+      // Bidi and zero-width controls: RLO, LRI, PDI, ALM, ZWSP, ZWJ, LRM, WJ, BOM.
+      {"a\xe2\x80\xaegpj.exe", "a?gpj.exe"},
+      {"\xe2\x81\xa6x\xe2\x81\xa9", "?x?"},
+      {"\xd8\x9c\xe2\x80\x8b\xe2\x80\x8d\xe2\x80\x8e\xe2\x81\xa0\xef\xbb\xbf", "??????"},
+      {"\xe2\x80\x90\xe2\x80\xaf", "\xe2\x80\x90\xe2\x80\xaf"},  // a hyphen and a narrow space stay
+      {"end\xc2", "end\xc2"},                                    // a cut character at the end
       // Overlong forms of ESC and of CSI and a surrogate are no UTF-8: a
       // terminal that decodes them anyway finds no control left in them.
       {"\xe0\x80\x9b", "\xe0??"},

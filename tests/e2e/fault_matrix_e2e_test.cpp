@@ -163,7 +163,7 @@ TEST_F(FaultMatrixE2e, DiskFullAtTheStoreIsError101AndTheTagfileStaysWhole) {
   EXPECT_EQ(status, 0);
 }
 
-TEST_F(FaultMatrixE2e, DiskFullAtTheAppendIsError101AndKeepsWhatReachedTheMessage) {
+TEST_F(FaultMatrixE2e, DiskFullAtTheAppendIsError101AndLeavesTheMessageUnchanged) {
   fs::create_directory("disk");
   const std::string message = OnePage("Hello all,");
   const int status = RunWithSmallDisk("disk", "size=64k", [&] {
@@ -176,10 +176,8 @@ TEST_F(FaultMatrixE2e, DiskFullAtTheAppendIsError101AndKeepsWhatReachedTheMessag
     checks.Check(ended.Status.ExitedWith(101), "exit status 101, got " + std::to_string(ended.Status.Code));
     checks.Check(ended.TerminalBack, "the terminal is given back");
     checks.Check(ended.Screen.find("Runtime error 101 at TagMessage") != std::string::npos, ended.Screen);
-    // What reached the file stays: here nothing could.
-    const std::string after = ReadBytes(disk / "MSG.TMP");
-    const std::string whole = message + "... *first tagline*";
-    checks.Check(after.starts_with(message) && whole.starts_with(after), "the message is its old text and a start");
+    // All or nothing: a part of the append would be a corrupted mail.
+    checks.Check(ReadBytes(disk / "MSG.TMP") == message, "the message is unchanged");
     checks.Check(ReadBytes(disk / "tagfile.txt") == kTaglines, "the tagfile is unchanged");
     return checks.Failed;
   });

@@ -177,16 +177,18 @@ TEST_F(SignalsE2eTest, AFileGrownPastTheSizeLimitIsAWriteError) {
 }
 
 TEST_F(SignalsE2eTest, NoControlCharacterOfAFileNameReachesTheTerminal) {
-  // ESC, BEL, U+009B (CSI) and U+0085 (NEL) in a message name that does not exist.
+  // ESC, BEL, U+009B (CSI), U+0085 (NEL) and U+202E (right-to-left override,
+  // which would show the name's end backwards) in a message name that does
+  // not exist.
   const std::string name =
       "M\x1b[2J\x07\xc2\x9b"
-      "31m\xc2\x85\xc3\xa4.TMP";
+      "31m\xc2\x85\xc3\xa4\xe2\x80\xae.TMP";
   PtyOptions options;
   options.Argv = {KelmoBinary(), name};
   options.Dir = dir_.Path();
   const DetachedRun run = RunWithoutTerminal(options);
   EXPECT_TRUE(run.Status.ExitedWith(2));
-  EXPECT_EQ(run.Err, "Runtime error 2 at IsMessageTagged (M?[2J??31m?\xc3\xa4.TMP)\n");
+  EXPECT_EQ(run.Err, "Runtime error 2 at IsMessageTagged (M?[2J??31m?\xc3\xa4?.TMP)\n");
 }
 
 }  // namespace
