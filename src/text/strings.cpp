@@ -6,9 +6,9 @@
 #include <optional>
 #include <utility>
 
-#include "text/utf8.h"
 #include "text/charset_text.h"
 #include "text/letter_case.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -38,12 +38,24 @@ std::optional<std::uint64_t> ReadDigits(std::string_view digits, std::uint32_t b
 std::string FoldCase(std::string_view text, Charset set) {
   std::string folded;
   folded.reserve(text.size() * 2);
+  AppendFoldedCase(folded, text, set);
+  return folded;
+}
+
+void AppendFoldedCase(std::string& folded, std::string_view text, Charset set) {
   for (std::size_t pos = 0; pos < text.size();) {
+    // Printable ASCII is the same character in both sets: most of a tagline
+    // folds without being decoded.
+    const char byte = text[pos];
+    if (byte >= ' ' && byte <= '~') {
+      folded.push_back(byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + 32) : byte);
+      ++pos;
+      continue;
+    }
     const TextCharacter character = CharacterAt(text, pos, set);
     AppendUtf8(folded, LowerCaseLetter(character.CodePoint));
     pos += character.Length;
   }
-  return folded;
 }
 
 ShortString<255> RepeatText(std::string_view text, int count) {

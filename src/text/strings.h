@@ -14,6 +14,9 @@
 // The text in UTF-8 with every letter in lower case, whatever its set: two
 // texts fold alike when they differ only in the case of their letters.
 std::string FoldCase(std::string_view text, Charset set);
+// FoldCase(text, set) appended to `folded`: for folding many texts into one
+// buffer without a string for each.
+void AppendFoldedCase(std::string& folded, std::string_view text, Charset set);
 // The text `count` times (count limited to 0..255), cut to 255 characters.
 ShortString<255> RepeatText(std::string_view text, int count);
 

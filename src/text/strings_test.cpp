@@ -18,6 +18,11 @@ TEST(FoldCase, EveryLetterOfBothSetsTheSameInEveryLocale) {
       {"\x8E\x84\x99\x94\x9A\x81", Charset::Cp437, "\xC3\xA4\xC3\xA4\xC3\xB6\xC3\xB6\xC3\xBC\xC3\xBC"},  // ÄäÖöÜü
       {"\x90\x82\xA5\xA4\x80\x87", Charset::Cp437, "\xC3\xA9\xC3\xA9\xC3\xB1\xC3\xB1\xC3\xA7\xC3\xA7"},  // ÉéÑñÇç
       {"\xE1", Charset::Cp437, "\xC3\x9F"},  // sharp s has no capital here
+      {"Gr\x9A\xE1"
+       "E aus K\x99LN!",
+       Charset::Cp437,
+       "gr\xC3\xBC\xC3\x9F"
+       "e aus k\xC3\xB6ln!"},  // ASCII between others
       {"\xC3\x84\xC3\x98\xC3\x89\xCE\xA3\xD0\x96", Charset::Utf8,
        "\xC3\xA4\xC3\xB8\xC3\xA9\xCF\x83\xD0\xB6"},  // Ä Ø É Σ Ж
       {"Sm\xC3\x98RRE", Charset::Utf8, "sm\xC3\xB8rre"},
