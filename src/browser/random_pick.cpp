@@ -1,6 +1,7 @@
 #include "browser/random_pick.h"
 
 #include <cstdio>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,8 +11,8 @@
 #include "config/config_folder.h"
 #include "config/config_table.h"
 #include "config/settings.h"
-#include "os/dir_search.h"
 #include "files/files.h"
+#include "os/dir_search.h"
 #include "os/paths.h"
 
 namespace {
@@ -25,16 +26,14 @@ std::string PickAmong(Run& run, const DirectoryMatches& matches) {
   return matches.Path(static_cast<std::size_t>(k));
 }
 
-// Tagline number (1-based) of a draw among the lines not beginning with
-// "..." that keeps away from the taglines written lately.
-int FreshTagline(Run& run, const BrowserState& state, const std::vector<std::string>& recent) {
-  std::vector<int> numbers;
+// Tagline number (1-based) of a draw among `numbers`, lines not beginning
+// with "...", that keeps away from the taglines written lately.
+int FreshTagline(Run& run, const BrowserState& state, std::span<const int> numbers,
+                 const std::vector<std::string>& recent) {
   std::vector<std::string> texts;
-  for (int i = 1; i <= state.Count; ++i) {
-    if (StartsWithDots(state, i)) continue;
-    numbers.push_back(i);
+  texts.reserve(numbers.size());
+  for (const int i : numbers)
     texts.push_back(RememberedText((*state.List)[static_cast<std::size_t>(i - 1)].View(), state.ListCharset));
-  }
   const std::vector<std::string_view> views(texts.begin(), texts.end());
   return numbers[PickAvoidingRecent(run.Random, views, recent)];
 }
@@ -49,7 +48,10 @@ bool RandomTagline(Run& run, BrowserState& state) {
   if (!any) return false;
   const std::vector<std::string> recent = RecentTaglines(run);
   if (!recent.empty()) {
-    state.Current = FreshTagline(run, state, recent);
+    std::vector<int> numbers;
+    for (int i = 1; i <= state.Count; ++i)
+      if (!StartsWithDots(state, i)) numbers.push_back(i);
+    state.Current = FreshTagline(run, state, numbers, recent);
     return true;
   }
   int current;
@@ -57,6 +59,18 @@ bool RandomTagline(Run& run, BrowserState& state) {
     current = Random(run.Random, state.Count) + 1;
   } while (StartsWithDots(state, current));
   state.Current = current;
+  return true;
+}
+
+bool RandomTaglineAmong(Run& run, BrowserState& state, std::span<const int> numbers) {
+  std::vector<int> candidates;
+  for (const int i : numbers)
+    if (!StartsWithDots(state, i)) candidates.push_back(i);
+  if (candidates.empty()) return false;
+  const std::vector<std::string> recent = RecentTaglines(run);
+  state.Current = recent.empty()
+                      ? candidates[static_cast<std::size_t>(Random(run.Random, static_cast<int>(candidates.size())))]
+                      : FreshTagline(run, state, candidates, recent);
   return true;
 }
 

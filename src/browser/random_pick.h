@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,9 @@
 // Marks a random tagline that does not begin with "..."; false (Current
 // unchanged) when the list has none.
 bool RandomTagline(Run& run, BrowserState& state);
+// The same among the tagline numbers (1-based) `numbers`; the generator must
+// be seeded.
+bool RandomTaglineAmong(Run& run, BrowserState& state, std::span<const int> numbers);
 // The path of a random file matching the pattern (a name as written, of any
 // length): the folder as found on disk and the file's name as listed; empty
 // when none matches.

@@ -4,6 +4,7 @@
 #include <set>
 #include <thread>
 
+#include "browser/recent_taglines.h"
 #include "config/settings.h"
 #include "support/browser_test.h"
 #include "support/screen_picture.h"
@@ -44,6 +45,32 @@ TEST_F(RandomPickTest, RandomTaglineNeverMarksADotsLineAndReachesEveryOther) {
     marked.insert(state.Current);
   }
   EXPECT_EQ(marked.size(), 5u);
+}
+
+// What the filter shows: dots lines 1 and 3, plain ones 11, 12 and 15.
+TEST_F(RandomPickTest, RandomTaglineAmongDrawsOnlyThePlainLinesGiven) {
+  BrowserState state;
+  LoadDotsThenPlain(state);
+  const std::vector<int> shown = {1, 3, 11, 12, 15};
+  for (const bool recent : {false, true}) {
+    if (recent) {
+      // Tagline 11 was written lately: the draw keeps away from it.
+      Set("NoRepeat", "5");
+      run_.RecentFile = "recent";
+      RememberTagline(run_, "plain 1", Charset::Cp437);
+    }
+    std::set<int> marked;
+    for (unsigned seed = 0; seed < 300; ++seed) {
+      run_.Random.State.seed(seed);
+      ASSERT_TRUE(RandomTaglineAmong(run_, state, shown));
+      marked.insert(state.Current);
+    }
+    EXPECT_EQ(marked, (recent ? std::set<int>{12, 15} : std::set<int>{11, 12, 15}));
+  }
+  state.Current = 7;
+  EXPECT_FALSE(RandomTaglineAmong(run_, state, std::vector<int>{1, 3}));
+  EXPECT_FALSE(RandomTaglineAmong(run_, state, std::vector<int>{}));
+  EXPECT_EQ(state.Current, 7);
 }
 
 TEST_F(RandomPickTest, RandomTaglineEndsWhenThereIsNothingToChoose) {
