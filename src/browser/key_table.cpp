@@ -1,6 +1,7 @@
 #include "browser/key_table.h"
 
 #include "browser/dialogs.h"
+#include "browser/filter_line.h"
 #include "browser/message_line.h"
 #include "browser/random_pick.h"
 
@@ -19,6 +20,7 @@ constexpr KeyBinding kKeyTable[] = {
     {{'r', 0}, RandomPick},
     {{'R', 0}, ShufflePick},
     {{'s', 0}, SearchDialog},
+    {{'/', 0}, FilterList},
     {{0, Scan::F10}, [](Run& r, BrowserState& s) { NewTaglineDialog(r, s, s.TagfilePath); }},
     {{0, Scan::Home}, [](Run&, BrowserState& s) { s.Current = 1; }},
     {{0, Scan::Up}, [](Run&, BrowserState& s) { s.Current -= 1; }},

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <span>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "browser/filter_line.h"
 #include "support/source_documents.h"
 
 namespace {
@@ -20,7 +22,8 @@ std::string KeyName(KeyPair key) {
       {{' ', 0}, "Space"},         {{0, Scan::F1}, "F1"},     {{0, Scan::F10}, "F10"},   {{0, Scan::F11}, "F11"},
       {{0, Scan::F12}, "F12"},     {{0, Scan::Home}, "Home"}, {{0, Scan::End}, "End"},   {{0, Scan::Up}, "Up"},
       {{0, Scan::Down}, "Down"},   {{0, Scan::PgUp}, "PgUp"}, {{0, Scan::PgDn}, "PgDn"}, {{0, Scan::Left}, "Left"},
-      {{0, Scan::Right}, "Right"}, {{0, Scan::Ins}, "Ins"},   {{0, Scan::Del}, "Del"},
+      {{0, Scan::Right}, "Right"}, {{0, Scan::Ins}, "Ins"},   {{0, Scan::Del}, "Del"},   {{3, 0}, "Ctrl-C"},
+      {{18, 0}, "Ctrl-R"},
   };
   for (const auto& [pair, name] : names)
     if (pair == key) return std::string(name);
@@ -28,17 +31,18 @@ std::string KeyName(KeyPair key) {
   return "(no name for key " + std::to_string(key.KeyChar) + ", " + std::to_string(key.KeyScan) + ")";
 }
 
-std::vector<std::string> FromTheTable() {
+template <typename Binding>
+std::vector<std::string> FromTheTable(std::span<const Binding> bindings) {
   std::vector<std::string> names;
-  for (const KeyBinding& binding : BrowserKeys()) names.push_back(KeyName(binding.Key));
+  for (const Binding& binding : bindings) names.push_back(KeyName(binding.Key));
   std::sort(names.begin(), names.end());
   return names;
 }
 
-// The first column of "Keys in the list": "Up, Down, PgUp" or "`r`".
-std::vector<std::string> ReadmeKeys() {
+// The first column of the table under `header`: "Up, Down, PgUp" or "`r`".
+std::vector<std::string> ReadmeKeys(std::string_view header) {
   std::vector<std::string> names;
-  for (const auto& row : MarkdownTable(SourceLines("README.md"), "| Key | Action |")) {
+  for (const auto& row : MarkdownTable(SourceLines("README.md"), header)) {
     std::stringstream in(row.at(0));
     for (std::string name; std::getline(in, name, ',');) names.push_back(Trim(name));
   }
@@ -46,14 +50,16 @@ std::vector<std::string> ReadmeKeys() {
   return names;
 }
 
-// The tags of the KEYS section's entries: the line after each ".TP".
-std::vector<std::string> ManPageKeys() {
+// The tags of the entries (the line after each ".TP") from the line `start`
+// to the next section or subsection: the list's keys from ".SH KEYS", the
+// filter's from its subsection.
+std::vector<std::string> ManPageKeys(std::string_view start) {
   const std::vector<std::string> lines = SourceLines("doc/kelmo.1");
   std::vector<std::string> names;
-  auto line = std::find(lines.begin(), lines.end(), ".SH KEYS");
-  EXPECT_NE(line, lines.end()) << "no KEYS section";
+  auto line = std::find(lines.begin(), lines.end(), start);
+  EXPECT_NE(line, lines.end()) << "no " << start;
   for (; line != lines.end() && line + 1 != lines.end(); ++line) {
-    if (line[1].starts_with(".SH ")) break;
+    if (line[1].starts_with(".SH ") || line[1].starts_with(".SS ")) break;
     if (*line == ".TP")
       for (std::string& name : FontRequestWords(line[1])) names.push_back(std::move(name));
   }
@@ -61,8 +67,17 @@ std::vector<std::string> ManPageKeys() {
   return names;
 }
 
-TEST(KeyTable, ReadmeListsEveryKeyOfTheTable) { EXPECT_EQ(ReadmeKeys(), FromTheTable()); }
+constexpr std::string_view kListTable = "| Key | Action |";
+constexpr std::string_view kFilterTable = "| Key | In the filter |";
+constexpr std::string_view kListSection = ".SH KEYS";
+constexpr std::string_view kFilterSection = ".SS \"In the filter\"";
 
-TEST(KeyTable, ManPageListsEveryKeyOfTheTable) { EXPECT_EQ(ManPageKeys(), FromTheTable()); }
+TEST(KeyTable, ReadmeListsEveryKeyOfTheTable) { EXPECT_EQ(ReadmeKeys(kListTable), FromTheTable(BrowserKeys())); }
+
+TEST(KeyTable, ManPageListsEveryKeyOfTheTable) { EXPECT_EQ(ManPageKeys(kListSection), FromTheTable(BrowserKeys())); }
+
+TEST(KeyTable, ReadmeListsEveryKeyOfTheFilter) { EXPECT_EQ(ReadmeKeys(kFilterTable), FromTheTable(FilterKeys())); }
+
+TEST(KeyTable, ManPageListsEveryKeyOfTheFilter) { EXPECT_EQ(ManPageKeys(kFilterSection), FromTheTable(FilterKeys())); }
 
 }  // namespace
