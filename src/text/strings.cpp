@@ -43,13 +43,18 @@ std::string FoldCase(std::string_view text, Charset set) {
 }
 
 void AppendFoldedCase(std::string& folded, std::string_view text, Charset set) {
+  const auto printable_ascii = [](char byte) { return byte >= ' ' && byte <= '~'; };
   for (std::size_t pos = 0; pos < text.size();) {
     // Printable ASCII is the same character in both sets: most of a tagline
-    // folds without being decoded.
-    const char byte = text[pos];
-    if (byte >= ' ' && byte <= '~') {
-      folded.push_back(byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + 32) : byte);
-      ++pos;
+    // folds a run at a time, without being decoded.
+    std::size_t end = pos;
+    while (end < text.size() && printable_ascii(text[end])) ++end;
+    if (end > pos) {
+      const std::size_t from = folded.size();
+      folded.append(text.substr(pos, end - pos));
+      for (std::size_t i = from; i < folded.size(); ++i)
+        if (folded[i] >= 'A' && folded[i] <= 'Z') folded[i] = static_cast<char>(folded[i] + 32);
+      pos = end;
       continue;
     }
     const TextCharacter character = CharacterAt(text, pos, set);
