@@ -46,9 +46,9 @@ Tagline Result(const BrowserState& state) {
 
 }  // namespace
 
-void SetTagfile(BrowserState& state, const NamedTagfile& tagfile) {
-  state.TagfileName = tagfile.Shown;
-  state.TagfilePath = ResolvePath(tagfile.Written);
+void SetTagfile(BrowserState& state, std::string_view tagfile) {
+  state.TagfileName = tagfile;
+  state.TagfilePath = ResolvePath(tagfile);
 }
 
 Tagline BrowseTagfile(Run& run, BrowserState& state, const NestedLevel& nested_level) {

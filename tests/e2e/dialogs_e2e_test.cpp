@@ -335,7 +335,7 @@ TEST_F(DialogsE2eTest, TheTagfileIsTheOneNamedAsWrittenEvenBesideAnUpperCaseRiva
   auto s = Start("");
   EXPECT_EQ(RowPicture(*s, 3, 6, 11), "mine  ");
   // The window is drawn row by row: its bottom border may come a moment after the marker.
-  EXPECT_TRUE(s->WaitUntil([&] { return RowPicture(*s, 4, 1, 80).find(" TEAM.TXT ") != std::string::npos; }))
+  EXPECT_TRUE(s->WaitUntil([&] { return RowPicture(*s, 4, 1, 80).find(" team.txt ") != std::string::npos; }))
       << s->ScreenText();
   s->SendKey("F10");
   ASSERT_TRUE(WaitForBox(*s, 3, kNewLineHelp)) << s->ScreenText();

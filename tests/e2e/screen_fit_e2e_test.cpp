@@ -82,7 +82,7 @@ struct Layout {
 
 class WindowBuilder {
  public:
-  WindowBuilder(Layout layout, std::vector<std::string> taglines, std::string name = "TAGFILE.TXT")
+  WindowBuilder(Layout layout, std::vector<std::string> taglines, std::string name = "tagfile.txt")
       : layout_(layout), taglines_(std::move(taglines)), name_(std::move(name)) {}
 
   int Height() const { return layout_.Lines - 4; }
@@ -103,7 +103,8 @@ class WindowBuilder {
           "BBBBF" + Repeated(70, i == marked ? 'M' : 'T') + "FSBBB");
     }
     add("    " + Border('#', '=', name_) + "@   ", "BBBB" + Repeated(72, 'F') + "SBBB");
-    for (int row = 4 + Visible(); row <= 3 + Height(); ++row) add(Repeated(76, ' ') + "@   ", Repeated(76, 'B') + "SBBB");
+    for (int row = 4 + Visible(); row <= 3 + Height(); ++row)
+      add(Repeated(76, ' ') + "@   ", Repeated(76, 'B') + "SBBB");
     add("     " + Repeated(72, '^') + "   ", "BBBBB" + Repeated(72, 'S') + "BBB");
     while (static_cast<int>(picture.Glyphs.size()) < layout_.Rows) add(Repeated(80, ' '), Repeated(80, 'B'));
     return picture;
@@ -323,7 +324,7 @@ TEST_F(ScreenFitE2eTest, TheMarkedRowStandsApartWithFewColours) {
       {{"NO_COLOR", "1"}, "48", "176", reversed, plain},  // black on light cyan
       {{"TERM", "vt100"}, "48", "112", reversed, plain},
       {{"NO_COLOR", "1"}, "48", "96", reversed, {true, false, true}},  // brown is told apart already
-      {{"TERM", "xterm"}, "48", "176", plain, reversed},  // 8 colours: light cyan is cyan
+      {{"TERM", "xterm"}, "48", "176", plain, reversed},               // 8 colours: light cyan is cyan
       // Cyan on cyan, reversed, is still cyan on cyan.
       {{"TERM", "xterm"}, "51", "179", plain, {true, true, false}},
   };
@@ -332,7 +333,7 @@ TEST_F(ScreenFitE2eTest, TheMarkedRowStandsApartWithFewColours) {
     SCOPED_TRACE(c.Env.first + "=" + c.Env.second + ", ColorText " + c.ColorText + ", ColorMarker " + c.ColorMarker);
     Configure(std::string("ColorText = ") + c.ColorText + "\r\nColorMarker = " + c.ColorMarker + "\r\n");
     auto s = Start(25, 80, {c.Env});
-    ASSERT_TRUE(s->WaitForText(" TAGFILE.TXT "));
+    ASSERT_TRUE(s->WaitForText(" tagfile.txt "));
     s->WaitStill();
     for (int marked_row : {3, 4}) {
       if (marked_row == 4) {
