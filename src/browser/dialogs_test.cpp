@@ -13,14 +13,14 @@
 #include "browser/tagline_list.h"
 #include "config/config_table.h"
 #include "config/settings.h"
-#include "text/charset_text.h"
-#include "text/cp437.h"
 #include "support/child_process.h"
 #include "support/scratch_folder.h"
 #include "support/screen_picture.h"
 #include "support/scripted_backend.h"
-#include "toolkit/console.h"
+#include "text/charset_text.h"
+#include "text/cp437.h"
 #include "text/strings.h"
+#include "toolkit/console.h"
 
 namespace {
 
@@ -222,10 +222,14 @@ TEST_F(DialogsTest, NewTaglineEscKeepsEverythingAndTheNextDialogOffersTheTypedTe
   EXPECT_EQ(state_.Count, static_cast<int>(kSearchList.size()));
   EXPECT_EQ(state_.Current, 2);
 
+  // Ctrl-C cancels as ESC does.
   const std::size_t first_key = backend_.Frames().size();
-  backend_.Press(kEscKey);
+  backend_.Press({3, 0});
   NewTaglineDialog(run_, state_, state_.TagfilePath);
   EXPECT_EQ(RowPicture(Shown(first_key), MarkedRow(), 6, 75), FullRow("my new line").substr(0, 70));
+  EXPECT_EQ(state_.NewLine.View(), "my new line");
+  EXPECT_FALSE(state_.TakeTyped);
+  EXPECT_FALSE(state_.Accepted);
   EXPECT_EQ(ReadBytes("tagfile.txt"), "untouched\r\n");
 }
 

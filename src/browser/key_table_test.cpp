@@ -16,11 +16,13 @@ namespace {
 // gets a placeholder that no document holds, so the test names it.
 std::string KeyName(KeyPair key) {
   const std::pair<KeyPair, std::string_view> names[] = {
-      {{13, 0}, "Enter"},          {{27, 0}, "Esc"},          {{8, 0}, "Backspace"},     {{9, 0}, "Tab"},
-      {{' ', 0}, "Space"},         {{0, Scan::F1}, "F1"},     {{0, Scan::F10}, "F10"},   {{0, Scan::F11}, "F11"},
-      {{0, Scan::F12}, "F12"},     {{0, Scan::Home}, "Home"}, {{0, Scan::End}, "End"},   {{0, Scan::Up}, "Up"},
-      {{0, Scan::Down}, "Down"},   {{0, Scan::PgUp}, "PgUp"}, {{0, Scan::PgDn}, "PgDn"}, {{0, Scan::Left}, "Left"},
-      {{0, Scan::Right}, "Right"}, {{0, Scan::Ins}, "Ins"},   {{0, Scan::Del}, "Del"},
+      {{13, 0}, "Enter"},        {{27, 0}, "Esc"},          {{3, 0}, "Ctrl-C"},
+      {{8, 0}, "Backspace"},     {{9, 0}, "Tab"},           {{' ', 0}, "Space"},
+      {{0, Scan::F1}, "F1"},     {{0, Scan::F10}, "F10"},   {{0, Scan::F11}, "F11"},
+      {{0, Scan::F12}, "F12"},   {{0, Scan::Home}, "Home"}, {{0, Scan::End}, "End"},
+      {{0, Scan::Up}, "Up"},     {{0, Scan::Down}, "Down"}, {{0, Scan::PgUp}, "PgUp"},
+      {{0, Scan::PgDn}, "PgDn"}, {{0, Scan::Left}, "Left"}, {{0, Scan::Right}, "Right"},
+      {{0, Scan::Ins}, "Ins"},   {{0, Scan::Del}, "Del"},
   };
   for (const auto& [pair, name] : names)
     if (pair == key) return std::string(name);

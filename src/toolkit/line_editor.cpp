@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "text/charset_text.h"
-#include "toolkit/cursor_shape.h"
 #include "text/strings.h"
+#include "toolkit/cursor_shape.h"
 
 namespace {
 
@@ -180,6 +180,7 @@ void ActOnCharacter(EditorState& s, char32_t ch) {
       s.Finished = true;
       break;
     case 27:
+    case 3:  // Ctrl-C cancels as ESC does, as everywhere else; it is never typed
       s.Cancelled = true;
       break;
     default:
@@ -237,5 +238,6 @@ std::uint8_t EditLine(Console& console, InputText& text, Charset set, int width,
     RedrawField(s);
   }
   CursorHide(console);
+  if (s.Cancelled) return 27;
   return static_cast<std::uint8_t>(key.KeyChar);
 }

@@ -12,7 +12,8 @@ using InputText = ShortString<4 * kInputCharacters>;
 
 // Edits `text` in place in a one-row field of `width` cells that starts at
 // the cursor, until CR, ESC or (when f10_ends) F10. Returns the ending key's
-// character: 13, 27 or 0. Edits stay after ESC; the cursor is hidden on return.
+// character: 13, 27 (ESC or Ctrl-C) or 0. Edits stay after ESC; the cursor is
+// hidden on return.
 // The text's bytes are in `set`: a typed character is stored in it, and one
 // the set cannot hold is not typed. Typing never makes the text longer than
 // max_len characters, and nothing is written outside the field; the text is

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "text/charset_text.h"
-#include "text/cp437.h"
 #include "support/screen_picture.h"
 #include "support/scripted_backend.h"
+#include "text/charset_text.h"
+#include "text/cp437.h"
 #include "toolkit/cursor_shape.h"
 
 namespace {
@@ -140,6 +140,18 @@ TEST_F(LineEditorTest, ControlCharactersAreTypedAndShownAsGlyphs) {
   }
   EXPECT_EQ(FieldRow(5), Row("a?b?? " + std::string(14, '.')));
   EXPECT_EQ(FrameColumn(5), kFieldColumn + 5);
+}
+
+// Ctrl-C is the one control that is not typed: it cancels as ESC does, and
+// the edits stay, as after ESC; nothing read after it is typed.
+TEST_F(LineEditorTest, CtrlCCancelsAsEscDoes) {
+  backend_.Type(
+      "ab\x03"
+      "cd");
+  EXPECT_EQ(Edit("x", 20, 70), 27);
+  EXPECT_EQ(text_.View(), "abx");
+  EXPECT_EQ(backend_.KeysRead(), 3);
+  EXPECT_EQ(screen_.CursorShape & kHidden, kHidden);
 }
 
 // Read back from a tagfile, a byte 26 would end the text and an LF the line.
