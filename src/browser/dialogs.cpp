@@ -7,10 +7,10 @@
 #include "browser/tagline_list.h"
 #include "browser/window_layout.h"
 #include "config/settings.h"
+#include "text/strings.h"
 #include "toolkit/box.h"
 #include "toolkit/console.h"
 #include "toolkit/line_editor.h"
-#include "text/strings.h"
 
 namespace {
 
@@ -91,6 +91,7 @@ void NewTaglineDialog(Run& run, BrowserState& state, std::string_view tagfile_pa
   state.Current = state.Count;
   (*state.List)[state.Current - 1] = state.NewLine;  // the slot keeps the first 70 characters
   StoreTagfile(state, tagfile_path, run.Console.Backend);
+  RefitWindow(run, state);
   // A plain ASCII list reads alike in both sets; with the first character
   // beyond ASCII typed into it, it is in the set that character was typed in.
   if (std::any_of(state.NewLine.View().begin(), state.NewLine.View().end(),

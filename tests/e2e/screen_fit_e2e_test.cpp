@@ -78,6 +78,7 @@ Picture Shown(const PtySession& s) {
 // terminal of `rows` × `cols`, the background colour all around.
 struct Layout {
   int Rows = 25, Cols = 80, Lines = 25;
+  int WindowRows = 0;  // 0: Lines - 4; with AUTO the list's length when that is less
 };
 
 class WindowBuilder {
@@ -85,7 +86,7 @@ class WindowBuilder {
   WindowBuilder(Layout layout, std::vector<std::string> taglines, std::string name = "tagfile.txt")
       : layout_(layout), taglines_(std::move(taglines)), name_(std::move(name)) {}
 
-  int Height() const { return layout_.Lines - 4; }
+  int Height() const { return layout_.WindowRows != 0 ? layout_.WindowRows : layout_.Lines - 4; }
   int Visible() const { return std::min(Height(), static_cast<int>(taglines_.size())); }
   int Left() const { return (layout_.Cols - 80) / 2; }
 
@@ -199,6 +200,22 @@ TEST_F(ScreenFitE2eTest, TheWindowFitsTheTerminal) {
     EXPECT_TRUE(s->WaitExit().ExitedWith(0));
     EXPECT_EQ(dir_.Read("MSG.TMP"), kMessage);
   }
+}
+
+// With AUTO a list shorter than the terminal gets a window of its own
+// length, and the shadow outlines the frame, also after a resize.
+TEST_F(ScreenFitE2eTest, WithAutoTheWindowHoldsItsListAndTheShadowOutlinesIt) {
+  Configure("Screenlines = AUTO\r\n");
+  const std::vector<std::string> taglines = NumberedTaglines(10);
+  dir_.Write("tagfile.txt", TagfileBytes(taglines));
+  auto s = Start(40, 80);
+  ASSERT_TRUE(ShowsPicture(*s, WindowBuilder({40, 80, 40, 10}, taglines).At(1, 1)));
+  s->Resize(12, 100);  // 8 rows of the 10
+  s->SendKey("End");
+  ASSERT_TRUE(ShowsPicture(*s, WindowBuilder({12, 100, 12, 8}, taglines).At(3, 10)));
+  s->SendKey("Enter");
+  EXPECT_TRUE(s->WaitExit().ExitedWith(0));
+  EXPECT_EQ(dir_.Read("MSG.TMP"), Tagged("Tagline 10"));
 }
 
 // Too narrow or too short: one line asks for more room and no key but ESC
