@@ -112,6 +112,12 @@ struct TerminalBackend::Session {
   // Own: the user's shape again after a change.
   enum class CursorLook { Untouched, Own, Hidden, Underline, Block };
   CursorLook Cursor = CursorLook::Untouched;
+  // A terminal without civis shows the cursor even when kelmo hides it: it
+  // then rests at the start of the marked row, where it points at the choice.
+  bool CanHideCursor = true;
+  // A terminal without smcup has no alternate screen: what kelmo drew stays
+  // unless kelmo clears it at the end.
+  bool HasAlternateScreen = true;
   const char* SetShapeCap = nullptr;    // terminfo Ss
   const char* ResetShapeCap = nullptr;  // terminfo Se
   bool ShapeSent = false;               // the terminal shows a shape of kelmo's (Ss)
@@ -140,6 +146,8 @@ struct TerminalBackend::Session {
     for (KeyBinding& common : CommonKeyBindings()) bindings.push_back(std::move(common));
     Keys.emplace(std::move(bindings));
     EscapeDelayMs = ::EscapeDelayMs();
+    CanHideCursor = HasCapability(tigetstr("civis"));
+    HasAlternateScreen = HasCapability(tigetstr("smcup"));
     SetShapeCap = tigetstr("Ss");
     ResetShapeCap = tigetstr("Se");
     if (colours_wanted && has_colors() && start_color() == OK) {
@@ -310,8 +318,13 @@ struct TerminalBackend::Session {
     }
     const bool cursor_inside =
         model.CursorRow >= 1 && model.CursorRow <= rows && model.CursorCol >= 1 && model.CursorCol <= Screen::kColumns;
-    SetCursorLook(cursor_inside ? LookOf(model.CursorShape) : CursorLook::Hidden);
-    if (cursor_inside) wmove(stdscr, model.CursorRow - 1, left + model.CursorCol - 1);
+    const CursorLook look = cursor_inside ? LookOf(model.CursorShape) : CursorLook::Hidden;
+    SetCursorLook(look);
+    if (look == CursorLook::Hidden && !CanHideCursor && model.Mark.Row >= 1 && model.Mark.Row <= rows) {
+      wmove(stdscr, model.Mark.Row - 1, left + model.Mark.FirstCol - 1);
+    } else if (cursor_inside) {
+      wmove(stdscr, model.CursorRow - 1, left + model.CursorCol - 1);
+    }
     wnoutrefresh(stdscr);
     doupdate();
   }
@@ -595,6 +608,16 @@ void TerminalBackend::Restore() {
   Session& session = *session_;
   set_term(session.CursesScreen);
   session.ResetShape();
+  if (!session.HasAlternateScreen) {
+    // Nothing brings back what the terminal showed before: at least the
+    // window goes, in the terminal's own colours.
+    wattr_set(stdscr, A_NORMAL, 0, nullptr);
+    wbkgdset(stdscr, ' ');
+    werase(stdscr);
+    wmove(stdscr, 0, 0);
+    clearok(curscr, TRUE);
+    wrefresh(stdscr);
+  }
   endwin();  // leaves the alternate screen and puts back the tty modes saved at the start
   DisarmCrashRestore();
   delscreen(session.CursesScreen);

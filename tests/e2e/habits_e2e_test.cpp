@@ -143,4 +143,47 @@ TEST_F(HabitsE2eTest, CtrlZWithNoShellToComeBackToDoesNothing) {
   EXPECT_EQ(dir_.Read("MSG.TMP"), Tagged("Tagline 1"));
 }
 
+// A terminal without an alternate screen (the Linux console) keeps what
+// was drawn on it: kelmo clears it when it ends, whether a tagline was taken
+// or not.
+TEST_F(HabitsE2eTest, WithoutAnAlternateScreenTheWindowIsClearedAtTheEnd) {
+  for (const char* key : {"Esc", "Enter"}) {
+    SCOPED_TRACE(key);
+    dir_.Write("MSG.TMP", kMessage);
+    auto s = Start({KelmoBinary(), "MSG.TMP"}, {{"TERM", "linux"}});
+    ASSERT_TRUE(s->WaitForText(kListHelp) && s->WaitStill()) << s->ScreenText();
+    EXPECT_FALSE(s->AltScreen());
+    s->SendKey(key);
+    EXPECT_TRUE(s->WaitExit().ExitedWith(0));
+    EXPECT_EQ(s->ScreenText().find_first_not_of(" \n"), std::string::npos) << s->ScreenText();
+    // The terminal's own colours, or the console's light grey on black.
+    EXPECT_TRUE(AttributeAt(*s, 40, 12) == -1 || AttributeAt(*s, 40, 12) == 7) << AttributeAt(*s, 40, 12);
+    EXPECT_TRUE(s->Cursor().Visible);
+  }
+  EXPECT_EQ(dir_.Read("MSG.TMP"), Tagged("Tagline 1"));
+}
+
+// A terminal that cannot hide the cursor (a VT100) shows it at the start of
+// the marked row, in the list and after the marker moves; in the input line
+// it stands in the field as everywhere.
+TEST_F(HabitsE2eTest, ACursorThatCannotBeHiddenRestsAtTheStartOfTheMarkedRow) {
+  auto s = Start({KelmoBinary(), "MSG.TMP"}, {{"TERM", "vt100"}});
+  ASSERT_TRUE(s->WaitForText(kListHelp) && s->WaitStill()) << s->ScreenText();
+  const auto cursor_at = [&](int col, int row) {
+    return s->WaitUntil([&] { return s->Cursor().Col == col && s->Cursor().Row == row; }, 3s);
+  };
+  EXPECT_TRUE(cursor_at(6, 3)) << s->Cursor().Col << "," << s->Cursor().Row;
+  s->SendKey("Down");
+  s->SendKey("Down");
+  EXPECT_TRUE(cursor_at(6, 5)) << s->Cursor().Col << "," << s->Cursor().Row;
+  s->SendKey("F10");
+  s->Send("ab");
+  EXPECT_TRUE(cursor_at(8, 5)) << s->Cursor().Col << "," << s->Cursor().Row;
+  s->SendKey("Esc");
+  EXPECT_TRUE(cursor_at(6, 5)) << s->Cursor().Col << "," << s->Cursor().Row;
+  s->SendKey("Enter");
+  EXPECT_TRUE(s->WaitExit().ExitedWith(0));
+  EXPECT_EQ(dir_.Read("MSG.TMP"), Tagged("Tagline 3"));
+}
+
 }  // namespace
