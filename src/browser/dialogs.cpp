@@ -19,6 +19,7 @@ namespace {
 constexpr int kMaxInputLength = 70;
 
 constexpr std::uint8_t kEndedByCr = 13;
+constexpr std::uint8_t kEndedByEsc = 27;
 constexpr std::uint8_t kEndedByF10 = 0;
 
 }  // namespace
@@ -45,10 +46,14 @@ std::uint8_t InputBox(Run& run, BrowserState& state, InputText& buffer, bool f10
     under = SaveScreen(console);
     draw_box();
   });
+  bool left_out = false;
   const std::uint8_t end_key =
-      EditLine(console, buffer, state.TypingCharset, state.WinWidth, kMaxInputLength, f10_allowed);
+      EditLine(console, buffer, state.TypingCharset, state.WinWidth, kMaxInputLength, f10_allowed, &left_out);
   RestoreScreen(console, under);
   DrawFrame(run, state);
+  // Once for the whole line, and not for a line given up.
+  if (left_out && end_key != kEndedByEsc)
+    ShowMessageLine(run, state, "Some typed characters have no place in this tagfile");
   return end_key;
 }
 
