@@ -143,6 +143,22 @@ TEST_F(HabitsE2eTest, CtrlZWithNoShellToComeBackToDoesNothing) {
   EXPECT_EQ(dir_.Read("MSG.TMP"), Tagged("Tagline 1"));
 }
 
+// A tagfile name longer than the frame fills the bottom border's row to its
+// last column and no further: the row below keeps the background colour.
+TEST_F(HabitsE2eTest, ALongTagfileNameStaysInTheBottomBordersRow) {
+  const std::string name = std::string(91, 'n') + ".txt";
+  dir_.Write(name, TagfileBytes(NumberedTaglines(30)));
+  dir_.Write("kelmo.cfg", "ColorShadow = 8\r\nTaglines = " + name + "\r\n");
+  auto s = StartKelmo();
+  // 97 cells from column -7: columns 1 to 80 show the name's characters 8 to 87.
+  EXPECT_EQ(RowPicture(*s, 24, 1, 80), name.substr(7, 80));
+  EXPECT_EQ(ColourRow(*s, 24, 1, 80), std::string(80, 'F'));
+  EXPECT_EQ(RowPicture(*s, 25, 1, 80), "     " + std::string(72, '^') + "   ");
+  EXPECT_EQ(ColourRow(*s, 25, 1, 80), "BBBBB" + std::string(72, 'S') + "BBB");
+  s->SendKey("Esc");
+  EXPECT_TRUE(s->WaitExit().ExitedWith(0));
+}
+
 // A terminal without an alternate screen (the Linux console) keeps what
 // was drawn on it: kelmo clears it when it ends, whether a tagline was taken
 // or not.
