@@ -75,8 +75,9 @@ struct EditorModel {
       if (Cursor > 1) Text.erase(static_cast<std::size_t>(--Cursor - 1), 1);
     } else if (key.KeyChar == 13) {
       Finished = true;
-    } else if (key.KeyChar == 27) {
-      Cancelled = true;
+    } else if (key.KeyChar == 27 || key.KeyChar == 3) {
+      Cancelled = true;  // ESC, or Ctrl-C as ESC
+      EndKey = 27;
     } else if (key.KeyChar == 10 || key.KeyChar == 26) {
       // not typed: in a tagfile they would end the line or the text
     } else if (const std::optional<char> typed = Cp437Typed(key.KeyChar)) {

@@ -46,9 +46,9 @@ Tagline Result(const BrowserState& state) {
 
 }  // namespace
 
-void SetTagfile(BrowserState& state, const NamedTagfile& tagfile) {
-  state.TagfileName = tagfile.Shown;
-  state.TagfilePath = ResolvePath(tagfile.Written);
+void SetTagfile(BrowserState& state, std::string_view tagfile) {
+  state.TagfileName = tagfile;
+  state.TagfilePath = ResolvePath(tagfile);
 }
 
 Tagline BrowseTagfile(Run& run, BrowserState& state, const NestedLevel& nested_level) {
@@ -65,7 +65,7 @@ Tagline BrowseTagfile(Run& run, BrowserState& state, const NestedLevel& nested_l
     ShowFailureScreen(run, "KELMO: Not enough memory");
     return {};
   }
-  FitWindow(state, WindowLines(run));
+  FitWindow(state, WindowLines(run), WindowFitsList(run));
   StartAtTheTop(state);
   state.SavedCursor = GetCursorShape(console);
   CursorHide(console);
@@ -74,6 +74,10 @@ Tagline BrowseTagfile(Run& run, BrowserState& state, const NestedLevel& nested_l
     SetColor(run, kColorBackground);
     ClearScreen(console);
     DrawShadow(run, state);
+  } else if (run.ShadowHeight != 0 && state.WinHeight != run.ShadowHeight) {
+    // A window that fits its list is not the size of the one below: its own
+    // shadow outlines it.
+    MoveShadow(run, state, run.ShadowHeight);
   }
   DrawFrame(run, state);
   DrawRows(run, state);

@@ -83,22 +83,29 @@ TEST_F(BrowseTagfileTest, CrReturnsTheMarkedTagline) {
   EXPECT_EQ(backend_.KeysRead(), 3);
 }
 
+// Ctrl-C ends the list as ESC does.
 TEST_F(BrowseTagfileTest, EscReturnsNothingAndGivesTheAttributeAndCursorBack) {
-  WriteTagfile("t.txt", NumberedTaglines(30));
-  Console& console = run_.Console;
-  EnsureFullScreen(console);
-  console.Screen.CurrentAttr = 0x1F;
-  SetCursorShape(console, 0x0C0D);
-  BrowserState state;
-  backend_.Type("\x1b");
-  EXPECT_EQ(Browse(state, "t.txt"), "");
-  EXPECT_EQ(console.Screen.CurrentAttr, 0x1F);
-  EXPECT_EQ(GetCursorShape(console), 0x0C0D);
-  // Hidden while the list was shown.
-  EXPECT_NE(backend_.Frames().back().CursorShape & 0x2000, 0);
-  EXPECT_EQ(state.List, nullptr);
-  // The window stays on the screen.
-  EXPECT_EQ(RowPicture(Shown(), 3, 6, 14), "Tagline 1");
+  for (const char* key : {"\x1b", "\x03"}) {
+    SCOPED_TRACE(static_cast<int>(key[0]));
+    WriteTagfile("t.txt", NumberedTaglines(30));
+    Console& console = run_.Console;
+    EnsureFullScreen(console);
+    console.Screen.CurrentAttr = 0x1F;
+    SetCursorShape(console, 0x0C0D);
+    BrowserState state;
+    backend_.Type(key);
+    PressScan(Scan::Down);  // never read
+    EXPECT_EQ(Browse(state, "t.txt"), "");
+    EXPECT_EQ(backend_.KeysRead(), 1);
+    EXPECT_EQ(console.Screen.CurrentAttr, 0x1F);
+    EXPECT_EQ(GetCursorShape(console), 0x0C0D);
+    // Hidden while the list was shown.
+    EXPECT_NE(backend_.Frames().back().CursorShape & 0x2000, 0);
+    EXPECT_EQ(state.List, nullptr);
+    // The window stays on the screen.
+    EXPECT_EQ(RowPicture(Shown(), 3, 6, 14), "Tagline 1");
+    backend_ = ScriptedBackend();
+  }
 }
 
 TEST_F(BrowseTagfileTest, CrOnAnEmptyListEndsWithNoTagline) {

@@ -77,6 +77,7 @@ void ShowFailureScreen(Run& run, std::string_view message, std::string_view name
 
 void DrawShadow(Run& run, const BrowserState& state) {
   Console& console = run.Console;
+  run.ShadowHeight = state.WinHeight;
   SetColor(run, kColorShadow);
   MoveCursor(console, state.WinLeft, state.WinTop + state.WinHeight + 1);
   WriteText(console, RepeatText(std::string_view(&kHalfBlock, 1), state.WinWidth + 2).View());
@@ -84,6 +85,19 @@ void DrawShadow(Run& run, const BrowserState& state) {
     MoveCursor(console, state.WinLeft + state.WinWidth + 1, row);
     WriteText(console, std::string_view(&kFullBlock, 1));
   }
+}
+
+void MoveShadow(Run& run, const BrowserState& state, int old_height) {
+  Console& console = run.Console;
+  SetColor(run, kColorBackground);
+  // The old shadow was drawn on this screen, so its rows are on it.
+  const int bottom = std::min(state.WinTop + old_height + 1, console.Screen.Rows);
+  for (int row = state.WinTop; row <= bottom; ++row) {
+    const bool below = row == state.WinTop + old_height + 1;
+    MoveCursor(console, below ? state.WinLeft : state.WinLeft + state.WinWidth + 1, row);
+    WriteBlanks(console, below ? state.WinWidth + 2 : 1);
+  }
+  DrawShadow(run, state);
 }
 
 void DrawFrame(Run& run, const BrowserState& state) { DrawFrameOfRows(run, state, state.VisibleRows); }

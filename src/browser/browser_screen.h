@@ -22,7 +22,11 @@ void ShowFailureScreen(Run& run, std::string_view message);
 // the row shows its end) and `advice` below that.
 void ShowFailureScreen(Run& run, std::string_view message, std::string_view name, std::string_view advice);
 
+// The shadow of a window of WinHeight rows; the run remembers that height.
 void DrawShadow(Run& run, const BrowserState& state);
+// The shadow for the window's height now, where one for `old_height` rows
+// was drawn: the cells of the old one take the background colour first.
+void MoveShadow(Run& run, const BrowserState& state, int old_height);
 void DrawFrame(Run& run, const BrowserState& state);
 // The frame around `rows` rows instead of VisibleRows.
 void DrawFrameOfRows(Run& run, const BrowserState& state, int rows);

@@ -1,10 +1,10 @@
 #include "browser/browser_screen.h"
 
 #include "config/settings.h"
-#include "text/cp437.h"
 #include "support/browser_test.h"
 #include "support/screen_picture.h"
 #include "support/window_picture.h"
+#include "text/cp437.h"
 
 namespace {
 
@@ -59,6 +59,96 @@ TEST_F(BrowserScreenTest, AShortListHasAShortFrameAndTheFullShadow) {
     EXPECT_EQ(ColourRow(Shown(), row), std::string(76, 'B') + "SBBB") << "row " << row;
   }
   EXPECT_EQ(RowPicture(Shown(), 25, 6, 77), std::string(72, '^'));
+}
+
+// Column 77 and the row below the window as a shadow for a window of
+// `height` rows draws them: '@' from row 3 to 3 + height, '^' along the row
+// below, and the background (not the shadow colour) everywhere else there.
+::testing::AssertionResult ShowsShadowFor(const Screen& shown, int height) {
+  auto failure = ::testing::AssertionFailure();
+  bool failed = false;
+  for (int row = 1; row <= shown.Rows; ++row) {
+    const bool beside = row >= 3 && row <= 3 + height;
+    const bool below = row == 4 + height;
+    const std::string glyph = RowPicture(shown, row, 77, 77);
+    const std::string colour = ColourRow(shown, row).substr(76, 1);
+    if (glyph != (beside  ? "@"
+                  : below ? "^"
+                          : " ") ||
+        colour != (beside || below ? "S" : "B") || (below && RowPicture(shown, row, 6, 77) != std::string(72, '^'))) {
+      failure << "\nrow " << row << ": |" << RowPicture(shown, row) << "| " << ColourRow(shown, row);
+      failed = true;
+    }
+  }
+  return failed ? failure : ::testing::AssertionSuccess();
+}
+
+// With AUTO the window holds as many rows as the list (at most the
+// terminal's rows - 4, at least one), and its shadow outlines its frame; a
+// fixed Screenlines keeps the full-height shadow.
+TEST_F(BrowserScreenTest, WithAutoTheShadowOutlinesTheFrameOfAShortList) {
+  struct Case {
+    const char* Screenlines;
+    int Taglines;
+    int Height;
+  };
+  const Case cases[] = {{"AUTO", 5, 5}, {"auto", 36, 36}, {"AUTO", 100, 36}, {"AUTO", 0, 1}, {"40", 5, 36}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Screenlines) + ", " + std::to_string(c.Taglines) + " taglines");
+    WriteTagfile("tagfile.txt", NumberedTaglines(c.Taglines));
+    ScriptedBackend fresh_backend({}, 40);
+    ::Run fresh(fresh_backend);
+    RegisterBuiltInSettings(fresh.Config);
+    SetSettingByPrefix(fresh.Config, kScreenlines, c.Screenlines);
+    SetSettingByPrefix(fresh.Config, kColorShadow, "8");
+    fresh.NestingDepth = 1;
+    BrowserState state;
+    SetTagfile(state, "tagfile.txt");
+    BrowseTagfile(fresh, state, tagging_.Nested);
+    EXPECT_EQ(state.WinHeight, c.Height);
+    EXPECT_EQ(state.VisibleRows, std::min(c.Height, c.Taglines));
+    EXPECT_TRUE(ShowsShadowFor(fresh.Console.Screen, c.Height));
+  }
+}
+
+// With AUTO a nested level's window has its own shadow, the old one's cells
+// in the background colour again, and back in the outer list the outer
+// shadow is as it was; a tagline added with F10 grows the window and its
+// shadow.
+TEST_F(BrowserScreenTest, WithAutoTheShadowFollowsTheWindowIntoANestedLevelAndBack) {
+  Set(kScreenlines, "AUTO");
+  WriteTagfile("long.txt", NumberedTaglines(8));
+  WriteTagfile("short.txt", {"short 1", "short 2"});
+  WriteTagfile("outer.txt", {"outer 1", "...[long.txt]", "...[short.txt]", "outer 4", "outer 5"});
+  PressScan(Scan::Down);
+  backend_.Type("\r\x1b");  // into long.txt and back
+  PressScan(Scan::Down);
+  backend_.Type("\r\x1b");  // into short.txt and back
+  PressScan(Scan::F10);
+  backend_.Type("...[short.txt] typed");
+  PressScan(Scan::F10);  // stored as the 6th tagline, and opened
+  backend_.Type("\x1b\x1b");
+  BrowserState state;
+  EXPECT_EQ(Browse(state, "outer.txt"), "");
+  const std::vector<Screen>& frames = backend_.Frames();
+  ASSERT_EQ(frames.size(), 30u);
+
+  EXPECT_TRUE(ShowsShadowFor(frames[0], 5));
+  EXPECT_TRUE(ShowsShadowFor(frames[2], 8)) << "in long.txt";
+  EXPECT_TRUE(ShowsShadowFor(frames[3], 5)) << "back";
+  EXPECT_EQ(RowPicture(frames[3], 12), std::string(80, ' '));
+  EXPECT_TRUE(ShowsShadowFor(frames[5], 2)) << "in short.txt";
+  // The short window's shadow falls over the outer rows below it.
+  EXPECT_EQ(RowPicture(frames[5], 6, 5, 12), "H^^^^^^^");
+  EXPECT_EQ(RowPicture(frames[5], 7, 5, 12), "Houter 5");
+  EXPECT_TRUE(ShowsShadowFor(frames[6], 5)) << "back";
+  for (int row = 1; row <= 25; ++row) {
+    EXPECT_EQ(RowPicture(frames[6], row), RowPicture(frames[4], row)) << "row " << row;
+    EXPECT_EQ(ColourRow(frames[6], row), ColourRow(frames[4], row)) << "row " << row;
+  }
+  EXPECT_TRUE(ShowsShadowFor(frames[28], 2)) << "in short.txt after F10";
+  EXPECT_TRUE(ShowsShadowFor(frames[29], 6)) << "back, one tagline longer";
+  EXPECT_EQ(RowPicture(frames[29], 8, 6, 25), "...[short.txt] typed");
 }
 
 TEST_F(BrowserScreenTest, AnEmptyListIsAFrameOfTwoBorders) {

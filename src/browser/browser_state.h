@@ -13,22 +13,9 @@
 // The width of the list area and of each of its rows.
 inline constexpr int kListWidth = 70;
 
-// A tagfile as it was named: the name its frame shows, and the name as it was
-// written, which is looked up as it is first and only then without regard to
-// case. They differ for the Taglines setting, whose stored value is
-// upper-cased; a name from a tagfile's line is both.
-struct NamedTagfile {
-  NamedTagfile(std::string_view name) : Shown(name), Written(name) {}  // NOLINT: implicit on purpose
-  NamedTagfile(const char* name) : NamedTagfile(std::string_view(name)) {}
-  NamedTagfile(const std::string& name) : NamedTagfile(std::string_view(name)) {}
-  NamedTagfile(std::string_view shown, std::string_view written) : Shown(shown), Written(written) {}
-  std::string Shown;
-  std::string Written;
-};
-
 // File names are of any length the system allows, so they are no ShortStrings.
 struct BrowserState {
-  std::string TagfileName;            // as the frame shows it
+  std::string TagfileName;            // as the user wrote it, and as the frame shows it
   std::string TagfilePath;            // the file it stands for, found once per level, opened as it is
   std::string MessagePath;            // exactly as given
   std::unique_ptr<TaglineList> List;  // held from the load to the level's end, except while nested

@@ -7,10 +7,10 @@
 #include "browser/tagline_list.h"
 #include "browser/window_layout.h"
 #include "config/settings.h"
+#include "text/strings.h"
 #include "toolkit/box.h"
 #include "toolkit/console.h"
 #include "toolkit/line_editor.h"
-#include "text/strings.h"
 
 namespace {
 
@@ -19,6 +19,7 @@ namespace {
 constexpr int kMaxInputLength = 70;
 
 constexpr std::uint8_t kEndedByCr = 13;
+constexpr std::uint8_t kEndedByEsc = 27;
 constexpr std::uint8_t kEndedByF10 = 0;
 
 }  // namespace
@@ -45,10 +46,14 @@ std::uint8_t InputBox(Run& run, BrowserState& state, InputText& buffer, bool f10
     under = SaveScreen(console);
     draw_box();
   });
+  bool left_out = false;
   const std::uint8_t end_key =
-      EditLine(console, buffer, state.TypingCharset, state.WinWidth, kMaxInputLength, f10_allowed);
+      EditLine(console, buffer, state.TypingCharset, state.WinWidth, kMaxInputLength, f10_allowed, &left_out);
   RestoreScreen(console, under);
   DrawFrame(run, state);
+  // Once for the whole line, and not for a line given up.
+  if (left_out && end_key != kEndedByEsc)
+    ShowMessageLine(run, state, "Some typed characters have no place in this tagfile");
   return end_key;
 }
 
@@ -91,6 +96,7 @@ void NewTaglineDialog(Run& run, BrowserState& state, std::string_view tagfile_pa
   state.Current = state.Count;
   (*state.List)[state.Current - 1] = state.NewLine;  // the slot keeps the first 70 characters
   StoreTagfile(state, tagfile_path, run.Console.Backend);
+  RefitWindow(run, state);
   // A plain ASCII list reads alike in both sets; with the first character
   // beyond ASCII typed into it, it is in the set that character was typed in.
   if (std::any_of(state.NewLine.View().begin(), state.NewLine.View().end(),

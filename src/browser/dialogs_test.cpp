@@ -13,14 +13,14 @@
 #include "browser/tagline_list.h"
 #include "config/config_table.h"
 #include "config/settings.h"
-#include "text/charset_text.h"
-#include "text/cp437.h"
 #include "support/child_process.h"
 #include "support/scratch_folder.h"
 #include "support/screen_picture.h"
 #include "support/scripted_backend.h"
-#include "toolkit/console.h"
+#include "text/charset_text.h"
+#include "text/cp437.h"
 #include "text/strings.h"
+#include "toolkit/console.h"
 
 namespace {
 
@@ -222,10 +222,14 @@ TEST_F(DialogsTest, NewTaglineEscKeepsEverythingAndTheNextDialogOffersTheTypedTe
   EXPECT_EQ(state_.Count, static_cast<int>(kSearchList.size()));
   EXPECT_EQ(state_.Current, 2);
 
+  // Ctrl-C cancels as ESC does.
   const std::size_t first_key = backend_.Frames().size();
-  backend_.Press(kEscKey);
+  backend_.Press({3, 0});
   NewTaglineDialog(run_, state_, state_.TagfilePath);
   EXPECT_EQ(RowPicture(Shown(first_key), MarkedRow(), 6, 75), FullRow("my new line").substr(0, 70));
+  EXPECT_EQ(state_.NewLine.View(), "my new line");
+  EXPECT_FALSE(state_.TakeTyped);
+  EXPECT_FALSE(state_.Accepted);
   EXPECT_EQ(ReadBytes("tagfile.txt"), "untouched\r\n");
 }
 
@@ -281,6 +285,41 @@ TEST_F(DialogsTest, CrTakesTheTypedTextWithoutStoringIt) {
   EXPECT_EQ(state_.Count, 3);
   EXPECT_EQ(state_.Current, 1);
   EXPECT_EQ(ReadBytes("tagfile.txt"), kOnDisk);
+}
+
+// A CP437 tagfile has no place for an emoji: the line goes on without it,
+// and once the dialog ends the message line says so, once however many were
+// left out; a line given up with ESC says nothing. Look-alikes need no word.
+TEST_F(DialogsTest, TypedCharactersLeftOutAreReportedOnceWhenTheDialogEnds) {
+  const std::string message = "Some typed characters have no place in this tagfile";
+  const struct {
+    std::string Typed;
+    KeyPair End;
+    std::string Stored;
+    bool Told;
+  } cases[] = {
+      {"a😀b😀“c”", kCr, "ab\"c\"", true},
+      {"a😀b", kEscKey, "ab", false},
+      {"a—b…", kCr, "a-b...", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    backend_ = ScriptedBackend();
+    Load(kSearchList);
+    state_.NewLine.Assign("");
+    DrawWindow();
+    backend_.Type(c.Typed);
+    backend_.Press(c.End);
+    backend_.Type("x");  // the key that ends the message, if there is one
+    NewTaglineDialog(run_, state_, state_.TagfilePath);
+    EXPECT_EQ(state_.NewLine.View(), c.Stored);
+    EXPECT_EQ(state_.TakeTyped, c.End == kCr);
+    const int keys = 1 + static_cast<int>(CharacterCount(c.Typed, Charset::Utf8)) + (c.Told ? 1 : 0);
+    ASSERT_EQ(backend_.KeysRead(), keys);
+    if (c.Told) {
+      EXPECT_NE(RowPicture(Shown(keys - 1), MarkedRow()).find(message), std::string::npos);
+    }
+  }
 }
 
 // "Tagfile is full" over the marked row until a key; the typed text waits

@@ -45,6 +45,7 @@ void NestingBranch(Run& run, BrowserState& state, const NestedLevel& nested_leve
     // The nested level draws over this one; what it leaves, a longer frame
     // or rows below this one's, goes with the copy put back.
     const SavedScreen outer_screen = SaveScreen(run.Console);
+    const int outer_shadow = run.ShadowHeight;
     // Only one list exists at a time: the nested level takes its own block.
     state.List.reset();
     {
@@ -55,7 +56,13 @@ void NestingBranch(Run& run, BrowserState& state, const NestedLevel& nested_leve
     TakeListBlock(state);
     LoadTagfile(state, state.TagfilePath, CharsetRuleOf(run), run.Console.Backend);
     // The terminal changed size meanwhile: the copy no longer fits.
-    if (!run.DoneFlag && !RestoreScreen(run.Console, outer_screen)) LayOutAgain(run, state);
+    if (!run.DoneFlag) {
+      if (RestoreScreen(run.Console, outer_screen)) {
+        run.ShadowHeight = outer_shadow;
+      } else {
+        LayOutAgain(run, state);
+      }
+    }
   }
   if (!run.DoneFlag) {
     DrawFrame(run, state);

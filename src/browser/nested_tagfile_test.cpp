@@ -1,8 +1,8 @@
 #include "browser/nested_tagfile.h"
 
-#include "text/cp437.h"
 #include "support/browser_test.h"
 #include "support/screen_picture.h"
+#include "text/cp437.h"
 
 namespace {
 
@@ -96,7 +96,7 @@ TEST_F(NestedTagfileTest, ATaglineChosenInTheNestedListEndsEveryLevel) {
 
 TEST_F(NestedTagfileTest, AfterTheNestedLevelTheListIsReadAgainFromTheFile) {
   // A nested level that changes the outer tagfile, as a store there could.
-  NestedLevel rewriting = [](::Run&, const NamedTagfile&, std::string_view) {
+  NestedLevel rewriting = [](::Run&, std::string_view, std::string_view) {
     WriteTagfile("outer.txt", {"new 1", "...[inner.txt]", "new 3", "new 4"});
   };
   PressScan(Scan::Down);

@@ -181,7 +181,7 @@ TEST_F(RandomPickTest, SilentPickWithNothingToChooseSaysSoAndWaitsForNothing) {
     BrowserState state;
     SetTagfile(state, c.Tagfile);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(BrowseTagfile(fresh, state, [](::Run&, const NamedTagfile&, std::string_view) {}).Text.Str(), "");
+    EXPECT_EQ(BrowseTagfile(fresh, state, [](::Run&, std::string_view, std::string_view) {}).Text.Str(), "");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "kelmo: no tagline to pick\n");
     EXPECT_FALSE(quiet.FullScreenStarted());
     EXPECT_EQ(quiet.KeysRead(), 0);

@@ -143,21 +143,19 @@ TEST_F(TaglineListTest, TheTagfileIsTheNameAsWrittenElseTheFirstCaseVariant) {
   WriteTagfile("Other.txt", {"other"});
   WriteTagfile("other.TXT", {"other, later in byte order"});
   struct Case {
-    NamedTagfile Tagfile;
-    std::string Shown;
+    std::string Tagfile;
     std::string First;
   };
   const Case cases[] = {
-      {NamedTagfile("TEAM.TXT", "team.txt"), "TEAM.TXT", "mine"},  // a setting: shown upper-cased, found as written
-      {NamedTagfile("team.txt"), "team.txt", "mine"},
-      {NamedTagfile("TEAM.TXT"), "TEAM.TXT", "theirs"},
-      {NamedTagfile("OTHER.TXT", "other.txt"), "OTHER.TXT", "other"},
+      {"team.txt", "mine"},
+      {"TEAM.TXT", "theirs"},
+      {"OTHER.TXT", "other"},  // no file of that name: the first one alike but for case
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.Tagfile.Written);
+    SCOPED_TRACE(c.Tagfile);
     BrowserState state;
     SetTagfile(state, c.Tagfile);
-    EXPECT_EQ(state.TagfileName, c.Shown);
+    EXPECT_EQ(state.TagfileName, c.Tagfile);
     ASSERT_TRUE(OpenTagfile(state, state.TagfilePath));
     EXPECT_EQ(Taglines(state), std::vector<std::string>{c.First});
   }

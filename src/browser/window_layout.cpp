@@ -1,10 +1,12 @@
 #include "browser/window_layout.h"
 
+#include <algorithm>
+
 #include "browser/browser_screen.h"
 #include "config/config_table.h"
 #include "config/settings.h"
-#include "toolkit/console.h"
 #include "text/strings.h"
+#include "toolkit/console.h"
 
 int WindowLines(Run& run) {
   const int terminal_rows = TerminalRows(run.Console);
@@ -15,9 +17,11 @@ int WindowLines(Run& run) {
   return ClampNumber(MinNumber(wanted, terminal_rows), 5, 255);
 }
 
-void FitWindow(BrowserState& state, int screen_lines) {
+bool WindowFitsList(Run& run) { return GetSetting(run.Config, kScreenlines).View() == "AUTO"; }
+
+void FitWindow(BrowserState& state, int screen_lines, bool fit_list) {
   state.WinWidth = kListWidth;
-  state.WinHeight = screen_lines - 4;
+  state.WinHeight = fit_list ? std::max(1, MinNumber(state.Count, screen_lines - 4)) : screen_lines - 4;
   state.WinLeft = (80 - state.WinWidth) / 2 + 1;
   state.WinTop = 3;
   state.VisibleRows = MinNumber(state.WinHeight, state.Count);
@@ -33,8 +37,15 @@ void KeepMarkerInView(BrowserState& state) {
   state.Current = ClampNumber(state.Current, 1, state.Count);
 }
 
+void RefitWindow(Run& run, BrowserState& state) {
+  const int height = state.WinHeight;
+  FitWindow(state, WindowLines(run), WindowFitsList(run));
+  if (state.WinHeight != height && run.ShadowHeight != 0) MoveShadow(run, state, run.ShadowHeight);
+  DrawFrame(run, state);
+}
+
 void LayOutAgain(Run& run, BrowserState& state) {
-  FitWindow(state, WindowLines(run));
+  FitWindow(state, WindowLines(run), WindowFitsList(run));
   KeepMarkerInView(state);
   SetColor(run, kColorBackground);
   ClearScreen(run.Console);

@@ -10,9 +10,20 @@
 // text that is not a number is 0, so 5).
 int WindowLines(Run& run);
 
-// The window's place and size for `screen_lines` lines; the marker and the
-// scroll position are left as they are.
-void FitWindow(BrowserState& state, int screen_lines);
+// Whether the window's height follows its list (Screenlines = AUTO) rather
+// than the screen lines alone.
+bool WindowFitsList(Run& run);
+
+// The window's place and size for `screen_lines` lines: screen_lines - 4
+// rows, or with `fit_list` no more rows than the list has (at least one), so
+// that the shadow outlines the frame. The marker and the scroll position are
+// left as they are.
+void FitWindow(BrowserState& state, int screen_lines, bool fit_list);
+
+// The window fitted again after the list changed its length (F10 added a
+// tagline): when its height changed, the shadow follows and the frame is
+// drawn for it; the rows come with the next DrawRows.
+void RefitWindow(Run& run, BrowserState& state);
 
 // Brings TopIndex and then Current back into range after any key, also one
 // that moved Current past an end, and after the window has changed size.

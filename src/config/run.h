@@ -10,9 +10,9 @@
 #include "base/charset.h"
 #include "config/config_table.h"
 #include "config/settings.h"
-#include "text/charset_detection.h"
 #include "os/random.h"
 #include "os/stack_room.h"
+#include "text/charset_detection.h"
 #include "toolkit/console.h"
 
 struct Run {
@@ -23,6 +23,7 @@ struct Run {
   RandomGenerator Random;
   bool DoneFlag = false;          // set by the level that wrote the tagline, never reset
   std::int16_t NestingDepth = 0;  // active tagging levels
+  int ShadowHeight = 0;           // the window height the shadow on the screen outlines; 0: none
   long StackBase = 0;             // free stack room before the first tagging level
   StackMark Stack;                // where that room was measured
   bool TagAnyName = false;        // --tag and --edit: the message's name is not tested

@@ -124,7 +124,7 @@ TEST(CharsetTagging, EachTagfileSetReachesEachMessageSet) {
        "e \x01 ?*",
        "", "", "Grüße ☺ —"},
       {"typed into a plain ASCII tagfile in the C locale, into UTF-8 mail", "plain", kUtf8Message, kCLocale, "AUTO",
-       "... *" + kUtf8Tagline + "*", "", "", "Grüße ☺ —"},  // the dash not typed, the blank before it trimmed
+       "... *" + kUtf8Tagline + " -*", "", "", "Grüße ☺ —"},  // the dash typed as its look-alike
       {"typed into a UTF-8 tagfile, into UTF-8 mail", kUtf8Tagline, kUtf8Message, kCLocale, "AUTO",
        "... *" + kUtf8Tagline + " \xE2\x80\x94*", "", "", "Grüße ☺ —"},
       {"a CP437 mark into UTF-8 mail", "x", kUtf8Message, kCLocale, "AUTO", "... \xE2\x96\xA0x\xE2\x96\xA0",

@@ -154,10 +154,8 @@ int TagTheMessage(Run& run, const CommandLine& line, const BrowseStep& browse) {
   // A reader names its files its own way; only its shell's names end in ".TMP".
   run.TagAnyName = !reader_shell;
 
-  // The frame shows the stored, upper-cased name; the file is looked up as
-  // the user wrote it first.
-  const NamedTagfile tagfile(InConfigFolder(run, GetSetting(run.Config, kTaglines).View()),
-                             InConfigFolder(run, GetWrittenSetting(run.Config, kTaglines).View()));
+  // The name as the user wrote it: shown so, and looked up so first.
+  const std::string tagfile = InConfigFolder(run, GetWrittenSetting(run.Config, kTaglines).View());
   // The message path is used exactly as the mail reader gave it, however long.
   std::string_view message_path;
   if (!reader_shell)

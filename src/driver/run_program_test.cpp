@@ -99,7 +99,7 @@ TEST_F(RunProgramTest, TagsTheFirstArgumentWithTheConfiguredTagfile) {
   RunWith({"MSG.TMP", "ignored.TMP"}, "Picked");
 
   ASSERT_EQ(seen_.size(), 1u);
-  EXPECT_EQ(seen_[0].Tagfile, "FUN.TXT");
+  EXPECT_EQ(seen_[0].Tagfile, "fun.txt");
   EXPECT_EQ(seen_[0].Message, "MSG.TMP");
   EXPECT_EQ(seen_[0].Depth, 1);
   EXPECT_FALSE(seen_[0].Done);
@@ -301,10 +301,10 @@ TEST_F(RunProgramTest, SettingsNameTheirFilesWholeAndAsWrittenFirst) {
     std::string Shown;
     std::string Path;
   } cases[] = {
-      {"team.txt", "TEAM.TXT", "team.txt"},
+      {"team.txt", "team.txt", "team.txt"},
       {"TEAM.TXT", "TEAM.TXT", "TEAM.TXT"},
-      {"mixed.txt", "MIXED.TXT", "Mixed.Txt"},
-      {long_name, std::string(200, 'L') + ".TXT", long_name},
+      {"mixed.txt", "mixed.txt", "Mixed.Txt"},
+      {long_name, long_name, long_name},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Taglines);

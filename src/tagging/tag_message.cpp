@@ -11,12 +11,12 @@
 #include "config/config_table.h"
 #include "config/run.h"
 #include "config/settings.h"
-#include "text/charset_detection.h"
-#include "text/charset_text.h"
 #include "files/files.h"
 #include "os/paths.h"
 #include "os/signals.h"
 #include "tagging/tagged_check.h"
+#include "text/charset_detection.h"
+#include "text/charset_text.h"
 #include "text/strings.h"
 
 namespace {
@@ -145,7 +145,7 @@ bool HasTmpExtension(std::string_view message_path) {
   return dot != std::string_view::npos && name.substr(dot, 4) == ".TMP";
 }
 
-void TagMessage(Run& run, const NamedTagfile& tagfile, std::string_view message_path, const BrowseStep& browse) {
+void TagMessage(Run& run, std::string_view tagfile, std::string_view message_path, const BrowseStep& browse) {
   NestingLevel level(run);
   BrowserState state;
   state.MessagePath = message_path;
@@ -158,7 +158,7 @@ void TagMessage(Run& run, const NamedTagfile& tagfile, std::string_view message_
   // Found once: every load and store of this level uses the same file.
   SetTagfile(state, tagfile);
 
-  NestedLevel nested = [&browse](Run& nested_run, const NamedTagfile& nested_tagfile, std::string_view message) {
+  NestedLevel nested = [&browse](Run& nested_run, std::string_view nested_tagfile, std::string_view message) {
     TagMessage(nested_run, nested_tagfile, message, browse);
   };
   const Tagline tagline = browse(run, state, nested);

@@ -270,9 +270,9 @@ TEST_F(TagMessageTest, LeavesTheMessageAloneWhenThereIsNothingToWrite) {
 
 TEST_F(TagMessageTest, TheBrowserGetsAFreshStateForThisLevel) {
   WriteBytes("MSG.TMP", "Hello\r\n");
-  TagMessage(run_, NamedTagfile("C:\\TAGS\\FUN.TXT", "c:\\tags\\fun.txt"), "MSG.TMP", Choose(""));
+  TagMessage(run_, "c:\\tags\\Fun.txt", "MSG.TMP", Choose(""));
   ASSERT_EQ(calls_.size(), 1u);
-  EXPECT_EQ(calls_[0].Tagfile, "C:\\TAGS\\FUN.TXT");
+  EXPECT_EQ(calls_[0].Tagfile, "c:\\tags\\Fun.txt");
   EXPECT_EQ(calls_[0].Message, "MSG.TMP");
   EXPECT_EQ(calls_[0].Depth, 1);
   EXPECT_FALSE(calls_[0].Done);

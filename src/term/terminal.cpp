@@ -42,6 +42,8 @@ using Clock = std::chrono::steady_clock;
 
 // A key that stops a long read as SIGINT would, beside ESC.
 constexpr KeyPair kCtrlC{3, 0};
+// The key that suspends kelmo, as the terminal's own Ctrl-Z would outside raw mode.
+constexpr KeyPair kCtrlZ{26, 0};
 
 // What a run without a terminal is told, after the reason.
 constexpr const char* kNoScreen = "the screen cannot be shown and every key reads as ESC";
@@ -110,6 +112,12 @@ struct TerminalBackend::Session {
   // Own: the user's shape again after a change.
   enum class CursorLook { Untouched, Own, Hidden, Underline, Block };
   CursorLook Cursor = CursorLook::Untouched;
+  // A terminal without civis shows the cursor even when kelmo hides it: it
+  // then rests at the start of the marked row, where it points at the choice.
+  bool CanHideCursor = true;
+  // A terminal without smcup has no alternate screen: what kelmo drew stays
+  // unless kelmo clears it at the end.
+  bool HasAlternateScreen = true;
   const char* SetShapeCap = nullptr;    // terminfo Ss
   const char* ResetShapeCap = nullptr;  // terminfo Se
   bool ShapeSent = false;               // the terminal shows a shape of kelmo's (Ss)
@@ -138,6 +146,8 @@ struct TerminalBackend::Session {
     for (KeyBinding& common : CommonKeyBindings()) bindings.push_back(std::move(common));
     Keys.emplace(std::move(bindings));
     EscapeDelayMs = ::EscapeDelayMs();
+    CanHideCursor = HasCapability(tigetstr("civis"));
+    HasAlternateScreen = HasCapability(tigetstr("smcup"));
     SetShapeCap = tigetstr("Ss");
     ResetShapeCap = tigetstr("Se");
     if (colours_wanted && has_colors() && start_color() == OK) {
@@ -308,10 +318,62 @@ struct TerminalBackend::Session {
     }
     const bool cursor_inside =
         model.CursorRow >= 1 && model.CursorRow <= rows && model.CursorCol >= 1 && model.CursorCol <= Screen::kColumns;
-    SetCursorLook(cursor_inside ? LookOf(model.CursorShape) : CursorLook::Hidden);
-    if (cursor_inside) wmove(stdscr, model.CursorRow - 1, left + model.CursorCol - 1);
+    const CursorLook look = cursor_inside ? LookOf(model.CursorShape) : CursorLook::Hidden;
+    SetCursorLook(look);
+    if (look == CursorLook::Hidden && !CanHideCursor && model.Mark.Row >= 1 && model.Mark.Row <= rows) {
+      wmove(stdscr, model.Mark.Row - 1, left + model.Mark.FirstCol - 1);
+    } else if (cursor_inside) {
+      wmove(stdscr, model.CursorRow - 1, left + model.CursorCol - 1);
+    }
     wnoutrefresh(stdscr);
     doupdate();
+  }
+
+  // Whether a stop signal would stop kelmo. The kernel stops no process of an
+  // orphaned process group (no member has a parent in another group of the
+  // session), since no shell is left to continue it: then Ctrl-Z does
+  // nothing. The session leader's own group is one; another group is not
+  // while its parent, or the session leader (the shell that runs the jobs),
+  // is there.
+  static bool CanBeStopped() {
+    const pid_t group = getpgrp();
+    const pid_t session = getsid(0);
+    if (session < 0 || session == group) return false;
+    const pid_t parent = getppid();
+    if (getpgid(parent) != group && getsid(parent) == session) return true;
+    return kill(session, 0) == 0 || errno == EPERM;
+  }
+
+  // Gives the terminal back and stops kelmo's process group, as the shell's
+  // own Ctrl-Z would: the reader that started kelmo stops with it. Returns
+  // once the group is continued, with the terminal kelmo's again; true when
+  // the terminal changed size meanwhile (no SIGWINCH comes to a stopped job).
+  bool Suspend() {
+    const bool shape_sent = ShapeSent;
+    ResetShape();
+    const int lines = LINES;
+    const int columns = COLS;
+    endwin();  // the screen and the tty modes of before, until the next update
+    // ncurses' own handler would stop only this process, later, and the
+    // signal must not wait behind a mask.
+    struct sigaction stop {};
+    struct sigaction before {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTSTP, &stop, &before);
+    sigset_t only_stop;
+    sigset_t mask;
+    sigemptyset(&only_stop);
+    sigaddset(&only_stop, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &only_stop, &mask);
+    kill(0, SIGTSTP);  // delivered to this process before kill() returns: kelmo stops here
+    sigprocmask(SIG_SETMASK, &mask, nullptr);
+    sigaction(SIGTSTP, &before, nullptr);
+    // The next update enters the full screen again; ncurses keeps the
+    // cursor's visibility, kelmo its shape.
+    if (shape_sent) Cursor = CursorLook::Own;
+    Resize();
+    return LINES != lines || COLS != columns;
   }
 
   void Resize() {
@@ -475,6 +537,12 @@ KeyPair TerminalBackend::WaitForKey(const Screen& screen) {
     // While the terminal is too small for the window, only ESC acts: nothing
     // else would be seen doing anything.
     if (auto key = session.DecodeInput()) {
+      // Where nothing could continue kelmo, Ctrl-Z is a key with no action.
+      if (*key == kCtrlZ && Session::CanBeStopped()) {
+        if (session.Suspend()) return kResizeKey;
+        session.Show(screen);  // whole: Resize() had it sent anew
+        continue;
+      }
       if (Session::TooSmall() && *key != kEscKey) continue;
       return *key;
     }
@@ -540,6 +608,16 @@ void TerminalBackend::Restore() {
   Session& session = *session_;
   set_term(session.CursesScreen);
   session.ResetShape();
+  if (!session.HasAlternateScreen) {
+    // Nothing brings back what the terminal showed before: at least the
+    // window goes, in the terminal's own colours.
+    wattr_set(stdscr, A_NORMAL, 0, nullptr);
+    wbkgdset(stdscr, ' ');
+    werase(stdscr);
+    wmove(stdscr, 0, 0);
+    clearok(curscr, TRUE);
+    wrefresh(stdscr);
+  }
   endwin();  // leaves the alternate screen and puts back the tty modes saved at the start
   DisarmCrashRestore();
   delscreen(session.CursesScreen);

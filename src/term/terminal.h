@@ -6,7 +6,9 @@
 // terminal's alternate screen, in raw mode, and is given back by Restore, by
 // the destructor, and before the process dies of any signal that ends it:
 // one from outside in the key wait or between the blocks of a long read
-// (WhileReading), a crash at once (crash_restore.h).
+// (WhileReading), a crash at once (crash_restore.h). Ctrl-Z in a key wait gives
+// it back too and stops kelmo's process group, as the shell would; once
+// continued, the wait shows the screen again whole and goes on.
 #pragma once
 
 #include <memory>

@@ -31,7 +31,9 @@ void WriteRun(Console& console, char piece, int count) {
 // The text may come from a file name: written character for character, a
 // control in it cannot move the cursor. Its length is in cells. A file name
 // may be longer than the screen is wide; its cells right of column 80 are
-// dropped too, so it cannot run on over the rows below.
+// dropped too, and so is the closing blank when the text reaches column 80,
+// so nothing runs on over the rows below (or scrolls the screen from its
+// last row).
 void WriteBorderText(Console& console, int x, int y, int width, std::string_view text, Charset set) {
   const int length = TextCells(console, text, set);
   const int start = x + (width - length - 2) / 2;
@@ -47,8 +49,8 @@ void WriteBorderText(Console& console, int x, int y, int width, std::string_view
   }
   if (skipped > dropped - 1 && dropped > 1) WriteText(console, " ");
   const int room = std::max(Screen::kColumns - CursorColumn(console) + 1, 0);
-  WriteCharacters(console, text.substr(from), set, room);
-  if (dropped < length + 2) WriteText(console, " ");
+  const int written = WriteCharactersInRow(console, text.substr(from), set, room);
+  if (dropped < length + 2 && written < room) WriteCharactersInRow(console, " ", Charset::Cp437, 1);
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "text/cp437.h"
 #include "support/screen_picture.h"
 #include "support/scripted_backend.h"
+#include "text/cp437.h"
 
 namespace {
 
@@ -123,16 +123,25 @@ TEST_F(BoxTest, TextStartingLeftOfColumnOneStaysInItsRow) {
   DrawBox(console_, 5, 2, 72, 23, 2, "help", name);
   EXPECT_EQ(RowPicture(screen_, 2),
             Dots(4) + "#" + std::string(32, '=') + " help " + std::string(32, '=') + "#" + Dots(4));
-  EXPECT_EQ(RowPicture(screen_, 24), name);  // the leading blank falls off the screen_
-  EXPECT_EQ(RowPicture(screen_, 25), std::string(" ") + Dots(79));
-  EXPECT_EQ(screen_.At(1, 25).Attr, kFrame);
+  // The leading blank falls off the screen, and the closing one after
+  // column 80 is not written on the row below.
+  EXPECT_EQ(RowPicture(screen_, 24), name);
+  EXPECT_EQ(RowPicture(screen_, 25), Dots(80));
+  EXPECT_EQ(screen_.At(1, 25).Attr, kBackground);
 
   // A longer name keeps to the same two cells of the rows below.
   std::string long_name;
   for (int i = 0; i < 4000; ++i) long_name += static_cast<char>('a' + i % 26);
   DrawBox(console_, 5, 2, 72, 23, 2, "help", long_name);
   EXPECT_EQ(RowPicture(screen_, 24), long_name.substr(1960, 80));
-  EXPECT_EQ(RowPicture(screen_, 25), std::string(" ") + Dots(79));
+  EXPECT_EQ(RowPicture(screen_, 25), Dots(80));
+  // A name that ends on column 79 keeps its closing blank on column 80; one
+  // that reaches column 80 on the screen's last row does not scroll it.
+  DrawBox(console_, 5, 2, 72, 23, 2, "help", std::string(78, 'M'));
+  EXPECT_EQ(RowPicture(screen_, 24), " " + std::string(78, 'M') + " ");
+  DrawBox(console_, 5, 23, 72, 3, 2, "help", std::string(79, 'K'));
+  EXPECT_EQ(RowPicture(screen_, 25), " " + std::string(79, 'K'));
+  EXPECT_EQ(RowPicture(screen_, 23).substr(0, 4), Dots(4));
 }
 
 TEST_F(BoxTest, EmptyTextsLeaveTheBordersPlain) {

@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "text/charset_text.h"
-#include "toolkit/cursor_shape.h"
+#include "text/look_alikes.h"
 #include "text/strings.h"
+#include "toolkit/cursor_shape.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ struct EditorState {
   bool Finished = false;
   bool Cancelled = false;
   int TextCellsShown = 0;  // cells the last redraw filled with text
+  bool LeftOut = false;    // a typed character that Set lacks, with no look-alike, was not typed
 
   // Where each character starts, and the text's end after the last one.
   std::vector<std::size_t> Starts() const {
@@ -121,6 +123,8 @@ void ActOnScanCode(EditorState& s, std::uint8_t scan, bool f10_ends) {
   }
 }
 
+void ScrollAndClamp(EditorState& s);
+
 // The bytes a typed character becomes in the text's set: a control
 // character its own byte in either set. None for one the set cannot hold, and
 // none for a byte no key types as text: a line end or an end of text (Ctrl-J,
@@ -152,20 +156,39 @@ std::optional<Utf8Encoded> TypedBytes(char32_t ch, Charset set) {
 
 // Inserts while the text is shorter than MaxLen, else overwrites the character
 // under the cursor (so a full text is overwritten even in insert mode), else
-// appends. A character the text's set cannot hold is not typed at all.
-void Type(EditorState& s, char32_t ch) {
-  const std::optional<Utf8Encoded> bytes = TypedBytes(ch, s.Set);
-  if (!bytes) return;
+// appends.
+void TypeBytes(EditorState& s, const Utf8Encoded& bytes) {
   const int length = s.Length();
   bool typed;
   if (s.InsertMode && length < s.MaxLen) {
-    typed = Splice(s, s.CursorPos, 0, bytes->View());
+    typed = Splice(s, s.CursorPos, 0, bytes.View());
   } else if (length >= s.CursorPos) {
-    typed = Splice(s, s.CursorPos, 1, bytes->View());
+    typed = Splice(s, s.CursorPos, 1, bytes.View());
   } else {
-    typed = Splice(s, length + 1, 0, bytes->View());
+    typed = Splice(s, length + 1, 0, bytes.View());
   }
   if (typed) s.CursorPos += 1;
+}
+
+// A character the text's set cannot hold becomes its plain look-alike (a
+// dash "-", a curly quote '"', an ellipsis "..."), typed a character at a
+// time; one without a look-alike is not typed at all.
+void Type(EditorState& s, char32_t ch) {
+  if (const std::optional<Utf8Encoded> bytes = TypedBytes(ch, s.Set)) {
+    TypeBytes(s, *bytes);
+    return;
+  }
+  // The set holds it, but it is a byte no key types (a line end, ESC).
+  if (ch < 0x20 || EncodeCharacter(ch, s.Set)) return;
+  const std::string_view plain = PlainLookAlike(ch);
+  if (plain.empty()) {
+    s.LeftOut = true;
+    return;
+  }
+  for (const char c : plain) {
+    TypeBytes(s, *TypedBytes(static_cast<unsigned char>(c), s.Set));
+    ScrollAndClamp(s);  // which keeps each character of the look-alike within MaxLen
+  }
 }
 
 void ActOnCharacter(EditorState& s, char32_t ch) {
@@ -180,6 +203,7 @@ void ActOnCharacter(EditorState& s, char32_t ch) {
       s.Finished = true;
       break;
     case 27:
+    case 3:  // Ctrl-C cancels as ESC does, as everywhere else; it is never typed
       s.Cancelled = true;
       break;
     default:
@@ -202,7 +226,8 @@ void ScrollAndClamp(EditorState& s) {
 
 }  // namespace
 
-std::uint8_t EditLine(Console& console, InputText& text, Charset set, int width, int max_len, bool f10_ends) {
+std::uint8_t EditLine(Console& console, InputText& text, Charset set, int width, int max_len, bool f10_ends,
+                      bool* left_out) {
   // Widths and lengths the callers never pass are brought into range, so the
   // field stays on its row and the text within its capacity.
   const int field_column = CursorColumn(console);
@@ -237,5 +262,7 @@ std::uint8_t EditLine(Console& console, InputText& text, Charset set, int width,
     RedrawField(s);
   }
   CursorHide(console);
+  if (left_out != nullptr) *left_out = s.LeftOut;
+  if (s.Cancelled) return 27;
   return static_cast<std::uint8_t>(key.KeyChar);
 }

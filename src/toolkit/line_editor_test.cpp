@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "text/charset_text.h"
-#include "text/cp437.h"
 #include "support/screen_picture.h"
 #include "support/scripted_backend.h"
+#include "text/charset_text.h"
+#include "text/cp437.h"
 #include "toolkit/cursor_shape.h"
 
 namespace {
@@ -36,6 +36,7 @@ class LineEditorTest : public ::testing::Test {
   InputText text_;
   int width_ = 70;
   Charset set_ = Charset::Cp437;
+  bool left_out_ = false;
 
   std::uint8_t Edit(std::string_view start, int field_width, int max_len, bool f10_ends = false) {
     width_ = field_width;
@@ -46,7 +47,7 @@ class LineEditorTest : public ::testing::Test {
       screen_.At(col, kFieldRow).Char = in_field ? '.' : '#';
     }
     MoveCursor(console_, kFieldColumn, kFieldRow);
-    return EditLine(console_, text_, set_, field_width, max_len, f10_ends);
+    return EditLine(console_, text_, set_, field_width, max_len, f10_ends, &left_out_);
   }
 
   // The row as it was shown for the key read `frame` (0: just after entry).
@@ -142,6 +143,18 @@ TEST_F(LineEditorTest, ControlCharactersAreTypedAndShownAsGlyphs) {
   EXPECT_EQ(FrameColumn(5), kFieldColumn + 5);
 }
 
+// Ctrl-C is the one control that is not typed: it cancels as ESC does, and
+// the edits stay, as after ESC; nothing read after it is typed.
+TEST_F(LineEditorTest, CtrlCCancelsAsEscDoes) {
+  backend_.Type(
+      "ab\x03"
+      "cd");
+  EXPECT_EQ(Edit("x", 20, 70), 27);
+  EXPECT_EQ(text_.View(), "abx");
+  EXPECT_EQ(backend_.KeysRead(), 3);
+  EXPECT_EQ(screen_.CursorShape & kHidden, kHidden);
+}
+
 // Read back from a tagfile, a byte 26 would end the text and an LF the line.
 TEST_F(LineEditorTest, BytesThatWouldEndTheTextOrALineAreNotTyped) {
   backend_.Type(
@@ -155,23 +168,35 @@ TEST_F(LineEditorTest, BytesThatWouldEndTheTextOrALineAreNotTyped) {
 }
 
 // What a UTF-8 keyboard types, stored in the text's set; a character the set
-// cannot hold is not typed at all.
+// cannot hold becomes its plain look-alike, as it is typed, and one without
+// a look-alike is not typed at all, which the editor reports.
 TEST_F(LineEditorTest, TypedCharactersAreStoredInTheTextsSet) {
   const struct {
     Charset Set;
     std::string Typed, Stored;
+    bool LeftOut;
+    int MaxLen = 70;
   } cases[] = {
-      {Charset::Utf8, "Grüße — “typed” naïve ☺ 中😀", "Grüße — “typed” naïve ☺ 中😀"},
+      {Charset::Utf8, "Grüße — “typed” naïve ☺ 中😀", "Grüße — “typed” naïve ☺ 中😀", false},
       {Charset::Cp437, "Grüße — “typed” naïve ☺ 中😀",
        "Gr\x81\xe1"
-       "e  typed na\x8bve \x01 "},
+       "e - \"typed\" na\x8bve \x01 ",
+       true},
+      {Charset::Cp437, "Grüße — “typed” ok",
+       "Gr\x81\xe1"
+       "e - \"typed\" ok",
+       false},
+      {Charset::Cp437, "it’s ‘so’… – x\u00a0y", "it's 'so'... - x\xffy", false},  // CP437 has the no-break space
+      // An ellipsis at the end of a field: as many of its dots as fit.
+      {Charset::Cp437, "abcd…", "abcd..", false, 6},
+      {Charset::Cp437, "abcde…", "abcde.", false, 6},
       // Pasted glyphs that CP437 would store as a byte no key types (a line
-      // end, an end of text, Backspace, ESC) are not typed there; in UTF-8
-      // they are characters like any other.
-      {Charset::Cp437, "a◙b♪c→d◘e←", "abcde"},
-      {Charset::Utf8, "a◙b♪c→d", "a◙b♪c→d"},
+      // end, an end of text, Backspace, ESC) are not typed there, on purpose;
+      // in UTF-8 they are characters like any other.
+      {Charset::Cp437, "a◙b♪c→d◘e←", "abcde", false},
+      {Charset::Utf8, "a◙b♪c→d", "a◙b♪c→d", false},
       // A control character is its own byte in either set.
-      {Charset::Utf8, "a\tb", "a\tb"},
+      {Charset::Utf8, "a\tb", "a\tb", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Typed);
@@ -179,9 +204,16 @@ TEST_F(LineEditorTest, TypedCharactersAreStoredInTheTextsSet) {
     backend_.Type(c.Typed);
     backend_.Press({13, 0});
     set_ = c.Set;
-    EXPECT_EQ(Edit("", 70, 70), 13);
+    EXPECT_EQ(Edit("", 70, c.MaxLen), 13);
     EXPECT_EQ(text_.View(), c.Stored);
+    EXPECT_EQ(left_out_, c.LeftOut);
   }
+  // Converted as typed: the field shows the look-alike at once.
+  backend_ = ScriptedBackend();
+  backend_.Type("a—");
+  set_ = Charset::Cp437;
+  Edit("", 20, 70);
+  EXPECT_EQ(FieldRow(2), Row("a- " + std::string(17, '.')));
 }
 
 // Positions count characters and the field counts cells: a wide character

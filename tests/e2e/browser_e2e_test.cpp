@@ -62,9 +62,9 @@ class BrowserE2eTest : public ::testing::Test {
 TEST_F(BrowserE2eTest, TheWindowOnAnEightyByTwentyFiveTerminal) {
   dir_.Write("tagfile.txt", TagfileBytes(NumberedTaglines(30)));
   auto s = Start();
-  ASSERT_TRUE(WaitForWindow(*s, 24, "TAGFILE.TXT"));
+  ASSERT_TRUE(WaitForWindow(*s, 24, "tagfile.txt"));
 
-  const std::vector<std::string> picture = WindowPicture("TAGFILE.TXT");
+  const std::vector<std::string> picture = WindowPicture("tagfile.txt");
   const std::vector<std::string> colours = WindowColours();
   for (int row = 1; row <= 25; ++row) {
     EXPECT_EQ(RowPicture(*s, row), picture[row - 1]) << "row " << row;
@@ -80,7 +80,7 @@ TEST_F(BrowserE2eTest, TheWindowOnAnEightyByTwentyFiveTerminal) {
 TEST_F(BrowserE2eTest, TheKeysMoveTheMarkerThroughAHundredTaglines) {
   dir_.Write("tagfile.txt", TagfileBytes(NumberedTaglines(100)));
   auto s = Start();
-  ASSERT_TRUE(WaitForWindow(*s, 24, "TAGFILE.TXT"));
+  ASSERT_TRUE(WaitForWindow(*s, 24, "tagfile.txt"));
   struct Step {
     const char* Key;
     int Times;
@@ -108,7 +108,7 @@ TEST_F(BrowserE2eTest, TheKeysMoveTheMarkerThroughAHundredTaglines) {
 TEST_F(BrowserE2eTest, AShortListKeepsTheMarkerWithinIt) {
   dir_.Write("tagfile.txt", TagfileBytes(NumberedTaglines(5)));
   auto s = Start();
-  ASSERT_TRUE(WaitForWindow(*s, 8, "TAGFILE.TXT"));
+  ASSERT_TRUE(WaitForWindow(*s, 8, "tagfile.txt"));
   EXPECT_EQ(RowPicture(*s, 25, 6, 77), std::string(72, '^'));
   EXPECT_EQ(RowPicture(*s, 24, 77, 77), "@");
   const std::pair<const char*, int> steps[] = {{"Up", 1}, {"PgDn", 5}, {"PgDn", 5}, {"Down", 5}, {"PgUp", 1}};
@@ -126,7 +126,7 @@ TEST_F(BrowserE2eTest, CrWritesExactlyOneTaglineLine) {
   dir_.Write("tagfile.txt", "Never trust a smiling cat\r\nBack in five minutes (maybe)\r\n");
   dir_.Write("kelmo.cfg", "MarkSign = +\r\n");
   auto s = Start();
-  ASSERT_TRUE(WaitForWindow(*s, 5, "TAGFILE.TXT"));
+  ASSERT_TRUE(WaitForWindow(*s, 5, "tagfile.txt"));
   s->SendKey("Down");
   s->SendKey("Enter");
   EXPECT_TRUE(s->WaitExit().ExitedWith(0));
@@ -138,7 +138,7 @@ TEST_F(BrowserE2eTest, EscLeavesTheMessageByteForByte) {
   dir_.Write("MSG.TMP", message);
   dir_.Write("tagfile.txt", TagfileBytes(NumberedTaglines(3)));
   auto s = Start();
-  ASSERT_TRUE(WaitForWindow(*s, 6, "TAGFILE.TXT"));
+  ASSERT_TRUE(WaitForWindow(*s, 6, "tagfile.txt"));
   s->SendKey("Down");
   s->SendKey("Esc");
   EXPECT_TRUE(s->WaitExit().ExitedWith(0));
@@ -182,7 +182,7 @@ TEST_F(BrowserE2eTest, WithoutMemoryForTheListTheFailureScreenIsShown) {
 TEST_F(BrowserE2eTest, ControlBytesOfATaglineNeverReachTheTerminal) {
   dir_.Write("tagfile.txt", std::string("\x1b[2J\x1b[31mred\x07\x08\x0cX\r\n") + "plain\r\n");
   auto s = Start();
-  ASSERT_TRUE(WaitForWindow(*s, 5, "TAGFILE.TXT"));
+  ASSERT_TRUE(WaitForWindow(*s, 5, "tagfile.txt"));
   EXPECT_EQ(RowPicture(*s, 3), "    H?[2J?[31mred???X" + std::string(54, ' ') + "H@   ");
   EXPECT_EQ(s->Cell(6, 3).Glyph, "←");
   EXPECT_EQ(s->Cell(18, 3).Glyph, "•");
@@ -235,7 +235,7 @@ TEST_F(BrowserE2eTest, RandomPickNeverChoosesADotsLine) {
   for (int round = 0; round < 5; ++round) {
     dir_.Write("MSG.TMP", kMessage);
     auto s = Start();
-    ASSERT_TRUE(WaitForWindow(*s, 15, "TAGFILE.TXT"));
+    ASSERT_TRUE(WaitForWindow(*s, 15, "tagfile.txt"));
     s->Send("r");
     EXPECT_TRUE(s->WaitExit().ExitedWith(0));
     const std::string tagged = dir_.Read("MSG.TMP");
@@ -272,7 +272,7 @@ class NestedE2eTest : public BrowserE2eTest {
 
 TEST_F(NestedE2eTest, OpenedLeftWithEscAndChosenFrom) {
   auto s = Start();
-  ASSERT_TRUE(WaitForWindow(*s, 6, "TAGFILE.TXT"));
+  ASSERT_TRUE(WaitForWindow(*s, 6, "tagfile.txt"));
   s->SendKey("Down");
   s->SendKey("Enter");
   // The nested window over the outer one, same left edge and top, on the same screen.
@@ -282,7 +282,7 @@ TEST_F(NestedE2eTest, OpenedLeftWithEscAndChosenFrom) {
   EXPECT_EQ(RowPicture(*s, 25, 6, 77), std::string(72, '^'));
 
   s->SendKey("Esc");
-  ASSERT_TRUE(WaitForWindow(*s, 6, "TAGFILE.TXT"));
+  ASSERT_TRUE(WaitForWindow(*s, 6, "tagfile.txt"));
   EXPECT_TRUE(s->WaitUntil([&] { return MarkedRow(*s) == 4 && Shows(*s, 4, "...[inner.txt] more sayings"); }));
   EXPECT_TRUE(Shows(*s, 5, "outer three"));
 
@@ -298,7 +298,7 @@ TEST_F(NestedE2eTest, OpenedLeftWithEscAndChosenFrom) {
 TEST_F(NestedE2eTest, ATagfileNamingItselfEndsWithTheMessageOnTheMarkedRow) {
   dir_.Write("tagfile.txt", "...[tagfile.txt] all over again\r\nplain\r\n");
   auto s = Start();
-  ASSERT_TRUE(WaitForWindow(*s, 5, "TAGFILE.TXT"));
+  ASSERT_TRUE(WaitForWindow(*s, 5, "tagfile.txt"));
   const std::string message = std::string(19, ' ') + ">>> Too many nested tagfiles <<<" + std::string(19, ' ');
   int levels = 1;
   while (RowPicture(*s, 3, 6, 75) != message && levels < 500) {

@@ -31,7 +31,7 @@ TEST(DemoE2eTest, EverySettingOfTheDemoConfigurationTakesEffect) {
   options.Argv = {KelmoBinary(), "MSG.TMP"};
   options.Dir = dir.Path();
   PtySession s(std::move(options));
-  ASSERT_TRUE(s.WaitUntil([&] { return RowPicture(s, 24, 1, 80).find(" TAGFILE.TXT ") != std::string::npos; }))
+  ASSERT_TRUE(s.WaitUntil([&] { return RowPicture(s, 24, 1, 80).find(" tagfile.txt ") != std::string::npos; }))
       << s.ScreenText();
   ASSERT_TRUE(s.WaitStill());
   // ColorFrame = 49: the frame is blue on cyan.

@@ -335,7 +335,7 @@ TEST_F(DialogsE2eTest, TheTagfileIsTheOneNamedAsWrittenEvenBesideAnUpperCaseRiva
   auto s = Start("");
   EXPECT_EQ(RowPicture(*s, 3, 6, 11), "mine  ");
   // The window is drawn row by row: its bottom border may come a moment after the marker.
-  EXPECT_TRUE(s->WaitUntil([&] { return RowPicture(*s, 4, 1, 80).find(" TEAM.TXT ") != std::string::npos; }))
+  EXPECT_TRUE(s->WaitUntil([&] { return RowPicture(*s, 4, 1, 80).find(" team.txt ") != std::string::npos; }))
       << s->ScreenText();
   s->SendKey("F10");
   ASSERT_TRUE(WaitForBox(*s, 3, kNewLineHelp)) << s->ScreenText();
@@ -350,13 +350,13 @@ TEST_F(DialogsE2eTest, TheTagfileIsTheOneNamedAsWrittenEvenBesideAnUpperCaseRiva
 
 // F10 typing as a UTF-8 keyboard sends it: stored in the tagfile's own set,
 // where a plain ASCII tagfile takes the locale's; what that set cannot hold
-// (the dash, the curly quotes in CP437) is not typed. The tagline then
+// (the dash, the curly quotes in CP437) becomes its plain look-alike. The tagline then
 // reaches the message, plain ASCII from the PC and so CP437, in its set.
 TEST_F(DialogsE2eTest, F10TypingIsStoredInTheTagfilesSet) {
   const std::string typed = "Grüße — “typed” naïve";
   const std::string in_cp437 =
       "Gr\x81\xe1"
-      "e  typed na\x8bve";
+      "e - \"typed\" na\x8bve";
   const std::string utf8_into_cp437 =
       "Gr\x81\xe1"
       "e ? ?typed? na\x8bve";
@@ -367,9 +367,9 @@ TEST_F(DialogsE2eTest, F10TypingIsStoredInTheTagfilesSet) {
     std::string Shown, Stored, Appended;
   } cases[] = {
       {"UTF-8 tagfile", "Sch\xc3\xb6n\n", "C.UTF-8", typed, typed + "\n", utf8_into_cp437},
-      {"CP437 tagfile", "Sch\x94n\r\n", "C.UTF-8", "Grüße  typed naïve", in_cp437 + "\r\n", in_cp437},
+      {"CP437 tagfile", "Sch\x94n\r\n", "C.UTF-8", "Grüße - \"typed\" naïve", in_cp437 + "\r\n", in_cp437},
       {"plain ASCII tagfile in a UTF-8 locale", "plain\r\n", "C.UTF-8", typed, typed + "\r\n", utf8_into_cp437},
-      {"plain ASCII tagfile in the C locale", "plain\n", "C", "Gruse  typed naive", in_cp437 + "\n", in_cp437},
+      {"plain ASCII tagfile in the C locale", "plain\n", "C", "Gruse - \"typed\" naive", in_cp437 + "\n", in_cp437},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);

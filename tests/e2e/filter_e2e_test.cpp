@@ -63,7 +63,7 @@ class FilterE2eTest : public ::testing::Test {
     return border + "#";
   }
   static std::string TagfileBorder() {
-    return "#" + std::string(28, '=') + " TAGFILE.TXT " + std::string(29, '=') + "#";
+    return "#" + std::string(28, '=') + " tagfile.txt " + std::string(29, '=') + "#";
   }
   static std::string FilterBorder(const std::string& typed, bool no_match = false) {
     return Border("= /" + typed + (no_match ? "  No match" : "") + " ");

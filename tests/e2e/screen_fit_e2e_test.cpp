@@ -78,14 +78,15 @@ Picture Shown(const PtySession& s) {
 // terminal of `rows` × `cols`, the background colour all around.
 struct Layout {
   int Rows = 25, Cols = 80, Lines = 25;
+  int WindowRows = 0;  // 0: Lines - 4; with AUTO the list's length when that is less
 };
 
 class WindowBuilder {
  public:
-  WindowBuilder(Layout layout, std::vector<std::string> taglines, std::string name = "TAGFILE.TXT")
+  WindowBuilder(Layout layout, std::vector<std::string> taglines, std::string name = "tagfile.txt")
       : layout_(layout), taglines_(std::move(taglines)), name_(std::move(name)) {}
 
-  int Height() const { return layout_.Lines - 4; }
+  int Height() const { return layout_.WindowRows != 0 ? layout_.WindowRows : layout_.Lines - 4; }
   int Visible() const { return std::min(Height(), static_cast<int>(taglines_.size())); }
   int Left() const { return (layout_.Cols - 80) / 2; }
 
@@ -103,7 +104,8 @@ class WindowBuilder {
           "BBBBF" + Repeated(70, i == marked ? 'M' : 'T') + "FSBBB");
     }
     add("    " + Border('#', '=', name_) + "@   ", "BBBB" + Repeated(72, 'F') + "SBBB");
-    for (int row = 4 + Visible(); row <= 3 + Height(); ++row) add(Repeated(76, ' ') + "@   ", Repeated(76, 'B') + "SBBB");
+    for (int row = 4 + Visible(); row <= 3 + Height(); ++row)
+      add(Repeated(76, ' ') + "@   ", Repeated(76, 'B') + "SBBB");
     add("     " + Repeated(72, '^') + "   ", "BBBBB" + Repeated(72, 'S') + "BBB");
     while (static_cast<int>(picture.Glyphs.size()) < layout_.Rows) add(Repeated(80, ' '), Repeated(80, 'B'));
     return picture;
@@ -198,6 +200,22 @@ TEST_F(ScreenFitE2eTest, TheWindowFitsTheTerminal) {
     EXPECT_TRUE(s->WaitExit().ExitedWith(0));
     EXPECT_EQ(dir_.Read("MSG.TMP"), kMessage);
   }
+}
+
+// With AUTO a list shorter than the terminal gets a window of its own
+// length, and the shadow outlines the frame, also after a resize.
+TEST_F(ScreenFitE2eTest, WithAutoTheWindowHoldsItsListAndTheShadowOutlinesIt) {
+  Configure("Screenlines = AUTO\r\n");
+  const std::vector<std::string> taglines = NumberedTaglines(10);
+  dir_.Write("tagfile.txt", TagfileBytes(taglines));
+  auto s = Start(40, 80);
+  ASSERT_TRUE(ShowsPicture(*s, WindowBuilder({40, 80, 40, 10}, taglines).At(1, 1)));
+  s->Resize(12, 100);  // 8 rows of the 10
+  s->SendKey("End");
+  ASSERT_TRUE(ShowsPicture(*s, WindowBuilder({12, 100, 12, 8}, taglines).At(3, 10)));
+  s->SendKey("Enter");
+  EXPECT_TRUE(s->WaitExit().ExitedWith(0));
+  EXPECT_EQ(dir_.Read("MSG.TMP"), Tagged("Tagline 10"));
 }
 
 // Too narrow or too short: one line asks for more room and no key but ESC
@@ -323,7 +341,7 @@ TEST_F(ScreenFitE2eTest, TheMarkedRowStandsApartWithFewColours) {
       {{"NO_COLOR", "1"}, "48", "176", reversed, plain},  // black on light cyan
       {{"TERM", "vt100"}, "48", "112", reversed, plain},
       {{"NO_COLOR", "1"}, "48", "96", reversed, {true, false, true}},  // brown is told apart already
-      {{"TERM", "xterm"}, "48", "176", plain, reversed},  // 8 colours: light cyan is cyan
+      {{"TERM", "xterm"}, "48", "176", plain, reversed},               // 8 colours: light cyan is cyan
       // Cyan on cyan, reversed, is still cyan on cyan.
       {{"TERM", "xterm"}, "51", "179", plain, {true, true, false}},
   };
@@ -332,7 +350,7 @@ TEST_F(ScreenFitE2eTest, TheMarkedRowStandsApartWithFewColours) {
     SCOPED_TRACE(c.Env.first + "=" + c.Env.second + ", ColorText " + c.ColorText + ", ColorMarker " + c.ColorMarker);
     Configure(std::string("ColorText = ") + c.ColorText + "\r\nColorMarker = " + c.ColorMarker + "\r\n");
     auto s = Start(25, 80, {c.Env});
-    ASSERT_TRUE(s->WaitForText(" TAGFILE.TXT "));
+    ASSERT_TRUE(s->WaitForText(" tagfile.txt "));
     s->WaitStill();
     for (int marked_row : {3, 4}) {
       if (marked_row == 4) {

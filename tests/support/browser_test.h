@@ -35,7 +35,7 @@ inline void WriteTagfile(const std::filesystem::path& name, const std::vector<st
 // tagline. Nested levels come back here through the same function.
 class StandInTagging {
  public:
-  void Level(Run& run, const NamedTagfile& tagfile, std::string_view message) {
+  void Level(Run& run, std::string_view tagfile, std::string_view message) {
     ++run.NestingDepth;
     Deepest = std::max<int>(Deepest, run.NestingDepth);
     BrowserState state;
@@ -49,7 +49,7 @@ class StandInTagging {
     --run.NestingDepth;
   }
 
-  NestedLevel Nested = [this](Run& run, const NamedTagfile& tagfile, std::string_view message) {
+  NestedLevel Nested = [this](Run& run, std::string_view tagfile, std::string_view message) {
     Level(run, tagfile, message);
   };
   std::vector<std::string> Written;  // the tagline each writing level got
