@@ -32,12 +32,12 @@ double Median(std::vector<double> v) {
   return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-std::vector<TaglineText> ReadTaglines(const char* path) {
+TaglineList ReadTaglines(const char* path) {
   std::ifstream in(path, std::ios::binary);
-  std::vector<TaglineText> taglines;
+  TaglineList taglines;
   for (std::string line; std::getline(in, line, '\r');) {
     if (!line.empty() && line.front() == '\n') line.erase(0, 1);
-    if (!line.empty()) taglines.emplace_back(line);
+    if (!line.empty() && !taglines.Add(line)) return taglines;
   }
   return taglines;
 }
@@ -58,8 +58,8 @@ int main(int argc, char** argv) {
     std::fputs("usage: filter_bench --runs N --file TAGFILE --typed TEXT\n", stderr);
     return 2;
   }
-  const std::vector<TaglineText> taglines = ReadTaglines(file);
-  const int count = static_cast<int>(taglines.size());
+  const TaglineList taglines = ReadTaglines(file);
+  const int count = taglines.size();
   std::vector<double> keys, first_keys, backspaces, opens;
   std::size_t shown_at_end = 0;
   for (int run = 0; run <= runs; ++run) {  // run 0 warms up

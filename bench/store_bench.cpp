@@ -108,9 +108,11 @@ int main(int argc, char** argv) {
                                  browser.List = std::make_unique<TaglineList>();
                                  for (auto _ : state) {
                                    PutBack(name, text);
-                                   LoadTagfile(browser, browser.TagfileName);
-                                   // What the new-tagline dialog does on F10 before it stores.
-                                   (*browser.List)[browser.Count++] = kNewTagline;
+                                   if (!LoadTagfile(browser, browser.TagfileName) ||
+                                       // What the new-tagline dialog does on F10 before it stores.
+                                       !browser.List->Add(kNewTagline))
+                                     wrong_size = true;
+                                   ++browser.Count;
                                    auto start = std::chrono::steady_clock::now();
                                    StoreTagfile(browser, browser.TagfileName);
                                    auto stop = std::chrono::steady_clock::now();

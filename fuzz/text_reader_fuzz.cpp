@@ -1,18 +1,21 @@
 // The text reader (line by line, then the rest at once for the last
 // non-empty line) and the tagfile load, against the text rules written out
-// plainly, on files that cross the read block and the 920-line limit.
+// plainly, on files that cross the read block and the 920-line limit, plain
+// files and fortune files alike.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "browser/browser_state.h"
 #include "browser/tagline_list.h"
+#include "files/files.h"
 #include "fuzz_support.h"
+#include "text/blank_lines.h"
 #include "text/charset_detection.h"
 #include "text/charset_text.h"
-#include "files/files.h"
 #include "text_model.h"
 
 namespace {
@@ -41,47 +44,47 @@ void CheckReader(const std::vector<std::string>& lines, std::size_t read_singly)
   FUZZ_CHECK(reader.AtEnd(), "not at the end after the last non-empty line");
 }
 
-// The bytes the load reads, and so decides the file's set on: all of them,
-// or, when it stops at the 920th tagline, the blocks read up to the one that
-// holds that tagline's line end (and the next, for the LF of a CR that ends a
-// block). What the list never reaches has no say in how it is shown.
-FUZZ_MODEL_CODE std::string_view ReadForTheList(std::string_view file) {
-  std::size_t taglines = 0;
-  bool in_line = false;
-  for (std::size_t i = file.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0; i < file.size(); ++i) {
-    const char c = file[i];
-    if (c == 26) break;
-    if (c != '\r' && c != '\n') {
-      in_line = true;
-      continue;
-    }
-    if (in_line && ++taglines == static_cast<std::size_t>(kMaxTaglines)) {
-      std::size_t blocks = i / kTextBlockSize + 1;
-      if (c == '\r' && (i + 1) % kTextBlockSize == 0) ++blocks;
-      return file.substr(0, std::min(file.size(), blocks * kTextBlockSize));
-    }
-    in_line = false;
-  }
-  return file;
-}
-
-// Empty lines are skipped, a line keeps its first 70 characters of the
-// file's set, and at most 920 taglines are read.
-void CheckLoad(const std::vector<std::string>& lines, Charset set) {
-  std::vector<std::string> expected;
+// The taglines of a file by the rules written out plainly: none in a file
+// with a NUL among its first 8,192 bytes; else, in a file whose lines that
+// are exactly "%" or "%%" number three or more and at least a tenth of its
+// non-blank lines, the entries between them that hold one non-blank line;
+// in any other file every line that says something; at most 920 of them,
+// each its first 70 characters of the file's set. Which lines say nothing
+// (white space, rulers) has its own tests; here it is taken as it is.
+void CheckLoad(std::string_view file, const std::vector<std::string>& lines, Charset set) {
+  std::vector<std::string> plain, entries;
+  std::size_t separators = 0, non_blank = 0;
+  std::vector<std::string> entry;
+  const auto close_entry = [&] {
+    if (entry.size() == 1 && !IsRuler(entry[0])) entries.push_back(entry[0]);
+    entry.clear();
+  };
   for (const std::string& line : lines) {
-    if (expected.size() == kMaxTaglines) break;
-    if (!line.empty()) expected.push_back(line.substr(0, CharactersPrefix(line, 70, set)));
+    if (!SaysNothing(line)) plain.push_back(line);
+    if (IsWhiteSpaceLine(line)) continue;
+    ++non_blank;
+    if (line == "%" || line == "%%") {
+      ++separators;
+      close_entry();
+    } else {
+      entry.push_back(line);
+    }
   }
+  close_entry();
+  std::vector<std::string> expected = separators >= 3 && separators * 10 >= non_blank ? entries : plain;
+  if (file.substr(0, 8192).find('\0') != std::string_view::npos) expected.clear();
+  if (expected.size() > 920) expected.resize(920);
+  for (std::string& tagline : expected) tagline.resize(CharactersPrefix(tagline, 70, set));
   BrowserState state;
-  FUZZ_CHECK(OpenTagfile(state, "text.txt"), "no block for the list");
-  FUZZ_CHECK(state.ListCharset == set, "the list is in set %d, expected %d", static_cast<int>(state.ListCharset),
-             static_cast<int>(set));
+  FUZZ_CHECK(OpenTagfile(state, "text.txt"), "no memory for the list");
+  FUZZ_CHECK(expected.empty() || state.ListCharset == set, "the list is in set %d, expected %d",
+             static_cast<int>(state.ListCharset), static_cast<int>(set));
   FUZZ_CHECK(state.Count == static_cast<int>(expected.size()), "%d taglines, expected %zu", state.Count,
              expected.size());
-  for (std::size_t i = 0; i < expected.size(); ++i)
-    FUZZ_CHECK((*state.List)[i] == expected[i], "tagline %zu is [%s], expected [%s]", i + 1,
-               (*state.List)[i].Str().c_str(), expected[i].c_str());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const std::string got((*state.List)[static_cast<int>(i)]);
+    FUZZ_CHECK(got == expected[i], "tagline %zu is [%s], expected [%s]", i + 1, got.c_str(), expected[i].c_str());
+  }
 }
 
 }  // namespace
@@ -94,7 +97,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   WriteFileBytes("text.txt", file);
   const std::vector<std::string> lines = ModelLines(file, TextLine::Capacity());
   CheckReader(lines, read_singly);
-  const std::string_view read = ReadForTheList(file);
-  CheckLoad(lines, DecideTextCharset(read.substr(0, read.find('\x1A')), CharsetRule{}));
+  CheckLoad(file, lines, DecideTextCharset(std::string_view(file).substr(0, file.find('\x1A')), CharsetRule{}));
   return 0;
 }

@@ -38,7 +38,7 @@ void KeyLoop(Run& run, BrowserState& state, const NestedLevel& nested_level) {
 Tagline Result(const BrowserState& state) {
   // CR on an empty list accepts nothing: there is no tagline to return.
   if (state.Accepted && state.Current >= 1 && state.Current <= state.Count)
-    return {(*state.List)[state.Current - 1], state.ListCharset};
+    return {TaglineText((*state.List)[state.Current - 1]), state.ListCharset};
   // Typed in the tagfile's typing set, and no longer than a tagline.
   if (state.TakeTyped) return {state.NewLine, state.TypingCharset};
   return {};
@@ -61,7 +61,7 @@ Tagline BrowseTagfile(Run& run, BrowserState& state, const NestedLevel& nested_l
     ShowFailureScreen(run, "KELMO: Tagfile not found", state.TagfilePath, "kelmo --init writes a starter one");
     return {};
   }
-  if (!OpenTagfile(state, state.TagfilePath, CharsetRuleOf(run), run.Console.Backend)) {
+  if (!OpenTagfile(state, state.TagfilePath, ListRulesOf(run), run.Console.Backend)) {
     ShowFailureScreen(run, "KELMO: Not enough memory");
     return {};
   }

@@ -195,7 +195,7 @@ TEST_F(BrowseTagfileTest, RandomPickNeverMarksADotsLine) {
 
 TEST_F(BrowseTagfileTest, RandomPickWithNothingToChooseLeavesTheBrowserAsItWas) {
   for (const std::vector<std::string>& lines :
-       {std::vector<std::string>{"...", "...[x.txt]"}, std::vector<std::string>{}}) {
+       {std::vector<std::string>{"... and so on", "...[x.txt]"}, std::vector<std::string>{}}) {
     WriteTagfile("t.txt", lines);
     ScriptedBackend keys({KeyPair{0, Scan::Down}, KeyPair{'r', 0}, KeyPair{'R', 0}});
     ::Run fresh(keys);

@@ -130,8 +130,7 @@ void DrawRows(Run& run, const BrowserState& state) {
     if (i == state.Current) SetColor(run, kColorMarker);
     // Character for character, in as many whole characters as fit: nothing in
     // a tagline is acted on, so every row covers exactly RowWidth cells.
-    const int cells =
-        WriteCharacters(console, (*state.List)[i - 1].View(), state.ListCharset, std::max(state.RowWidth, 0));
+    const int cells = WriteCharacters(console, (*state.List)[i - 1], state.ListCharset, std::max(state.RowWidth, 0));
     WriteBlanks(console, state.RowWidth - cells);
     if (i == state.Current) SetColor(run, kColorText);
   }

@@ -20,6 +20,7 @@ struct BrowserState {
   std::string MessagePath;            // exactly as given
   std::unique_ptr<TaglineList> List;  // held from the load to the level's end, except while nested
   int Count = 0;
+  bool Fortune = false;  // the tagfile is read as fortune entries
   int Current = 1;
   int TopIndex = 1;
   int VisibleRows = 0;

@@ -7,6 +7,8 @@
 #include "browser/tagline_list.h"
 #include "browser/window_layout.h"
 #include "config/settings.h"
+#include "files/files.h"
+#include "text/blank_lines.h"
 #include "text/strings.h"
 #include "toolkit/box.h"
 #include "toolkit/console.h"
@@ -75,7 +77,7 @@ bool SearchStep(BrowserState& state, int step) {
   // find() would report the empty text at position 0 of every tagline.
   if (wanted.empty()) return false;
   for (int i = state.Current + step; i >= 1 && i <= state.Count; i += step) {
-    if (FoldCase((*state.List)[i - 1].View(), state.ListCharset).find(wanted) != std::string::npos) {
+    if (FoldCase((*state.List)[i - 1], state.ListCharset).find(wanted) != std::string::npos) {
       state.Current = i;
       return true;
     }
@@ -87,14 +89,24 @@ void NewTaglineDialog(Run& run, BrowserState& state, std::string_view tagfile_pa
   const std::uint8_t end_key = InputBox(run, state, state.NewLine, true, "CR-accept  F10-accept/store  ESC-abord");
   state.TakeTyped = end_key == kEndedByCr;
   if (end_key != kEndedByF10) return;
+  // A text of nothing but white space, or a ruler, is no tagline: nothing to store.
+  if (SaysNothing(state.NewLine.View())) return;
+  // A program, an image or an index is no tagfile; the file stays as it is.
+  if (FileExists(tagfile_path) && IsBinaryFile(tagfile_path, "StoreTagfile")) {
+    ShowMessageLine(run, state, "Not a text file");
+    return;
+  }
   // A full list has no slot for the new line; the typed text waits for the next F10.
-  if (state.Count >= kMaxTaglines) {
+  if (state.Count >= MaxTaglinesOf(run)) {
     ShowMessageLine(run, state, "Tagfile is full");
+    return;
+  }
+  if (!state.List->Add(state.NewLine.View())) {  // the list keeps the first 70 characters
+    ShowMessageLine(run, state, "Not enough memory");
     return;
   }
   state.Count += 1;
   state.Current = state.Count;
-  (*state.List)[state.Current - 1] = state.NewLine;  // the slot keeps the first 70 characters
   StoreTagfile(state, tagfile_path, run.Console.Backend);
   RefitWindow(run, state);
   // A plain ASCII list reads alike in both sets; with the first character

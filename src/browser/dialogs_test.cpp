@@ -24,6 +24,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 constexpr std::uint8_t kInputAttr = 30;  // ColorInput's default: yellow on blue
 constexpr std::uint8_t kFrameAttr = 52;  // ColorFrame's default
 constexpr KeyPair kCr{13, 0};
@@ -56,7 +58,7 @@ class DialogsTest : public ::testing::Test {
   // The list and the geometry as BrowseTagfile sets them on a 25-line screen.
   void Load(const std::vector<std::string>& taglines) {
     state_.List = std::make_unique<TaglineList>();
-    for (std::size_t i = 0; i < taglines.size(); ++i) (*state_.List)[i].Assign(taglines[i]);
+    for (const std::string& tagline : taglines) ASSERT_TRUE(state_.List->Add(tagline));
     state_.Count = static_cast<int>(taglines.size());
     state_.Current = 1;
     state_.TopIndex = 1;
@@ -249,7 +251,6 @@ TEST_F(DialogsTest, F10AddsTheNewLineToTheTagfileAsItIsOnDisk) {
   };
   const Case cases[] = {
       {"text", kLoadedList, "a new one", kKept + "a new one\r\n"},
-      {"empty field", kLoadedList, "", kKept + "\r\n"},
       {"umlauts, typed in UTF-8 and stored in CP437", kLoadedList, "Grüße",
        kKept + "Gr\x81\xe1"
                "e\r\n"},
@@ -267,7 +268,7 @@ TEST_F(DialogsTest, F10AddsTheNewLineToTheTagfileAsItIsOnDisk) {
     EXPECT_EQ(ReadBytes("tagfile.txt"), c.FileAfter);
     EXPECT_EQ(state_.Count, static_cast<int>(c.List.size()) + 1);
     EXPECT_EQ(state_.Current, state_.Count);
-    EXPECT_EQ((*state_.List)[state_.Count - 1].View(), ConvertText(c.Typed, Charset::Utf8, Charset::Cp437));
+    EXPECT_EQ((*state_.List)[state_.Count - 1], ConvertText(c.Typed, Charset::Utf8, Charset::Cp437));
     EXPECT_TRUE(state_.Accepted);
     EXPECT_FALSE(state_.TakeTyped);
   }
@@ -322,10 +323,55 @@ TEST_F(DialogsTest, TypedCharactersLeftOutAreReportedOnceWhenTheDialogEnds) {
   }
 }
 
+// A text that says nothing is no tagline, a binary file no tagfile, and a
+// list as long as MaxTaglines is full: F10 stores nothing, and the list and
+// the file stay as they were.
+TEST_F(DialogsTest, F10StoresNothingThatSaysNothingNorIntoABinaryFileNorPastMaxTaglines) {
+  struct Case {
+    const char* Name;
+    std::string OnDisk, Typed, MaxTaglines;
+    const char* Message;  // over the marked row until a key, or none
+  };
+  const std::string binary =
+      "\x7F"
+      "ELF\x02\x01\x01\0\0\0\0tagline\r\n"s;
+  const Case cases[] = {
+      {"an empty field", kOnDisk, "", "920", nullptr},
+      {"blanks", kOnDisk, "    ", "920", nullptr},
+      {"a ruler", kOnDisk, "  ====  ", "920", nullptr},
+      {"a binary tagfile", binary, "a new one", "920", "Not a text file"},
+      {"MaxTaglines 3 and three taglines", kOnDisk, "a new one", "3", "Tagfile is full"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SetSettingByPrefix(run_.Config, kMaxTaglines, ShortString<255>(c.MaxTaglines));
+    Load(kLoadedList);
+    DrawWindow();
+    WriteBytes("tagfile.txt", c.OnDisk);
+    state_.NewLine.Clear();
+    state_.Accepted = state_.TakeTyped = false;
+    backend_.Type(c.Typed);
+    backend_.Press(F10);
+    const std::size_t frames = backend_.Frames().size();
+    NewTaglineDialog(run_, state_, state_.TagfilePath);
+    EXPECT_EQ(ReadBytes("tagfile.txt"), c.OnDisk);
+    EXPECT_EQ(state_.Count, 3);
+    EXPECT_FALSE(state_.Accepted);
+    EXPECT_FALSE(state_.TakeTyped);
+    if (c.Message != nullptr) {
+      ASSERT_GT(backend_.Frames().size(), frames);
+      const std::string message(c.Message);
+      const std::size_t left = (70 - message.size()) / 2;
+      EXPECT_EQ(RowPicture(backend_.Frames().back(), MarkedRow(), 6, 75),
+                std::string(left, ' ') + message + std::string(70 - left - message.size(), ' '));
+    }
+  }
+}
+
 // "Tagfile is full" over the marked row until a key; the typed text waits
 // for the next F10.
 TEST_F(DialogsTest, F10OnAFullListSaysSoAndStoresNothing) {
-  Load(std::vector<std::string>(kMaxTaglines, "tagline"));
+  Load(std::vector<std::string>(kDefaultMaxTaglines, "tagline"));
   state_.Current = 500;
   state_.TopIndex = 490;
   DrawWindow();
@@ -333,7 +379,7 @@ TEST_F(DialogsTest, F10OnAFullListSaysSoAndStoresNothing) {
   backend_.Type("no room");
   backend_.Press(F10);
   NewTaglineDialog(run_, state_, state_.TagfilePath);
-  EXPECT_EQ(state_.Count, kMaxTaglines);
+  EXPECT_EQ(state_.Count, kDefaultMaxTaglines);
   EXPECT_EQ(state_.Current, 500);
   EXPECT_FALSE(state_.Accepted);
   EXPECT_FALSE(state_.TakeTyped);

@@ -57,8 +57,8 @@ void DrawFilterRows(Run& run, const BrowserState& state, const TaglineFilter& fi
                        .MarkerAttr = ColorSetting(run, kColorMarker)};
       SetColor(run, kColorMarker);
     }
-    const TaglineText& tagline = (*state.List)[static_cast<std::size_t>(filter.Shown[position - 1] - 1)];
-    const int cells = WriteCharacters(console, tagline.View(), state.ListCharset, std::max(state.RowWidth, 0));
+    const std::string_view tagline = (*state.List)[filter.Shown[position - 1] - 1];
+    const int cells = WriteCharacters(console, tagline, state.ListCharset, std::max(state.RowWidth, 0));
     WriteBlanks(console, state.RowWidth - cells);
     if (marked) SetColor(run, kColorText);
   }
@@ -91,9 +91,7 @@ void DrawFilter(Run& run, const BrowserState& state, const TaglineFilter& filter
 // What is shown for the filter's text now. Typing on can only narrow what
 // is shown already; a shorter text looks through the whole list again.
 void ShowMatching(const BrowserState& state, TaglineFilter& filter, bool narrowed) {
-  if (!filter.Folded)
-    filter.Folded =
-        FoldTaglines(std::span(state.List->data(), static_cast<std::size_t>(state.Count)), state.ListCharset);
+  if (!filter.Folded) filter.Folded = FoldTaglines(*state.List, state.ListCharset);
   if (!narrowed) filter.Shown = AllTaglines(state.Count);
   KeepMatching(filter.Shown, *filter.Folded, FilterWords(filter.Text.View(), state.TypingCharset));
   filter.Marked = 1;

@@ -36,7 +36,7 @@ std::string NestedTagfileName(const Run& run, std::string_view line) {
 }
 
 void NestingBranch(Run& run, BrowserState& state, const NestedLevel& nested_level) {
-  state.NestedName = NestedTagfileName(run, (*state.List)[state.Current - 1].View());
+  state.NestedName = NestedTagfileName(run, (*state.List)[state.Current - 1]);
   if (state.NestedName.empty()) {
     ShowError(run, state, "Can't find this tagfile");
   } else if (!RoomForAnotherLevel(run)) {
@@ -54,7 +54,7 @@ void NestingBranch(Run& run, BrowserState& state, const NestedLevel& nested_leve
       nested_level(run, state.NestedName, state.MessagePath);
     }
     TakeListBlock(state);
-    LoadTagfile(state, state.TagfilePath, CharsetRuleOf(run), run.Console.Backend);
+    const bool loaded = LoadTagfile(state, state.TagfilePath, ListRulesOf(run), run.Console.Backend);
     // The terminal changed size meanwhile: the copy no longer fits.
     if (!run.DoneFlag) {
       if (RestoreScreen(run.Console, outer_screen)) {
@@ -63,6 +63,8 @@ void NestingBranch(Run& run, BrowserState& state, const NestedLevel& nested_leve
         LayOutAgain(run, state);
       }
     }
+    // The list holds what could be read; the line says why it is short.
+    if (!run.DoneFlag && !loaded) ShowError(run, state, "KELMO: Not enough memory");
   }
   if (!run.DoneFlag) {
     DrawFrame(run, state);

@@ -1,12 +1,15 @@
 #include "browser/random_pick.h"
 
 #include <cstdio>
+#include <numeric>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "browser/browser_screen.h"
+#include "browser/message_line.h"
 #include "browser/recent_taglines.h"
 #include "config/config_folder.h"
 #include "config/config_table.h"
@@ -18,13 +21,47 @@
 namespace {
 
 // The pick among the matches of one directory scan, so the count and the
-// pick never need a second scan of a folder of thousands of files.
+// pick never need a second scan of a folder of thousands of files. A binary
+// file drawn is put aside and the draw made again among the others, so each
+// text file stays equally likely, and only the files drawn are opened.
 std::string PickAmong(Run& run, const DirectoryMatches& matches) {
   SeedRandom(run.Random);
-  if (matches.empty()) return {};
-  const int k = Random(run.Random, static_cast<int>(matches.size()));
-  return matches.Path(static_cast<std::size_t>(k));
+  std::vector<std::size_t> left(matches.size());
+  std::iota(left.begin(), left.end(), std::size_t{0});
+  while (!left.empty()) {
+    const auto k = static_cast<std::size_t>(Random(run.Random, static_cast<int>(left.size())));
+    std::string path = matches.Path(left[k]);
+    if (!IsBinaryFile(path, "PickShuffleFile")) return path;
+    left[k] = left.back();
+    left.pop_back();
+  }
+  return {};
 }
+
+// The taglines the random picks may choose: none that begins with "...",
+// and, when some were written lately, none of those.
+class PickableTaglines {
+ public:
+  explicit PickableTaglines(const std::vector<std::string>& recent) : recent_(recent.begin(), recent.end()) {}
+  bool operator()(const BrowserState& state, int i) const {
+    if (StartsWithDots(state, i)) return false;
+    return recent_.empty() || !recent_.contains(RememberedText((*state.List)[i - 1], state.ListCharset));
+  }
+  int Count(const BrowserState& state) const {
+    int count = 0;
+    for (int i = 1; i <= state.Count; ++i) count += (*this)(state, i) ? 1 : 0;
+    return count;
+  }
+  // Tagline number (1-based) of the `index`-th pickable one (0-based), or 0.
+  int Find(const BrowserState& state, std::int64_t index) const {
+    for (int i = 1; i <= state.Count; ++i)
+      if ((*this)(state, i) && index-- == 0) return i;
+    return 0;
+  }
+
+ private:
+  std::unordered_set<std::string> recent_;
+};
 
 // Tagline number (1-based) of a draw among `numbers`, lines not beginning
 // with "...", that keeps away from the taglines written lately.
@@ -32,10 +69,60 @@ int FreshTagline(Run& run, const BrowserState& state, std::span<const int> numbe
                  const std::vector<std::string>& recent) {
   std::vector<std::string> texts;
   texts.reserve(numbers.size());
-  for (const int i : numbers)
-    texts.push_back(RememberedText((*state.List)[static_cast<std::size_t>(i - 1)].View(), state.ListCharset));
+  for (const int i : numbers) texts.push_back(RememberedText((*state.List)[i - 1], state.ListCharset));
   const std::vector<std::string_view> views(texts.begin(), texts.end());
   return numbers[PickAvoidingRecent(run.Random, views, recent)];
+}
+
+// The shuffle file a pick loads and, by weight TAGLINE, the tagline to mark:
+// the Index-th (0-based) of those PickableTaglines finds, or any for -1.
+struct ShuffleChoice {
+  std::string Path;
+  std::int64_t Index = -1;
+};
+
+// Every tagline of every text file alike: each file is read once to count
+// what may be chosen from it, and the chosen one again for its tagline. When
+// every tagline is one written lately, the file is drawn by all its taglines
+// and RandomTagline takes the one used longest ago there.
+ShuffleChoice PickByTagline(Run& run, const DirectoryMatches& matches) {
+  SeedRandom(run.Random);
+  const PickableTaglines pickable(RecentTaglines(run));
+  const PickableTaglines any_but_dots({});
+  BrowserState scratch;
+  TakeListBlock(scratch);
+  std::vector<std::int64_t> fresh(matches.size()), undotted(matches.size());
+  std::int64_t fresh_total = 0, undotted_total = 0;
+  for (std::size_t i = 0; i < matches.size(); ++i) {
+    if (!LoadTagfile(scratch, matches.Path(i), ListRulesOf(run), run.Console.Backend)) continue;
+    fresh_total += fresh[i] = pickable.Count(scratch);
+    undotted_total += undotted[i] = any_but_dots.Count(scratch);
+  }
+  if (undotted_total == 0) return {};
+  if (fresh_total == 0) return {matches.Path(DrawAmongAllTaglines(run.Random, undotted).File), -1};
+  const TaglineDraw draw = DrawAmongAllTaglines(run.Random, fresh);
+  return {matches.Path(draw.File), draw.Index};
+}
+
+ShuffleChoice PickShuffle(Run& run, const DirectoryMatches& matches) {
+  if (ShuffleWeightOf(run) == ShuffleWeight::Tagline) return PickByTagline(run, matches);
+  return {PickAmong(run, matches), -1};
+}
+
+// Marks the tagline the choice names, or a random one.
+bool MarkChoice(Run& run, BrowserState& state, const ShuffleChoice& choice) {
+  if (choice.Index >= 0) {
+    // The file was read a moment ago; one changed meanwhile gets a draw of its own.
+    if (const int number = PickableTaglines(RecentTaglines(run)).Find(state, choice.Index); number > 0) {
+      state.Current = number;
+      return true;
+    }
+  }
+  return RandomTagline(run, state);
+}
+
+DirectoryMatches ShuffleFiles(const Run& run) {
+  return SearchDirectory(InConfigFolder(run, GetWrittenSetting(run.Config, kShuffleFiles).View()));
 }
 
 }  // namespace
@@ -76,16 +163,27 @@ bool RandomTaglineAmong(Run& run, BrowserState& state, std::span<const int> numb
 
 std::string PickShuffleFile(Run& run, std::string_view pattern) { return PickAmong(run, SearchDirectory(pattern)); }
 
+ShuffleWeight ShuffleWeightOf(const Run& run) {
+  return GetSetting(run.Config, kShuffleWeight).View() == "TAGLINE" ? ShuffleWeight::Tagline : ShuffleWeight::File;
+}
+
+TaglineDraw DrawAmongAllTaglines(RandomGenerator& generator, std::span<const std::int64_t> counts) {
+  std::int64_t index = RandomIndex(generator, std::accumulate(counts.begin(), counts.end(), std::int64_t{0}));
+  std::size_t file = 0;
+  while (file + 1 < counts.size() && index >= counts[file]) index -= counts[file++];
+  return {file, index};
+}
+
 Tagline SilentPick(Run& run, BrowserState& state) {
-  std::string path = PickShuffleFile(run, InConfigFolder(run, GetWrittenSetting(run.Config, kShuffleFiles).View()));
-  if (path.empty()) path = state.TagfilePath;
+  ShuffleChoice choice = PickShuffle(run, ShuffleFiles(run));
+  if (choice.Path.empty()) choice = {state.TagfilePath, -1};
   Tagline result;
-  if (FileExists(path)) {
-    if (!OpenTagfile(state, path, CharsetRuleOf(run), run.Console.Backend)) {
+  if (FileExists(choice.Path)) {
+    if (!OpenTagfile(state, choice.Path, ListRulesOf(run), run.Console.Backend)) {
       ShowFailureScreen(run, "KELMO: Not enough memory");
       return {};
     }
-    if (RandomTagline(run, state)) result = {(*state.List)[state.Current - 1], state.ListCharset};
+    if (MarkChoice(run, state, choice)) result = {TaglineText((*state.List)[state.Current - 1]), state.ListCharset};
     state.List.reset();
   }
   // Nothing written, nothing shown and no key waited for: the line says why
@@ -103,19 +201,20 @@ void RandomPick(Run& run, BrowserState& state) {
 void ShufflePick(Run& run, BrowserState& state) {
   // One scan serves the test for a match and the pick; with no match the
   // generator is not seeded by this key.
-  const DirectoryMatches matches =
-      SearchDirectory(InConfigFolder(run, GetWrittenSetting(run.Config, kShuffleFiles).View()));
-  const std::string path = matches.empty() ? std::string() : PickAmong(run, matches);
-  if (!path.empty()) {
+  const DirectoryMatches matches = ShuffleFiles(run);
+  const ShuffleChoice choice = matches.empty() ? ShuffleChoice{} : PickShuffle(run, matches);
+  bool loaded = true;
+  if (!choice.Path.empty()) {
     state.List.reset();
     TakeListBlock(state);
-    LoadTagfile(state, path, CharsetRuleOf(run), run.Console.Backend);
+    loaded = LoadTagfile(state, choice.Path, ListRulesOf(run), run.Console.Backend);
   }
-  if (RandomTagline(run, state)) {
+  if (loaded && MarkChoice(run, state, choice)) {
     state.Accepted = true;
-  } else if (!path.empty()) {
+  } else if (!choice.Path.empty()) {
     // Nothing to choose there: the level's own list comes back, so the list
     // shown (and any later store) always belongs to TagfileName.
-    LoadTagfile(state, state.TagfilePath, CharsetRuleOf(run), run.Console.Backend);
+    if (!LoadTagfile(state, state.TagfilePath, ListRulesOf(run), run.Console.Backend))
+      ShowError(run, state, "KELMO: Not enough memory");
   }
 }

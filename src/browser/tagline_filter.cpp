@@ -5,17 +5,17 @@
 
 #include "text/strings.h"
 
-FoldedTaglines FoldTaglines(std::span<const TaglineText> taglines, Charset set) {
+FoldedTaglines FoldTaglines(const TaglineList& taglines, Charset set) {
   FoldedTaglines folded;
   std::size_t bytes = 0;
-  for (const TaglineText& tagline : taglines) bytes += tagline.size();
+  for (int i = 0; i < taglines.size(); ++i) bytes += taglines[i].size();
   // Folding may make a character longer (a CP437 letter is two UTF-8 bytes):
   // room for a few of them without growing.
   folded.Text.reserve(bytes + bytes / 8);
-  folded.Ends.reserve(taglines.size() + 1);
+  folded.Ends.reserve(static_cast<std::size_t>(taglines.size()) + 1);
   folded.Ends.push_back(0);
-  for (const TaglineText& tagline : taglines) {
-    AppendFoldedCase(folded.Text, tagline.View(), set);
+  for (int i = 0; i < taglines.size(); ++i) {
+    AppendFoldedCase(folded.Text, taglines[i], set);
     folded.Ends.push_back(static_cast<std::uint32_t>(folded.Text.size()));
   }
   return folded;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/charset.h"
+#include "browser/tagline_list.h"
 #include "store/tagline_text.h"
 
 // Every tagline of a list folded once, one after the other in one buffer:
@@ -18,7 +19,7 @@ struct FoldedTaglines {
   std::vector<std::uint32_t> Ends;  // tagline n (1-based) is Text[Ends[n-1] .. Ends[n])
 };
 
-FoldedTaglines FoldTaglines(std::span<const TaglineText> taglines, Charset set);
+FoldedTaglines FoldTaglines(const TaglineList& taglines, Charset set);
 // Tagline `number` (1-based) as folded.
 std::string_view FoldedTagline(const FoldedTaglines& folded, int number);
 

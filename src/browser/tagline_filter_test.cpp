@@ -7,12 +7,13 @@
 
 namespace {
 
-std::vector<TaglineText> Taglines(const std::vector<std::string>& texts) {
-  return std::vector<TaglineText>(texts.begin(), texts.end());
+TaglineList Taglines(const std::vector<std::string>& texts) {
+  TaglineList list;
+  for (const std::string& text : texts) EXPECT_TRUE(list.Add(text));
+  return list;
 }
 
-std::vector<int> Filtered(const std::vector<TaglineText>& taglines, Charset list_set, std::string_view text,
-                          Charset typed_set) {
+std::vector<int> Filtered(const TaglineList& taglines, Charset list_set, std::string_view text, Charset typed_set) {
   const FoldedTaglines folded = FoldTaglines(taglines, list_set);
   std::vector<int> shown = AllTaglines(static_cast<int>(taglines.size()));
   KeepMatching(shown, folded, FilterWords(text, typed_set));
@@ -20,7 +21,7 @@ std::vector<int> Filtered(const std::vector<TaglineText>& taglines, Charset list
 }
 
 TEST(TaglineFilter, KeepsTheTaglinesThatHoldEveryWordInAnyOrderAndCase) {
-  const std::vector<TaglineText> cp437 = Taglines({
+  const TaglineList cp437 = Taglines({
       "All you need is LOVE",  // 1
       "Lovely weather today",  // 2
       "Gr\x9A\xE1"
@@ -60,7 +61,7 @@ TEST(TaglineFilter, KeepsTheTaglinesThatHoldEveryWordInAnyOrderAndCase) {
   for (const Case& c : cases)
     EXPECT_EQ(Filtered(cp437, Charset::Cp437, c.Text, c.Typed), c.Shown) << testing::PrintToString(c.Text);
 
-  const std::vector<TaglineText> utf8 =
+  const TaglineList utf8 =
       Taglines({"\xC3\x84RGER \xC3\x9C"
                 "BER \xC3\x96L",
                 "\xCE\xA3\xCE\xBF\xCF\x86\xCE\xAF\xCE\xB1", "plain ascii"});  // ÄRGER ÜBER ÖL, Σοφία
@@ -79,7 +80,7 @@ TEST(TaglineFilter, NarrowingWhatIsShownGivesWhatTheWholeListGives) {
   std::vector<std::string> texts;
   for (int i = 0; i < 300; ++i)
     texts.push_back(std::to_string(i) + (i % 3 == 0 ? " Fizz" : "") + (i % 5 == 0 ? " BUZZ" : "") + " x");
-  const std::vector<TaglineText> taglines = Taglines(texts);
+  const TaglineList taglines = Taglines(texts);
   const FoldedTaglines folded = FoldTaglines(taglines, Charset::Cp437);
   std::vector<int> shown = AllTaglines(300);
   const std::string typed = "1 fizz buzz 5";

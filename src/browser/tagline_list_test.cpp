@@ -32,7 +32,7 @@ namespace {
 
 std::vector<std::string> Taglines(const BrowserState& state) {
   std::vector<std::string> lines;
-  for (int i = 0; i < state.Count; ++i) lines.push_back((*state.List)[i].Str());
+  for (int i = 0; i < state.Count; ++i) lines.push_back(std::string((*state.List)[i]));
   return lines;
 }
 
@@ -67,10 +67,14 @@ std::vector<LoadCase> LoadCases() {
       {"LF ends a line", "a\nb\r\n", {"a", "b"}},
       {"LF-only lines, each cut to 70", Repeat('x', 3) + "\n\n" + Repeat('y', 200) + "\n", {"xxx", Repeat('y', 70)}},
       {"LF CR is two line ends", "a\n\rb", {"a", "b"}},
-      {"a line of blanks is a tagline", "   \r\n", {"   "}},
+      {"a line of blanks, tabs or no-break spaces says nothing", "   \r\n\t \r\n\xC2\xA0\r\n\xFF\r\nx\r\n", {"x"}},
+      {"a ruler says nothing; a smiley does", "*\r\n--\r\n  =====  \r\n:-)\r\n", {":-)"}},
       {"a line of 100 keeps its first 70", Repeat('q', 100) + "\r\n", {Repeat('q', 70)}},
       {"lines of 10,000 bytes: the rest of each is dropped", long_lines, long_heads},
-      {"NUL bytes are characters", "a\0b\r\n\0\r\n"s, {"a\0b"s, "\0"s}},
+      {"a NUL byte makes the file binary: no tagline", "a\0b\r\nc\r\n"s, {}},
+      {"a NUL byte past the first 8,192 is a character",
+       Repeat('x', 8190) + "\r\na\0b\r\n"s,
+       {Repeat('x', 70), "a\0b"s}},
       {"byte 26 in the middle ends the text",
        "a\r\nb\x1a"
        "c\r\nd\r\n",
@@ -78,7 +82,7 @@ std::vector<LoadCase> LoadCases() {
       {"an empty file", "", {}},
       {"only empty lines", "\r\n\r\n\r\n", {}},
       {"empty lines of every line end", "\r\n\r\n\n\r\r\n", {}},
-      {"only \"...\" lines", "...\r\n...[x.txt]\r\n", {"...", "...[x.txt]"}},
+      {"\"...\" alone is a ruler, \"...[x.txt]\" a tagline", "...\r\n...[x.txt]\r\n", {"...[x.txt]"}},
       {"10,000 lines: the first 920 are read", ManyLines(10'000), first_920},
   };
 }
@@ -103,17 +107,18 @@ TEST_F(TaglineListTest, LoadCutsAt70CharactersOfTheFilesSet) {
     std::size_t KeptBytes;
     Charset List, Typing;
   };
-  auto hundred = [](std::string_view one) {
+  // Two characters of one length in turn: one repeated would be a ruler.
+  auto hundred = [](std::string_view one, std::string_view other) {
     std::string line;
-    for (int i = 0; i < 100; ++i) line += one;
+    for (int i = 0; i < 50; ++i) line += std::string(one) + std::string(other);
     return line;
   };
   const Case cases[] = {
-      {"2-byte characters", hundred("\xC3\xA4"), 140, Charset::Utf8, Charset::Utf8},
-      {"3-byte characters", hundred("\xE2\x80\x94"), 210, Charset::Utf8, Charset::Utf8},
-      {"4-byte characters", hundred("\xF0\x9F\x98\x80"), 280, Charset::Utf8, Charset::Utf8},
-      {"CP437 bytes", hundred("\x84"), 70, Charset::Cp437, Charset::Cp437},
-      {"plain ASCII with lone CRs: the locale's set", hundred("a"), 70, Charset::Utf8, Charset::Utf8},
+      {"2-byte characters", hundred("\xC3\xA4", "\xC3\xB6"), 140, Charset::Utf8, Charset::Utf8},
+      {"3-byte characters", hundred("\xE2\x80\x94", "\xE2\x80\x93"), 210, Charset::Utf8, Charset::Utf8},
+      {"4-byte characters", hundred("\xF0\x9F\x98\x80", "\xF0\x9F\x98\x81"), 280, Charset::Utf8, Charset::Utf8},
+      {"CP437 bytes", hundred("\x84", "\x94"), 70, Charset::Cp437, Charset::Cp437},
+      {"plain ASCII with lone CRs: the locale's set", hundred("a", "b"), 70, Charset::Utf8, Charset::Utf8},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
@@ -121,7 +126,7 @@ TEST_F(TaglineListTest, LoadCutsAt70CharactersOfTheFilesSet) {
     BrowserState state;
     ASSERT_TRUE(OpenTagfile(state, "t.txt", {CharsetChoice::Auto, Charset::Utf8}));
     ASSERT_EQ(state.Count, 2);
-    EXPECT_EQ((*state.List)[1].Str(), c.Line.substr(0, c.KeptBytes));
+    EXPECT_EQ(std::string((*state.List)[1]), c.Line.substr(0, c.KeptBytes));
     EXPECT_EQ(state.ListCharset, c.List);
     EXPECT_EQ(state.TypingCharset, c.Typing);
   }
@@ -188,7 +193,8 @@ TEST_F(TaglineListTest, StoreAddsTheNewTaglineToTheFileAsItIsOnDisk) {
     } else {
       std::remove("t.txt");
     }
-    (*state.List)[state.Count++] = "new";
+    ASSERT_TRUE(state.List->Add("new"));
+    ++state.Count;
     StoreTagfile(state, "t.txt");
     EXPECT_EQ(ReadBytes("t.txt"), c.After);
   }
@@ -198,7 +204,8 @@ TEST_F(TaglineListTest, StoreOfAnAddedTaglineAppendsItAsTheLastLine) {
   WriteTagfile("t.txt", {"one", "two"});
   BrowserState state;
   ASSERT_TRUE(OpenTagfile(state, "t.txt"));
-  (*state.List)[state.Count++] = "three";
+  ASSERT_TRUE(state.List->Add("three"));
+  ++state.Count;
   StoreTagfile(state, "t.txt");
   EXPECT_EQ(ReadBytes("t.txt"), "one\r\ntwo\r\nthree\r\n");
 }
@@ -223,7 +230,8 @@ TEST_F(TaglineListTest, AReadOnlyTagfileIsErrorFiveAndStaysWhole) {
       [] {
         BrowserState state;
         if (!OpenTagfile(state, "t.txt")) return 3;
-        (*state.List)[state.Count++] = "new";
+        if (!state.List->Add("new")) return 4;
+        ++state.Count;
         return ErrorCodeOf([&] { StoreTagfile(state, "t.txt"); });
       },
       0777);
@@ -251,7 +259,8 @@ TEST_F(TaglineListTest, AMissingTagfileIsRunErrorTwo) {
 }
 
 TEST_F(TaglineListTest, StartsWithDots) {
-  WriteTagfile("t.txt", {"..", "...", "...[more.txt] more", " ...", "a..."});
+  // Three dots alone would be a ruler, and no tagline.
+  WriteTagfile("t.txt", {"..a", "...a", "...[more.txt] more", " ...a", "a..."});
   BrowserState state;
   ASSERT_TRUE(OpenTagfile(state, "t.txt"));
   EXPECT_FALSE(StartsWithDots(state, 1));

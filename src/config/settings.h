@@ -40,6 +40,8 @@ inline constexpr BuiltInSetting kBuiltInSettings[] = {
     {"Signature", ""},
     {"Charset", "AUTO"},
     {"NoRepeat", "0"},
+    {"MaxTaglines", "920"},
+    {"ShuffleWeight", "FILE"},
 };
 // clang-format on
 
@@ -68,6 +70,8 @@ inline constexpr std::string_view kClosingDotNeeded = SettingName("ClosingDotNee
 inline constexpr std::string_view kSignature = SettingName("Signature");
 inline constexpr std::string_view kCharset = SettingName("Charset");
 inline constexpr std::string_view kNoRepeat = SettingName("NoRepeat");
+inline constexpr std::string_view kMaxTaglines = SettingName("MaxTaglines");
+inline constexpr std::string_view kShuffleWeight = SettingName("ShuffleWeight");
 
 // The length of the shortest key that reaches settings[index] (its name cut
 // to that length, in any case), or 0 when no key does because its whole name

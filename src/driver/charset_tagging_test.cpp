@@ -41,9 +41,11 @@ struct Case {
   std::string Typed = "";  // typed (as UTF-8 keys) after F10, and taken with Enter
 };
 
-std::string Hundred(std::string_view one) {
+// 100 characters, `one` and `other` in turn: one character repeated would
+// be a ruler, and no tagline.
+std::string Hundred(std::string_view one, std::string_view other) {
   std::string line;
-  for (int i = 0; i < 100; ++i) line += one;
+  for (int i = 0; i < 50; ++i) line += std::string(one) + std::string(other);
   return line;
 }
 
@@ -111,12 +113,12 @@ TEST(CharsetTagging, EachTagfileSetReachesEachMessageSet) {
        "\xE4\xB8\xAD \xE2\x98\xBA \xE2\x80\xAEx", kUtf8Message, kUtf8Locale, "AUTO",
        "... *\xE4\xB8\xAD \xE2\x98\xBA \xE2\x80\xAEx*"},
       // The 70-character cut never falls inside a character.
-      {"70 of 100 two-byte characters", Hundred("\xC3\xA4"), kUtf8Message, kUtf8Locale, "AUTO",
-       "... *" + Hundred("\xC3\xA4").substr(0, 140) + "*"},
-      {"70 of 100 three-byte characters, into CP437 as ?", Hundred("\xE2\x80\x94"), kCp437Message, kUtf8Locale, "AUTO",
-       "... *" + std::string(70, '?') + "*"},
-      {"70 of 100 four-byte characters", Hundred("\xF0\x9F\x98\x80"), kUtf8Message, kCLocale, "AUTO",
-       "... *" + Hundred("\xF0\x9F\x98\x80").substr(0, 280) + "*"},
+      {"70 of 100 two-byte characters", Hundred("\xC3\xA4", "\xC3\xB6"), kUtf8Message, kUtf8Locale, "AUTO",
+       "... *" + Hundred("\xC3\xA4", "\xC3\xB6").substr(0, 140) + "*"},
+      {"70 of 100 three-byte characters, into CP437 as ?", Hundred("\xE2\x80\x94", "\xE2\x80\x93"), kCp437Message,
+       kUtf8Locale, "AUTO", "... *" + std::string(70, '?') + "*"},
+      {"70 of 100 four-byte characters", Hundred("\xF0\x9F\x98\x80", "\xF0\x9F\x98\x81"), kUtf8Message, kCLocale,
+       "AUTO", "... *" + Hundred("\xF0\x9F\x98\x80", "\xF0\x9F\x98\x81").substr(0, 280) + "*"},
       // Typed text is in the tagfile's set, a plain ASCII one's the locale's.
       {"typed into a plain ASCII tagfile in a UTF-8 locale, into a CP437 message", "plain", kCp437Message, kUtf8Locale,
        "AUTO",

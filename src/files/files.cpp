@@ -131,7 +131,11 @@ bool TextFileReader::Fill() {
     unwatched_ = 0;
     watch_->WhileReading();
   }
-  if (at_start_ && std::string_view(buffer_.get(), end_).starts_with(kByteOrderMark)) begin_ = kByteOrderMark.size();
+  if (at_start_) {
+    // A regular file's first read is its first block whole, or the whole file.
+    binary_ = std::memchr(buffer_.get(), 0, std::min(end_, kBinaryProbeBytes)) != nullptr;
+    if (std::string_view(buffer_.get(), end_).starts_with(kByteOrderMark)) begin_ = kByteOrderMark.size();
+  }
   at_start_ = false;
   if (detector_ != nullptr) {
     // Up to the end of the text: what follows a byte 26 is never read as text.
@@ -150,6 +154,16 @@ bool TextFileReader::AtEnd() {
   if (begin_ == end_ && !Fill()) return true;
   if (buffer_[begin_] == kEndOfText) ended_ = true;
   return ended_;
+}
+
+bool TextFileReader::Binary() {
+  if (at_start_) Fill();
+  return binary_;
+}
+
+bool IsBinaryFile(std::string_view name, std::string_view operation) {
+  TextFileReader file(name, operation);
+  return file.Binary();
 }
 
 std::size_t TextFileReader::Next(char byte, std::size_t& found) {

@@ -71,6 +71,10 @@ struct OpenFile {
 // is known only once the file is read, so the caller cuts to characters.
 using TextLine = ShortString<1020>;
 
+// A file with a NUL byte among its first this many bytes is binary: no
+// text file holds one, and an index, an image or a program almost always does.
+inline constexpr std::size_t kBinaryProbeBytes = 8192;
+
 class TextFileReader {
  public:
   // Opens for reading: missing is error 2, no access or a directory is 5.
@@ -86,6 +90,8 @@ class TextFileReader {
 
   // True at the end of the file or at a byte 26.
   bool AtEnd();
+  // True when a NUL byte lies among the first kBinaryProbeBytes of the file.
+  bool Binary();
   // The next line without its line end, cut to 1,020 bytes. A failed read is error 100.
   TextLine ReadLine();
   // The first line end that ReadLine has passed: the file's style. None
@@ -114,8 +120,12 @@ class TextFileReader {
   std::uint64_t unwatched_ = 0;  // bytes read since the watch was last asked
   CharsetDetector* detector_;
   bool at_start_ = true;  // nothing read yet
+  bool binary_ = false;
   std::optional<LineEnd> first_line_end_;
 };
+
+// Opens the file by TextFileReader's rules and tells whether it is binary.
+bool IsBinaryFile(std::string_view name, std::string_view operation);
 
 // An append that is all or nothing: until Close() has made it durable, the
 // file can be put back byte for byte as it was before the appender opened it,

@@ -21,3 +21,8 @@ int Random(RandomGenerator& generator, int n) {
   // The distribution rejects the generator's surplus values, so no number is favoured.
   return std::uniform_int_distribution<int>(0, n - 1)(generator.State);
 }
+
+std::int64_t RandomIndex(RandomGenerator& generator, std::int64_t n) {
+  if (n <= 0) return 0;
+  return std::uniform_int_distribution<std::int64_t>(0, n - 1)(generator.State);
+}

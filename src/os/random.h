@@ -16,3 +16,5 @@ void SeedRandom(RandomGenerator& generator);
 void SeedRandomFrom(RandomGenerator& generator, std::uint64_t nanoseconds, std::uint32_t process_id);
 // A number in 0..n-1, each equally likely; 0 when n <= 0.
 int Random(RandomGenerator& generator, int n);
+// The same for a range past an int's: ten thousand files of a million taglines.
+std::int64_t RandomIndex(RandomGenerator& generator, std::int64_t n);

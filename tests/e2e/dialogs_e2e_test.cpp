@@ -253,14 +253,25 @@ TEST_F(DialogsE2eTest, F10ThenCrTagsWithTheTextWithoutStoringIt) {
   EXPECT_EQ(dir_.Read("MSG.TMP"), std::string(kMessage) + "... *just once*");
 }
 
-TEST_F(DialogsE2eTest, F10TwiceOnAnEmptyFieldStoresAnEmptyLineAndTagsNothing) {
-  auto s = Start(kUntidy);
-  s->SendKey("F10");
-  ASSERT_TRUE(WaitForBox(*s, 3, kNewLineHelp)) << s->ScreenText();
-  s->SendKey("F10");
-  EXPECT_TRUE(s->WaitExit().ExitedWith(0));
-  EXPECT_EQ(dir_.Read("tagfile.txt"), kKept + "\r\n");
-  EXPECT_EQ(dir_.Read("MSG.TMP"), kMessage);
+// An empty field, blanks or a ruler are no tagline: F10 stores nothing and
+// the list stays, as it was, for another choice.
+TEST_F(DialogsE2eTest, F10OfATextThatSaysNothingStoresNothingAndTheListStays) {
+  for (const std::string typed : {"", "   ", "-----"}) {
+    SCOPED_TRACE("[" + typed + "]");
+    dir_.Write("MSG.TMP", kMessage);
+    auto s = Start(kUntidy);
+    s->SendKey("F10");
+    ASSERT_TRUE(WaitForBox(*s, 3, kNewLineHelp)) << s->ScreenText();
+    s->Send(typed);
+    ASSERT_TRUE(WaitForField(*s, 3, typed));
+    s->SendKey("F10");
+    ASSERT_TRUE(s->WaitUntil([&] { return RowPicture(*s, 2, 5, 76) == kFrameTop && MarkedRow(*s) == 3; }))
+        << s->ScreenText();
+    s->SendKey("Esc");
+    EXPECT_TRUE(s->WaitExit().ExitedWith(0));
+    EXPECT_EQ(dir_.Read("tagfile.txt"), kUntidy);
+    EXPECT_EQ(dir_.Read("MSG.TMP"), kMessage);
+  }
 }
 
 // Two users press F10 at the same moment on one tagfile: both lines are kept.

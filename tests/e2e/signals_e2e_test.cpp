@@ -24,7 +24,8 @@ using namespace std::chrono_literals;
 
 constexpr std::string_view kMessage = "Hello all,\r\n\r\nsee you on Thursday.\r\n";
 constexpr std::string_view kTaglines = "first\r\n...[big.txt] taglines without end\r\nthird\r\n";
-// A file of 500 GB that takes no room: its read would go on for minutes.
+// A file of 500 GB that takes no room: its read would go on for minutes. It
+// starts with text, so that it is no binary file, which would not be read on.
 constexpr std::uintmax_t kHugeFileSize = 500ull << 30;
 
 const std::string kListHelp = "s-search";
@@ -35,7 +36,9 @@ class SignalsE2eTest : public ::testing::Test {
   SignalsE2eTest() {
     dir_.Write("kelmo.cfg", "# defaults\r\n");
     dir_.Write("tagfile.txt", kTaglines);
-    dir_.Write("big.txt", "");
+    std::string text;
+    while (text.size() < 16 * 1024) text += "a tagline of text\r\n";
+    dir_.Write("big.txt", text);
     std::filesystem::resize_file(dir_.Path() / "big.txt", kHugeFileSize);
   }
 

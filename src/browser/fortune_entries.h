@@ -1,0 +1,35 @@
+// Fortune files: entries between lines that are exactly "%" or "%%". An
+// entry of one non-blank line is a tagline; one of several lines is a quote
+// or a poem, and no tagline; a separator is never one.
+#pragma once
+
+#include <string_view>
+
+#include "store/tagline_text.h"
+
+bool IsFortuneSeparator(std::string_view line);
+
+// The entries of a file fed line by line, and whether it is a fortune file at
+// all: one with an index (NAME.dat) beside it, or one whose separator lines
+// are at least three and at least one in ten of its non-blank lines.
+class FortuneEntries {
+ public:
+  explicit FortuneEntries(bool indexed) : indexed_(indexed) {}
+  // Feeds the next line; true when it closed an entry whose one line is a
+  // tagline, which Closed() then holds.
+  bool Feed(std::string_view line);
+  // After the last line: closes the last entry, like a separator would.
+  bool End() { return Close(); }
+  std::string_view Closed() const { return first_line_.View(); }
+  bool IsFortuneFile() const { return indexed_ || (separators_ >= 3 && separators_ * 10 >= non_blank_); }
+  // Known to be one before the end: its entries are all that counts.
+  bool Indexed() const { return indexed_; }
+
+ private:
+  bool Close();
+  bool indexed_;
+  long separators_ = 0, non_blank_ = 0;
+  int entry_lines_ = 0;         // non-blank lines of the entry being read
+  bool first_is_text_ = false;  // its first line says something
+  TaglineText first_line_;
+};
