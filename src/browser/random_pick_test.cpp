@@ -251,4 +251,77 @@ TEST_F(RandomPickTest, ShufflePickWithoutAMatchPicksFromTheListShown) {
   EXPECT_EQ(first, second);
 }
 
+// ShuffleWeight TAGLINE over a file of 1 tagline and one of 1,000: each of
+// the 1,001 equally likely, so the single one comes up about once in 1,001
+// draws, not once in two as a draw of the file first would have it.
+TEST(DrawAmongAllTaglines, EveryTaglineOfEveryFileIsEquallyLikely) {
+  RandomGenerator generator;  // the fixed state: the same draws every run
+  const std::int64_t counts[] = {1, 1000};
+  constexpr int kDraws = 1'001'000;
+  std::vector<int> hits(1001);
+  for (int i = 0; i < kDraws; ++i) {
+    const TaglineDraw draw = DrawAmongAllTaglines(generator, counts);
+    ASSERT_LT(draw.Index, counts[draw.File]);
+    ++hits[draw.File == 0 ? 0 : 1 + static_cast<std::size_t>(draw.Index)];
+  }
+  // 1,000 expected each; five standard deviations (about 158) either way.
+  for (std::size_t i = 0; i < hits.size(); ++i) {
+    EXPECT_GT(hits[i], 840) << "tagline " << i;
+    EXPECT_LT(hits[i], 1160) << "tagline " << i;
+  }
+  // A file with nothing to choose is never drawn.
+  const std::int64_t with_empty[] = {0, 3, 0};
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(DrawAmongAllTaglines(generator, with_empty).File, 1u);
+}
+
+TEST_F(RandomPickTest, ShuffleWeightIsFileUnlessItIsTagline) {
+  for (const auto& [value, weight] :
+       {std::pair{"FILE", ShuffleWeight::File}, std::pair{"tagline", ShuffleWeight::Tagline},
+        std::pair{"TAGLINES", ShuffleWeight::File}, std::pair{"", ShuffleWeight::File}}) {
+    Set(kShuffleWeight, value);
+    EXPECT_EQ(ShuffleWeightOf(run_), weight) << value;
+  }
+}
+
+// The picks never take a binary file, nor, by TAGLINE, a tagline that a
+// fortune file or a ruler would not list.
+TEST_F(RandomPickTest, ShufflePicksTakeTextFilesOnlyByEitherWeight) {
+  using namespace std::string_literals;
+  WriteTagfile("t.txt", {"own"});
+  WriteBytes("index.tag", "\0\0\0\x02\0\0\0\x05text after a NUL\r\n"s);
+  WriteBytes("fortune.tag", "A quote\nof two lines\n%\nthe one\n%\n-----\n%\n");
+  WriteBytes("blank.tag", "   \r\n====\r\n");
+  Set(kShuffle, "YES");
+  for (const char* weight : {"FILE", "TAGLINE"}) {
+    SCOPED_TRACE(weight);
+    Set(kShuffleWeight, weight);
+    for (int i = 0; i < 30; ++i) {
+      BrowserState state;
+      const std::string picked = Browse(state, "t.txt");
+      // FILE may draw the file without a tagline: nothing is picked then.
+      EXPECT_TRUE(picked == "the one" || (picked.empty() && weight == std::string("FILE"))) << picked;
+    }
+  }
+}
+
+// R by TAGLINE marks the drawn tagline in the file it loads.
+TEST_F(RandomPickTest, ShufflePickByTaglineMarksATaglineOfTheFileItLoads) {
+  WriteTagfile("t.txt", {"own 1", "own 2"});
+  WriteTagfile("a.tag", {"...[t.txt]", "alpha 1", "alpha 2"});
+  WriteTagfile("b.tag", {"beta 1"});
+  Set(kShuffleWeight, "TAGLINE");
+  std::set<std::string> picked;
+  for (int i = 0; i < 60; ++i) {
+    ScriptedBackend keys({KeyPair{'R', 0}});
+    ::Run fresh(keys);
+    RegisterBuiltInSettings(fresh.Config);
+    SetSettingByPrefix(fresh.Config, kShuffleWeight, "TAGLINE");
+    StandInTagging tagging;
+    tagging.Level(fresh, "t.txt", "MSG.TMP");
+    ASSERT_EQ(tagging.Written.size(), 1u);
+    picked.insert(tagging.Written.back());
+  }
+  EXPECT_EQ(picked, (std::set<std::string>{"alpha 1", "alpha 2", "beta 1"}));
+}
+
 }  // namespace

@@ -100,6 +100,97 @@ TEST_F(TaglineListTest, LoadFollowsTheTagfileRules) {
   }
 }
 
+// Fortune files and their look-alikes: what each small file lists.
+TEST_F(TaglineListTest, FortuneFilesListTheirEntriesOfOneLine) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* What;
+    std::string Bytes;
+    bool Indexed;  // a NAME.dat beside it
+    std::vector<std::string> Taglines;
+    bool Fortune;
+  };
+  const std::string quote = "A long quote\nthat goes on\n  -- Someone\n";
+  const Case cases[] = {
+      {"% between entries, LF", "one\n%\n" + quote + "%\ntwo\n%\nthree\n", false, {"one", "two", "three"}, true},
+      {"%% between entries, CR LF",
+       "one\r\n%%\r\ntwo\r\n%%\r\nA\r\nB\r\n%%\r\nthree\r\n%%\r\n",
+       false,
+       {"one", "two", "three"},
+       true},
+      {"CR LF and LF mixed", "one\r\n%\ntwo\n%\r\nthree\r%\r\n", false, {"one", "two", "three"}, true},
+      {"blank entries and blank lines around a one-line entry",
+       "%\n\n%\n   \n%\n\n  padded \n\n%\nlast",
+       false,
+       {"  padded ", "last"},
+       true},
+      {"a ruler as an entry's one line is none", "%\n-----\n%\nreal\n%\n", false, {"real"}, true},
+      {"an index beside: one separator is enough", "one\n%\ntwo\n", true, {"one", "two"}, true},
+      {"an index beside a file of one entry of two lines", "one\ntwo\n", true, {}, true},
+      {"a tagfile with one %% divider is a tagfile",
+       "one\r\ntwo\r\n%%\r\nthree\r\n",
+       false,
+       {"one", "two", "three"},
+       false},
+      {"three separators among more than 30 lines: a tagfile",
+       [] {
+         std::string bytes;
+         for (int i = 1; i <= 31; ++i) bytes += "line " + std::to_string(i) + "\n" + (i % 10 == 0 ? "%\n" : "");
+         return bytes;
+       }(),
+       false,
+       [] {
+         std::vector<std::string> lines;
+         for (int i = 1; i <= 31; ++i) lines.push_back("line " + std::to_string(i));
+         return lines;
+       }(),
+       false},
+      {"\"% \" with a blank is no separator", "a\n% \nb\n% \nc\n% \n", false, {"a", "b", "c"}, false},
+      {"byte 26 ends the text",
+       "one\n%\ntwo\n%\nthree\n%\nfour\x1a\nA\nB\n%\nfive\n%\n",
+       false,
+       {"one", "two", "three", "four"},
+       true},
+      {"a NUL: binary, nothing", "one\n%\ntwo\0\n%\nthree\n%\n"s, false, {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::filesystem::remove("t.txt.dat");
+    WriteBytes("t.txt", c.Bytes);
+    if (c.Indexed) WriteBytes("t.txt.dat", "\0\0\0\x02"s);
+    BrowserState state;
+    ASSERT_TRUE(OpenTagfile(state, "t.txt"));
+    EXPECT_EQ(Taglines(state), c.Taglines);
+    EXPECT_EQ(state.Fortune, c.Fortune);
+  }
+}
+
+// A list holds MaxTaglines taglines; of a fortune file, its first so many
+// entries of one line.
+TEST_F(TaglineListTest, MaxTaglinesSetsHowManyTaglinesAListHolds) {
+  const std::pair<std::string, int> settings[] = {{"920", 920},  {"1500", 1500}, {"0", 1},
+                                                  {"-7", 1},     {"5", 5},       {"99999999999", 1'000'000},
+                                                  {"many", 920}, {"", 920}};
+  WriteBytes("t.txt", ManyLines(2000));
+  for (const auto& [value, count] : settings) {
+    SCOPED_TRACE(value);
+    Set(kMaxTaglines, value);
+    EXPECT_EQ(MaxTaglinesOf(run_), count);
+    BrowserState state;
+    ASSERT_TRUE(OpenTagfile(state, "t.txt", ListRulesOf(run_)));
+    EXPECT_EQ(state.Count, std::min(count, 2000));
+  }
+  std::string fortune;
+  for (int i = 1; i <= 1300; ++i)
+    fortune += "entry " + std::to_string(i) + "\nand more\n%\nsaying " + std::to_string(i) + "\n%\n";
+  WriteBytes("f.txt", fortune);
+  Set(kMaxTaglines, "1259");
+  BrowserState state;
+  ASSERT_TRUE(OpenTagfile(state, "f.txt", ListRulesOf(run_)));
+  ASSERT_EQ(state.Count, 1259);
+  EXPECT_EQ(std::string((*state.List)[1258]), "saying 1259");
+}
+
 TEST_F(TaglineListTest, LoadCutsAt70CharactersOfTheFilesSet) {
   struct Case {
     const char* What;

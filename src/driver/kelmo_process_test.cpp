@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -175,3 +176,45 @@ TEST_F(KelmoProcess, HelpVersionAndMisuseReadNoConfig) {
 }
 
 }  // namespace
+
+// Debian's fortunes-min (scripts/setup installs it): a folder of fortune
+// files, their .dat indexes and their UTF-8 copies, picked from as it is.
+TEST_F(KelmoProcess, ASilentPickFromARealFortuneFolderIsAOneLineEntryOfOne) {
+  const std::filesystem::path folder = "/usr/share/games/fortunes";
+  if (!std::filesystem::exists(folder / "fortunes")) GTEST_SKIP() << "fortunes-min is not installed";
+  // Every one-line entry of every file: the lines between two separators.
+  std::vector<std::string> one_line_entries;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() == ".dat") continue;
+    std::ifstream in(entry.path());
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+      if (line != "%") {
+        lines.push_back(line);
+        continue;
+      }
+      if (lines.size() == 1) one_line_entries.push_back(lines[0]);
+      lines.clear();
+    }
+  }
+  ASSERT_FALSE(one_line_entries.empty());
+  for (const char* weight : {"FILE", "TAGLINE"}) {
+    SCOPED_TRACE(weight);
+    WriteBytes("kelmo.cfg", "Shuffle = yes\nShuffleFiles = " + folder.string() + "/*\nShuffleWeight = " + weight +
+                                "\nMarkSign =\nClosingDotNeeded =\n");
+    for (int i = 0; i < 5; ++i) {
+      WriteBytes("MSG.TMP", "Hello\n");
+      DetachedRun run = RunKelmo({"MSG.TMP"});
+      EXPECT_EQ(run.Status.Code, 0) << run.Err;
+      const std::string message = ReadBytes("MSG.TMP");
+      ASSERT_TRUE(message.starts_with("Hello\n... ")) << message;
+      const std::string tagline = message.substr(10);
+      // A tagline is the first 70 characters of its line.
+      EXPECT_TRUE(std::any_of(one_line_entries.begin(), one_line_entries.end(),
+                              [&](const std::string& line) {
+                                return line == tagline || (tagline.size() >= 70 && line.starts_with(tagline));
+                              }))
+          << "[" << tagline << "]";
+    }
+  }
+}
