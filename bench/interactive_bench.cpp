@@ -4,7 +4,8 @@
 //   interactive_bench --runs N --dir DIR --kelmo PATH [--fzf PATH]
 //   interactive_bench --runs N --dir DIR --kelmo PATH --versus DIR2
 //
-// DIR holds tagfile.txt (920 taglines, CR LF). One run: start the program,
+// DIR holds tagfile.txt (920 taglines, CR LF, or any other number of at
+// least 100, which kelmo.cfg's MaxTaglines then lets the list hold). One run: start the program,
 // wait for its first complete frame, press End, Home, PgDn three times and
 // ESC, each key only once the previous one has visibly taken effect, and
 // wait for the program to end. fzf gets the lines with LF ends on its
@@ -357,11 +358,13 @@ int main(int argc, char** argv) {
   kelmo = std::filesystem::absolute(kelmo).string();
   if (!fzf.empty()) fzf = std::filesystem::absolute(fzf).string();
   const std::vector<std::string> items = ReadTaglines(dir / "tagfile.txt");
-  if (items.size() != 920) Fail("tagfile.txt must hold 920 taglines", nullptr);
+  if (items.size() < 100) Fail("tagfile.txt must hold at least 100 taglines", nullptr);
 
   // kelmo browses tagfile.txt for MSG.TMP; ESC leaves the message as it was.
   const std::string message = "Hello,\r\n\r\nsee you on Thursday.\r\n";
-  WriteFile(dir / "kelmo.cfg", "");
+  // A list past the 920 that a list holds by default is held whole.
+  const std::string config = items.size() == 920 ? "" : "MaxTaglines = " + std::to_string(items.size()) + "\r\n";
+  WriteFile(dir / "kelmo.cfg", config);
   WriteFile(dir / "MSG.TMP", message);
   std::string lf;
   for (const std::string& item : items) lf += item + "\n";
