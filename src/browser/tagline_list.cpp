@@ -139,7 +139,7 @@ void StoreTagfile(const BrowserState& state, std::string_view path, ReadWatch* w
   // The store writes every tagline only to make a missing file.
   std::vector<TaglineText> taglines;
   for (int i = FileExists(path) ? state.Count - 1 : 0; i < state.Count; ++i) taglines.emplace_back((*state.List)[i]);
-  StoreNewTagline(path, taglines, "StoreTagfile", watch);
+  StoreNewTagline(path, taglines, "StoreTagfile", watch, kStoreLockWait, state.Fortune);
 }
 
 bool StartsWithDots(const BrowserState& state, int i) {

@@ -84,7 +84,8 @@ void TakeListBlock(BrowserState& state);
                                ReadWatch* watch = nullptr);
 // Stores tagline Count, the one just added, into the file as it is on disk
 // now, keeping every byte already there; a missing file is made of taglines
-// 1..Count (see store/tagfile_store.h). While it waits for another's
+// 1..Count (see store/tagfile_store.h). Into a fortune file the tagline goes
+// as an entry of its own. While it waits for another's
 // lock, `watch` may end the run.
 void StoreTagfile(const BrowserState& state, std::string_view path, ReadWatch* watch = nullptr);
 // True when tagline i (1-based) begins with "..."; false for an i outside 1..Count.

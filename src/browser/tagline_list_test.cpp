@@ -291,6 +291,46 @@ TEST_F(TaglineListTest, StoreAddsTheNewTaglineToTheFileAsItIsOnDisk) {
   }
 }
 
+// A new tagline goes into a fortune file as an entry of its own, in the
+// file's first line end, and the file keeps its shape.
+TEST_F(TaglineListTest, StoreIntoAFortuneFileKeepsItsShapeByteForByte) {
+  struct Case {
+    const char* What;
+    std::string Before, After;
+  };
+  const Case cases[] = {
+      {"ends with its separator: the tagline, then that separator", "a\n%\nb\n%\nc\n%\n", "a\n%\nb\n%\nc\n%\nnew\n%\n"},
+      {"ends with an entry: its last separator, then the tagline", "a\r\n%%\r\nb\r\n%%\r\nc\r\n%%\r\nd\r\n",
+       "a\r\n%%\r\nb\r\n%%\r\nc\r\n%%\r\nd\r\n%%\r\nnew\r\n"},
+      {"a last line without a line end gets one first", "a\n%\nb\n%\nc\n%\nd", "a\n%\nb\n%\nc\n%\nd\n%\nnew\n"},
+      {"an unended last separator", "a\r%\rb\r%\rc\r%", "a\r%\rb\r%\rc\r%\rnew\r%\r"},
+      {"empty lines after the last separator", "a\n%\nb\n%\nc\n%\n\n", "a\n%\nb\n%\nc\n%\n\nnew\n%\n"},
+      {"before a byte 26, which stays", "a\n%\nb\n%\nc\n%\n\x1a\x1a", "a\n%\nb\n%\nc\n%\nnew\n%\n\x1a\x1a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    WriteBytes("t.txt", c.Before);
+    BrowserState state;
+    ASSERT_TRUE(OpenTagfile(state, "t.txt"));
+    ASSERT_TRUE(state.Fortune);
+    ASSERT_TRUE(state.List->Add("new"));
+    ++state.Count;
+    StoreTagfile(state, "t.txt");
+    EXPECT_EQ(ReadBytes("t.txt"), c.After);
+    ASSERT_TRUE(OpenTagfile(state, "t.txt"));
+    EXPECT_EQ(std::string((*state.List)[state.Count - 1]), "new");
+  }
+  // A fortune file by its index, of one entry and no separator: "%" starts the new one.
+  WriteBytes("f.txt", "one\ntwo\n");
+  WriteBytes("f.txt.dat", "\0\0\0\x02");
+  BrowserState state;
+  ASSERT_TRUE(OpenTagfile(state, "f.txt"));
+  ASSERT_TRUE(state.List->Add("new"));
+  ++state.Count;
+  StoreTagfile(state, "f.txt");
+  EXPECT_EQ(ReadBytes("f.txt"), "one\ntwo\n%\nnew\n");
+}
+
 TEST_F(TaglineListTest, StoreOfAnAddedTaglineAppendsItAsTheLastLine) {
   WriteTagfile("t.txt", {"one", "two"});
   BrowserState state;

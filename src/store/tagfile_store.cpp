@@ -51,18 +51,50 @@ void InsertionScan::Feed(std::string_view block) {
     }
   }
   if (!fed.empty()) last_ = fed.back();
+  // Separator lines, for a fortune file's shape. A CR LF split between two
+  // blocks ends one line only: the LF after a CR ends nothing more.
+  for (std::size_t i = 0; i < fed.size(); ++i) {
+    const char c = fed[i];
+    if (c == '\n' && (i > 0 ? fed[i - 1] == '\r' : cr_before_)) continue;
+    if (IsLineEndByte(c)) {
+      EndLine();
+    } else if (line_.size() < 2) {
+      line_ += c;
+    } else {
+      line_longer_ = true;
+    }
+  }
+  if (!fed.empty()) cr_before_ = fed.back() == '\r';
   offset_ += static_cast<std::int64_t>(text);
   done_ = end_of_text != nullptr;
 }
 
-std::string InsertionScan::InsertedBytes(std::string_view tagline) const {
+void InsertionScan::EndLine() {
+  const bool separator = !line_longer_ && (line_ == "%" || line_ == "%%");
+  if (separator) last_separator_ = line_;
+  if (!line_.empty()) last_line_separator_ = separator ? line_ : std::string();
+  line_.clear();
+  line_longer_ = false;
+}
+
+std::string InsertionScan::InsertedBytes(std::string_view tagline, bool fortune) const {
   // A CR that the text ends with is a lone CR.
   const std::string_view line_end = LineEndBytes(style_.value_or(cr_ended_block_ ? LineEnd::Cr : LineEnd::CrLf));
+  // The last line, when it has no line end, is a line all the same.
+  InsertionScan ended = *this;
+  if (!ended.line_.empty()) ended.EndLine();
   std::string bytes;
-  bytes.reserve(tagline.size() + 2 * line_end.size());
   if (offset_ > 0 && !IsLineEndByte(last_)) bytes += line_end;
+  if (fortune && ended.last_line_separator_.empty()) {
+    bytes += ended.last_separator_.empty() ? std::string("%") : ended.last_separator_;
+    bytes += line_end;
+  }
   bytes += tagline;
   bytes += line_end;
+  if (fortune && !ended.last_line_separator_.empty()) {
+    bytes += ended.last_line_separator_;
+    bytes += line_end;
+  }
   return bytes;
 }
 
@@ -86,6 +118,7 @@ struct Store {
   std::span<const TaglineText> Taglines;
   Clock::time_point Deadline;
   ReadWatch* Watch;
+  bool Fortune;
   [[noreturn]] void Fail(int errno_value, FileStep step) const { ThrowFileError(errno_value, step, Operation, Name); }
 };
 
@@ -352,7 +385,7 @@ Outcome Attempt(const Store& store, const std::string& resolved, int& rewrites) 
   if (!TakeStamp(fd, target, stamp)) store.Fail(errno, FileStep::Read);
 
   const InsertionScan scan = ScanFile(store, fd);
-  const std::string inserted = scan.InsertedBytes(store.Taglines.back().View());
+  const std::string inserted = scan.InsertedBytes(store.Taglines.back().View(), store.Fortune);
   if (!scan.Done()) {
     // What a killed rewrite left goes at the next store, whichever way it stores.
     RemoveTempFilesOf(target, StaleTemps::All);
@@ -379,9 +412,9 @@ Outcome Attempt(const Store& store, const std::string& resolved, int& rewrites) 
 }  // namespace
 
 void StoreNewTagline(std::string_view name, std::span<const TaglineText> taglines, std::string_view operation,
-                     ReadWatch* watch, std::chrono::milliseconds lock_wait) {
+                     ReadWatch* watch, std::chrono::milliseconds lock_wait, bool fortune) {
   if (taglines.empty()) return;
-  const Store store{name, operation, taglines, Clock::now() + lock_wait, watch};
+  const Store store{name, operation, taglines, Clock::now() + lock_wait, watch, fortune};
   // Stored exactly where the name leads: the caller found the file once, as
   // written or without regard to case, and loaded the list from it.
   const std::string path(name);

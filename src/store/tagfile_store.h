@@ -43,8 +43,11 @@ inline constexpr std::chrono::milliseconds kStoreLockWait{10'000};
 // nothing is written. The tagline holds no
 // byte 10, 13 or 26: each would end the text or a line when read back.
 // While the store waits for the lock, `watch` may end the run.
+// A fortune file (`fortune`) keeps its shape: the tagline goes in as an
+// entry of its own (see InsertionScan::InsertedBytes).
 void StoreNewTagline(std::string_view name, std::span<const TaglineText> taglines, std::string_view operation,
-                     ReadWatch* watch = nullptr, std::chrono::milliseconds lock_wait = kStoreLockWait);
+                     ReadWatch* watch = nullptr, std::chrono::milliseconds lock_wait = kStoreLockWait,
+                     bool fortune = false);
 
 // Where a new tagline goes into a tagfile, learnt from the file's bytes fed
 // in order, one block after another.
@@ -58,7 +61,10 @@ class InsertionScan {
   // The bytes that go in at Offset(): a line end for a last line without
   // one, the tagline and its line end, both in the tagfile's own style (its
   // first line end; CR LF for a file that has none).
-  std::string InsertedBytes(std::string_view tagline) const;
+  // In a fortune file the tagline is an entry of its own: after a last
+  // separator line, the tagline and then that separator again; otherwise the
+  // file's last separator ("%" in a file without one) and then the tagline.
+  std::string InsertedBytes(std::string_view tagline, bool fortune = false) const;
 
  private:
   std::int64_t offset_ = 0;
@@ -66,4 +72,12 @@ class InsertionScan {
   bool done_ = false;
   std::optional<LineEnd> style_;
   bool cr_ended_block_ = false;  // the style's CR was the last byte fed: its LF may open the next block
+  // The line being fed, as far as a separator ("%" or "%%") goes: its first
+  // bytes and whether it has more.
+  std::string line_;
+  bool line_longer_ = false;
+  bool cr_before_ = false;           // the last byte fed was a CR
+  std::string last_line_separator_;  // the last non-empty line, when it is a separator
+  std::string last_separator_;       // the last separator line
+  void EndLine();
 };

@@ -146,6 +146,20 @@ TEST(InsertionScan, TheSameHoweverTheBytesAreSplit) {
       EXPECT_EQ(pieces.InsertedBytes("new"), whole.InsertedBytes("new")) << size;
     }
   }
+  // A fortune file's separators, their CR LF split between two blocks.
+  for (const std::string before : {"a\r\n%%\r\nb\r\n", "a\r\n%\r\n", "x\r\n%%%\r\ny"}) {
+    SCOPED_TRACE(before);
+    InsertionScan whole;
+    whole.Feed(before);
+    for (std::size_t size : {1, 2, 3}) {
+      InsertionScan pieces;
+      for (std::size_t at = 0; at < before.size(); at += size) pieces.Feed(std::string_view(before).substr(at, size));
+      EXPECT_EQ(pieces.InsertedBytes("new", true), whole.InsertedBytes("new", true)) << size;
+    }
+  }
+  InsertionScan no_separator;
+  no_separator.Feed("x\r\n%%%\r\ny");
+  EXPECT_EQ(no_separator.InsertedBytes("new", true), "\r\n%\r\nnew\r\n");
 }
 
 TEST(StoreNewTagline, AMissingTagfileIsMadeOfTheWholeList) {
