@@ -209,11 +209,10 @@ TEST_F(KelmoProcess, ASilentPickFromARealFortuneFolderIsAOneLineEntryOfOne) {
       const std::string message = ReadBytes("MSG.TMP");
       ASSERT_TRUE(message.starts_with("Hello\n... ")) << message;
       const std::string tagline = message.substr(10);
-      // A tagline is the first 70 characters of its line.
-      EXPECT_TRUE(std::any_of(one_line_entries.begin(), one_line_entries.end(),
-                              [&](const std::string& line) {
-                                return line == tagline || (tagline.size() >= 70 && line.starts_with(tagline));
-                              }))
+      // A tagline is the first 70 characters of its line, without the blanks at its end.
+      EXPECT_TRUE(std::any_of(
+          one_line_entries.begin(), one_line_entries.end(),
+          [&](const std::string& line) { return line == tagline || (line.size() > 70 && line.starts_with(tagline)); }))
           << "[" << tagline << "]";
     }
   }
