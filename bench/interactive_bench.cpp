@@ -17,10 +17,12 @@
 // last byte of it, once the screen has stayed still for a while after it),
 // time for the whole script (the first frame, then from the first key to the
 // program's end: the wait for stillness is left out), bytes the program
-// sent to the terminal; and the peak memory, the largest ru_maxrss that
-// wait4 reported over the runs. The programs are started by fork, so the
-// small floor that fork leaves in ru_maxrss (this tool's copied pages) is
-// measured too, with `true`, and printed to standard error.
+// sent to the terminal; and the peak memory, the largest VmHWM of the
+// program over the runs, read from /proc just before the ESC that ends it.
+// Not ru_maxrss: the programs start by fork from this tool, and a forked
+// child counts the pages it shares with its parent until it calls exec, so
+// ru_maxrss could never read below this tool's own size (which holds the
+// lines too); VmHWM belongs to the program's own memory, made new by exec.
 //
 // Output, tab-separated lines: figure, unit, kelmo, fzf ("-" without fzf),
 // kelmo's peak memory in KiB.
@@ -30,7 +32,6 @@
 // same, so DIR's lines find both frames): one line, the first frame, with
 // DIR2's figure in fzf's place, and the peak memory of both.
 #include <poll.h>
-#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,6 +63,7 @@ struct Figures {
   double FirstFrameS = 0;
   double ScriptS = 0;
   double Bytes = 0;
+  long PeakKib = 0;  // the program's VmHWM
 };
 
 struct Summary {
@@ -176,6 +178,17 @@ bool WaitForEnd(pid_t pid, milliseconds timeout) {
   return ready == 1;
 }
 
+// The high-water mark of the resident memory of a running process, in KiB;
+// 0 where /proc cannot tell.
+long PeakOf(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmHWM:")) return std::atol(line.c_str() + 6);
+  }
+  return 0;
+}
+
 Figures OneRun(const Program& p) {
   Figures f;
   const auto start = Clock::now();
@@ -218,6 +231,9 @@ Figures OneRun(const Program& p) {
       Fail(p.Name + ": after " + key + " tagline " + std::to_string(item) + " is not marked", &s);
     }
   }
+  // ESC ends the program: its memory is read while it is still there.
+  f.PeakKib = PeakOf(s.Pid());
+  if (f.PeakKib == 0) Fail(p.Name + ": no VmHWM in /proc", &s);
   s.SendKey("Esc");
   if (!WaitForEnd(s.Pid(), kTimeout)) Fail(p.Name + ": did not end after ESC", &s);
   const auto end = Clock::now();
@@ -236,84 +252,38 @@ double Median(std::vector<double> v) {
   return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// Runs `work` in a child process and returns its result and the largest
-// ru_maxrss of the programs it ran (and reaped) there: a process of its own,
-// so that one program's peak never shows in the other's.
-Summary InChild(const std::function<Summary()>& work) {
-  int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) Fail("no pipe", nullptr);
-  pid_t pid = fork();
-  if (pid < 0) Fail("no fork", nullptr);
-  if (pid == 0) {
-    close(pipe_fds[0]);
-    Summary summary = work();
-    rusage children{};
-    getrusage(RUSAGE_CHILDREN, &children);
-    char text[256];
-    int n = std::snprintf(text, sizeof text, "%.9f %.9f %.0f %.9f %ld\n", summary.Median.FirstFrameS,
-                          summary.Median.ScriptS, summary.Median.Bytes, summary.VersusFirstFrameS, children.ru_maxrss);
-    if (write(pipe_fds[1], text, static_cast<std::size_t>(n)) != n) _exit(1);
-    _exit(0);
-  }
-  close(pipe_fds[1]);
-  std::string text;
-  char buffer[256];
-  ssize_t n;
-  while ((n = read(pipe_fds[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
-  close(pipe_fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::exit(1);
-  Summary summary;
-  std::istringstream in(text);
-  in >> summary.Median.FirstFrameS >> summary.Median.ScriptS >> summary.Median.Bytes >> summary.VersusFirstFrameS >>
-      summary.PeakKib;
-  return summary;
-}
-
 Summary Measure(const Program& p, int runs) {
-  return InChild([&] {
-    OneRun(p);  // warm-up: the binary and the lines in the page cache
-    std::vector<double> frame, script, bytes;
-    for (int i = 0; i < runs; ++i) {
-      Figures f = OneRun(p);
-      frame.push_back(f.FirstFrameS);
-      script.push_back(f.ScriptS);
-      bytes.push_back(f.Bytes);
-    }
-    Summary summary;
-    summary.Median = {Median(frame), Median(script), Median(bytes)};
-    return summary;
-  });
+  OneRun(p);  // warm-up: the binary and the lines in the page cache
+  std::vector<double> frame, script, bytes;
+  Summary summary;
+  for (int i = 0; i < runs; ++i) {
+    Figures f = OneRun(p);
+    frame.push_back(f.FirstFrameS);
+    script.push_back(f.ScriptS);
+    bytes.push_back(f.Bytes);
+    summary.PeakKib = std::max(summary.PeakKib, f.PeakKib);
+  }
+  summary.Median = {Median(frame), Median(script), Median(bytes)};
+  return summary;
 }
 
 // The two programs' runs alternate, so that a machine that grows busier or
 // quieter meanwhile weighs on both alike.
 Summary MeasureVersus(const Program& here, const Program& there, int runs) {
-  return InChild([&] {
-    OneRun(here);
-    OneRun(there);
-    std::vector<double> here_frames, there_frames;
-    for (int i = 0; i < runs; ++i) {
-      here_frames.push_back(OneRun(here).FirstFrameS);
-      there_frames.push_back(OneRun(there).FirstFrameS);
-    }
-    Summary summary;
-    summary.Median.FirstFrameS = Median(here_frames);
-    summary.VersusFirstFrameS = Median(there_frames);
-    return summary;
-  });
-}
-
-long ForkFloorKib() {
-  return InChild([] {
-           PtyOptions options;
-           options.Argv = {"/bin/true"};
-           PtySession s(options);
-           s.WaitExit(kTimeout);
-           return Summary{};
-         })
-      .PeakKib;
+  OneRun(here);
+  OneRun(there);
+  std::vector<double> here_frames, there_frames;
+  Summary summary;
+  for (int i = 0; i < runs; ++i) {
+    const Figures h = OneRun(here);
+    const Figures t = OneRun(there);
+    here_frames.push_back(h.FirstFrameS);
+    there_frames.push_back(t.FirstFrameS);
+    summary.PeakKib = std::max({summary.PeakKib, h.PeakKib, t.PeakKib});
+  }
+  summary.Median.FirstFrameS = Median(here_frames);
+  summary.VersusFirstFrameS = Median(there_frames);
+  return summary;
 }
 
 void WriteFile(const std::filesystem::path& file, const std::string& text) {
@@ -385,7 +355,6 @@ int main(int argc, char** argv) {
   Summary f;
   bool have_fzf = !fzf.empty();
   if (have_fzf) f = Measure(Fzf(fzf, dir, items), runs);
-  std::fprintf(stderr, "interactive_bench: %d runs each; fork floor under ru_maxrss: %ld KiB\n", runs, ForkFloorKib());
 
   std::printf("first frame\ts\t%.9f\t%s\t%ld\n", k.Median.FirstFrameS,
               OrDash(f.Median.FirstFrameS, have_fzf, "%.9f").c_str(), k.PeakKib);
