@@ -15,6 +15,7 @@
 #include "os/paths.h"
 #include "os/signals.h"
 #include "tagging/tagged_check.h"
+#include "tagging/tagline_line.h"
 #include "text/charset_detection.h"
 #include "text/charset_text.h"
 #include "text/strings.h"
@@ -39,7 +40,6 @@ bool IsSameFile(std::string_view a, std::string_view b) {
 
 // A line written into the message holds at most this many characters.
 constexpr std::size_t kLineCharacters = 255;
-constexpr std::size_t kChosenCharacters = 80;
 // The message's set is decided on its last 64 KiB, so that a message of any
 // size costs the same.
 constexpr std::size_t kMessageCharsetWindow = 64 * 1024;
@@ -81,37 +81,13 @@ Charset MessageCharset(Run& run, TextFileAppender& message) {
   return detector.Decide(CharsetRuleOf(run));
 }
 
-bool EndsWithClosingDotCharacter(const Run& run, const Tagline& tagline) {
-  if (tagline.Text.empty()) return false;
-  std::size_t last = 0;
-  for (std::size_t pos = 0; pos < tagline.Text.size(); pos += CharacterAt(tagline.Text.View(), pos, tagline.Set).Length)
-    last = pos;
-  const char32_t final_character = CharacterAt(tagline.Text.View(), last, tagline.Set).CodePoint;
-  // Compared as stored, upper-cased: a lower-case final letter never matches.
-  const ShortString<255> closing_dot_needed = GetSetting(run.Config, kClosingDotNeeded);
-  const std::string_view wanted = closing_dot_needed.View();
-  for (std::size_t pos = 0; pos < wanted.size();) {
-    const TextCharacter candidate = CharacterAt(wanted, pos, run.ConfigCharset);
-    if (candidate.CodePoint == final_character) return true;
-    pos += candidate.Length;
-  }
-  return false;
-}
-
 // Signature and tagline line go to the end of the message, each in the
 // message's set; the tagline line gets no line end, which is what marks the
 // message as tagged. Kept out of TagMessage's frame: every nested level holds
 // that frame while it browses, and the nesting limit counts the stack each
 // level takes.
-[[gnu::noinline]] void AppendTagline(Run& run, std::string_view message_path, Tagline tagline) {
+[[gnu::noinline]] void AppendTagline(Run& run, std::string_view message_path, const Tagline& tagline) {
   const Signature signature = ReadSignature(run, message_path);
-
-  TrimBoth(tagline.Text);
-  const ShortString<255> mark = GetSetting(run.Config, kMarkSign);
-  // The chosen tagline holds 80 characters at most, and the dot falls off
-  // a tagline that already has 80.
-  const bool closing_dot =
-      EndsWithClosingDotCharacter(run, tagline) && CharacterCount(tagline.Text.View(), tagline.Set) < kChosenCharacters;
 
   // A signal that would end kelmo waits until the message is whole and closed.
   SignalHold whole_append;
@@ -126,11 +102,7 @@ bool EndsWithClosingDotCharacter(const Run& run, const Tagline& tagline) {
     const std::size_t kept = CharactersPrefix(signature_line, kLineCharacters, signature.Set);
     message.WriteLine(ConvertText(signature_line.substr(0, kept), signature.Set, message_set), line_end);
   }
-  const std::string converted_mark = ConvertText(mark.View(), run.ConfigCharset, message_set);
-  std::string line = "... " + converted_mark + ConvertText(tagline.Text.View(), tagline.Set, message_set);
-  if (closing_dot) line += '.';
-  line += converted_mark;
-  message.Write(std::string_view(line).substr(0, CharactersPrefix(line, kLineCharacters, message_set)));
+  message.Write(TaglineLine(run, tagline, message_set));
   message.Close();
   run.DoneFlag = true;
 }

@@ -1,0 +1,15 @@
+// The line a tagline goes out as: "... ", the mark, the tagline, the mark.
+// The message gets it at its end; kelmo --print writes it on standard output.
+#pragma once
+
+#include <string>
+
+#include "base/charset.h"
+#include "browser/tagline_list.h"
+#include "config/run.h"
+
+// The tagline line in the set `to`: "... ", MarkSign, the tagline without the
+// blanks around it (with a full stop after it when its last character is one
+// of ClosingDotNeeded's), MarkSign again; no line end, and at most 255
+// characters, as a line in a message holds.
+std::string TaglineLine(const Run& run, Tagline tagline, Charset to);
