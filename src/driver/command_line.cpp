@@ -56,7 +56,7 @@ struct Parser {
   }
 
   bool SetMode(RunMode mode) {
-    if (Line.Mode != RunMode::ReaderShell) return Misuse("--init, --tag and --edit go alone, once");
+    if (Line.Mode != RunMode::ReaderShell) return Misuse("--init, --tag, --edit and --print go alone, once");
     Line.Mode = mode;
     return true;
   }
@@ -110,6 +110,10 @@ struct Parser {
       ++Next;
       return SetMode(RunMode::Init);
     }
+    if (arg == "--print") {
+      ++Next;
+      return SetMode(RunMode::Print);
+    }
     if (arg == "-t" || is_long("--tag")) {
       ++Next;
       std::optional<std::string> file;
@@ -151,6 +155,8 @@ CommandLine ParseCommandLine(const std::vector<std::string_view>& args) {
     parser.Misuse("--set does not go with --init");
   } else if (line.Mode == RunMode::Init && !rest.empty()) {
     parser.Misuse("--init takes no FILE, and \"" + rest.front() + "\" follows it");
+  } else if (line.Mode == RunMode::Print && !rest.empty()) {
+    parser.Misuse("--print takes no FILE, and \"" + rest.front() + "\" follows it");
   } else if (line.Mode == RunMode::Tag && !rest.empty()) {
     parser.Misuse("--tag takes one FILE, and \"" + rest.front() + "\" follows it");
   } else if (line.Mode == RunMode::ReaderShell) {
@@ -169,6 +175,7 @@ std::string UsageText() {
   return "Usage: kelmo [OPTION]... MESSAGE\n"
          "       kelmo [OPTION]... --tag FILE\n"
          "       kelmo [OPTION]... [--editor CMD] --edit [ARG]... FILE\n"
+         "       kelmo [OPTION]... --print\n"
          "       kelmo [--config FILE] --init\n"
          "Pick a tagline and append it, after your signature, to a mail or news message.\n"
          "\n"
@@ -177,6 +184,8 @@ std::string UsageText() {
          "                      run the editor on FILE (ARGs go to it as well), then tag FILE;\n"
          "                      every argument after --edit is the editor's\n"
          "      --editor CMD    the editor for --edit; else $VISUAL, else $EDITOR, else vi\n"
+         "      --print         print one random tagline line, as it would go into a message,\n"
+         "                      for a reader's signature command; touches no message\n"
          "  -c, --config FILE   read the settings from FILE\n"
          "      --set KEY=VALUE set a setting for this run, after the config (KEY as in\n"
          "                      kelmo.cfg, abbreviations too); may be given again\n"
@@ -191,7 +200,8 @@ std::string UsageText() {
          "\n"
          "Settings come from --config FILE; else, for a MESSAGE only, from kelmo.cfg in the\n"
          "current folder; else from $XDG_CONFIG_HOME/kelmo/kelmo.cfg (~/.config/kelmo/kelmo.cfg).\n"
-         "Without any, --tag and --edit take the built-in settings; a MESSAGE ends with error 2.\n"
+         "Without any, --tag, --edit and --print take the built-in settings; a MESSAGE ends\n"
+         "with error 2.\n"
          "\n"
          "Settings, keys, files and exit status: man kelmo\n";
 }

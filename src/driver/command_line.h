@@ -15,6 +15,7 @@ enum class RunMode {
   ReaderShell,  // the message path and the banner rules of the reader's shell
   Tag,          // --tag FILE
   Edit,         // --edit [ARG...] FILE
+  Print,        // --print: one tagline line on standard output
   Init,         // --init: a starter kelmo.cfg and tagfile.txt
   Help,         // --help
   Version,      // --version

@@ -87,11 +87,15 @@ TEST(ParseCommandLine, KnownOptionsUsedWronglyAreMisuse) {
       {{"--editor", "vi", "MSG.TMP"}, "--editor goes with --edit"},
       {{"--editor", "vi", "--tag", "f"}, "--editor goes with --edit"},
       {{"--tag", "a", "b"}, "--tag takes one FILE, and \"b\" follows it"},
-      {{"--tag", "a", "--tag", "b"}, "--init, --tag and --edit go alone, once"},
-      {{"--tag", "a", "--edit", "b"}, "--init, --tag and --edit go alone, once"},
-      {{"--init", "--tag", "b"}, "--init, --tag and --edit go alone, once"},
-      {{"--init", "--init"}, "--init, --tag and --edit go alone, once"},
+      {{"--tag", "a", "--tag", "b"}, "--init, --tag, --edit and --print go alone, once"},
+      {{"--tag", "a", "--edit", "b"}, "--init, --tag, --edit and --print go alone, once"},
+      {{"--init", "--tag", "b"}, "--init, --tag, --edit and --print go alone, once"},
+      {{"--init", "--init"}, "--init, --tag, --edit and --print go alone, once"},
       {{"--init", "MSG.TMP"}, "--init takes no FILE, and \"MSG.TMP\" follows it"},
+      {{"--print", "--tag", "f"}, "--init, --tag, --edit and --print go alone, once"},
+      {{"--print", "--print"}, "--init, --tag, --edit and --print go alone, once"},
+      {{"--print", "MSG.TMP"}, "--print takes no FILE, and \"MSG.TMP\" follows it"},
+      {{"--editor", "vi", "--print"}, "--editor goes with --edit"},
       {{"--set", "t=x", "--init"}, "--set does not go with --init"},
       {{"--init", "--set=t=x"}, "--set does not go with --init"},
       {{"--set"}, "--set needs KEY=VALUE"},
@@ -127,6 +131,7 @@ TEST(ParseCommandLine, SetGoesWithEveryWayInAndKeepsItsOrder) {
        RunMode::ReaderShell,
        {{"colorb", "7"}, {"colorb", "8"}}},
       {{"--config", "k.cfg", "--init"}, RunMode::Init, {}},
+      {{"--print", "--set", "MarkSign=+", "-c", "k.cfg"}, RunMode::Print, {{"MarkSign", "+"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.Args));

@@ -17,6 +17,7 @@
 #include "driver/command_line.h"
 #include "driver/config_search.h"
 #include "driver/editor_change.h"
+#include "driver/print_tagline.h"
 #include "driver/run_editor.h"
 #include "driver/starter_files.h"
 #include "driver/starter_texts.h"
@@ -140,6 +141,12 @@ int RunInit(const CommandLine& line) {
   return 0;
 }
 
+// The tagfile of Taglines, by the name as the user wrote it: shown so, and
+// looked up so first.
+std::string ConfiguredTagfile(const Run& run) {
+  return InConfigFolder(run, GetWrittenSetting(run.Config, kTaglines).View());
+}
+
 // Everything after the options and the editor: the settings and one tagging level.
 int TagTheMessage(Run& run, const CommandLine& line, const BrowseStep& browse) {
   const bool reader_shell = line.Mode == RunMode::ReaderShell;
@@ -154,8 +161,7 @@ int TagTheMessage(Run& run, const CommandLine& line, const BrowseStep& browse) {
   // A reader names its files its own way; only its shell's names end in ".TMP".
   run.TagAnyName = !reader_shell;
 
-  // The name as the user wrote it: shown so, and looked up so first.
-  const std::string tagfile = InConfigFolder(run, GetWrittenSetting(run.Config, kTaglines).View());
+  const std::string tagfile = ConfiguredTagfile(run);
   // The message path is used exactly as the mail reader gave it, however long.
   std::string_view message_path;
   if (!reader_shell)
@@ -209,6 +215,10 @@ int RunProgram(Run& run, const std::vector<std::string_view>& args, const Browse
       return kUsageExitStatus;
     case RunMode::Init:
       return RunInit(line);
+    case RunMode::Print:
+      LoadSettings(run, line, false);
+      PrintTagline(run, ConfiguredTagfile(run), stdout);
+      return 0;
     case RunMode::ReaderShell:
     case RunMode::Tag:
     case RunMode::Edit:
