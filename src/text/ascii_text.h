@@ -7,7 +7,8 @@
 
 #include "base/charset.h"
 
-// `text` (in `set`) in printable ASCII: ä becomes a, a line of the box set
-// + - or |, a character without a look-alike '?'. A tab stays a tab, as it
+// `text` (in `set`) in printable ASCII: a dash becomes -, a curly quote " or
+// ', the ellipsis ..., ä a, a line of the box set + - or |, a character
+// without a look-alike '?'. A tab stays a tab, as it
 // does when the text goes into a message.
 std::string AsciiText(std::string_view text, Charset set);

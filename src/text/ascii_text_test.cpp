@@ -17,6 +17,8 @@ TEST(AsciiText, EveryCharacterIsPrintableAsciiInEitherSet) {
        "e aus K\x94ln",
        Charset::Cp437, "Gruse aus Koln"},
       {"\xDA\xC4\xBF\xB3", Charset::Cp437, "+-+|"},
+      {"“Quoted” – it’s … here\u00A0now\u2009too", Charset::Utf8, "\"Quoted\" - it's ... here now too"},
+      {"non-break\xFFspace", Charset::Cp437, "non-break space"},
       {"tab\there", Charset::Utf8, "tab\there"},
       {"tab\there", Charset::Cp437, "tab\there"},
       // No look-alike: one '?' a character, however many bytes it has.

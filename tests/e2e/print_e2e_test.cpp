@@ -68,6 +68,8 @@ TEST_F(PrintE2eTest, TheLineInUtf8OrInAsciiLookAlikes) {
        "Gr\x81\xE1"
        "e \xC4 \x01\r\n",
        "C", "... +Gruse - o+\n"},
+      {"typographic, UTF-8 locale", "“Quoted” – it’s … there\n", "C.UTF-8", "... +“Quoted” – it’s … there+\n"},
+      {"typographic, C locale", "“Quoted” – it’s … there\n", "C", "... +\"Quoted\" - it's ... there+\n"},
       {"no look-alike", "Smile \xF0\x9F\x98\x80 and \xE2\x9C\xB1\n", "POSIX", "... +Smile ? and ?+\n"},
   };
   Config("MarkSign = +\r\n");
