@@ -44,5 +44,6 @@ struct BrowserState {
   InputText SearchInput;
   InputText SearchText;  // SearchInput case-folded, in UTF-8
   InputText NewLine;
+  int AdoptedLine = 0;  // the message line that key a offered last; 0: none yet
   std::string NestedName;
 };

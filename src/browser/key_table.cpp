@@ -1,5 +1,6 @@
 #include "browser/key_table.h"
 
+#include "browser/adopt_tagline.h"
 #include "browser/dialogs.h"
 #include "browser/filter_line.h"
 #include "browser/message_line.h"
@@ -21,6 +22,7 @@ constexpr KeyBinding kKeyTable[] = {
     {{'r', 0}, RandomPick},
     {{'R', 0}, ShufflePick},
     {{'s', 0}, SearchDialog},
+    {{'a', 0}, AdoptTagline},
     {{'/', 0}, FilterList},
     {{0, Scan::F10}, [](Run& r, BrowserState& s) { NewTaglineDialog(r, s, s.TagfilePath); }},
     {{0, Scan::Home}, [](Run&, BrowserState& s) { s.Current = 1; }},
