@@ -125,6 +125,19 @@ TEST_F(PrintE2eTest, AlwaysTheSilentPick) {
             "... From a shuffle file\n");
 }
 
+// By weight TAGLINE a file without taglines is never the one drawn; by
+// FILE it is as likely as the others, and nothing is printed then.
+TEST_F(PrintE2eTest, ShuffleWeightAndFortuneFilesCountAsInTheSilentPick) {
+  InConfigFolder("a.tag", "%\nOne line\n%\nAn entry of\ntwo lines\n%\n");
+  InConfigFolder("b.tag", "");
+  Config("ShuffleWeight = tagline\r\n");
+  for (int run = 0; run < 8; ++run) EXPECT_EQ(Print(), "... *One line*\n");
+  Config("ShuffleWeight = file\r\n");
+  std::set<std::string> printed;
+  for (int run = 0; run < 40 && printed.size() < 2; ++run) printed.insert(RunWithoutTerminal(Options()).Out);
+  EXPECT_EQ(printed, (std::set<std::string>{"", "... *One line*\n"}));
+}
+
 TEST_F(PrintE2eTest, NoRepeatCountsWhatWasPrinted) {
   Config("NoRepeat = 3\r\n");
   InConfigFolder("tagfile.txt", "Tagline 1\nTagline 2\nTagline 3\nTagline 4\n");
