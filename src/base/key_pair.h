@@ -15,8 +15,8 @@ struct KeyPair {
 
 // Scan codes as the PC keyboard gives them.
 namespace Scan {
-inline constexpr std::uint8_t F1 = 59, F10 = 68, Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77, End = 79,
-                              Down = 80, PgDn = 81, Ins = 82, Del = 83, F11 = 133, F12 = 134;
+inline constexpr std::uint8_t F1 = 59, F4 = 62, F10 = 68, Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77,
+                              End = 79, Down = 80, PgDn = 81, Ins = 82, Del = 83, F11 = 133, F12 = 134;
 }
 
 inline constexpr KeyPair kEscKey{27, 0};

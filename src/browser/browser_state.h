@@ -8,6 +8,7 @@
 
 #include "base/short_string.h"
 #include "browser/tagline_list.h"
+#include "store/tagline_edit.h"
 #include "toolkit/line_editor.h"
 
 // The width of the list area and of each of its rows.
@@ -21,6 +22,7 @@ struct BrowserState {
   std::unique_ptr<TaglineList> List;  // held from the load to the level's end, except while nested
   int Count = 0;
   bool Fortune = false;  // the tagfile is read as fortune entries
+  TaglinePlaces Places;  // where in the file each tagline was read, for a delete or an edit
   int Current = 1;
   int TopIndex = 1;
   int VisibleRows = 0;

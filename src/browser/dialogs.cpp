@@ -4,6 +4,7 @@
 
 #include "browser/browser_screen.h"
 #include "browser/message_line.h"
+#include "browser/same_tagline.h"
 #include "browser/tagline_list.h"
 #include "browser/window_layout.h"
 #include "config/settings.h"
@@ -94,6 +95,11 @@ void NewTaglineDialog(Run& run, BrowserState& state, std::string_view tagfile_pa
   // A program, an image or an index is no tagfile; the file stays as it is.
   if (FileExists(tagfile_path) && IsBinaryFile(tagfile_path, "StoreTagfile")) {
     ShowMessageLine(run, state, "Not a text file");
+    return;
+  }
+  // A tagfile holds a tagline once; one already there is taken, full list or not.
+  if (const int same = FindSameTagline(state, state.NewLine.View())) {
+    TakeSameTagline(run, state, same);
     return;
   }
   // A full list has no slot for the new line; the typed text waits for the next F10.

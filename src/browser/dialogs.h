@@ -15,5 +15,6 @@ void SearchDialog(Run& run, BrowserState& state);
 // Moves Current to the previous (-1) or next (+1) tagline holding SearchText.
 // False when there is none (an empty SearchText is in none): Current stays.
 bool SearchStep(BrowserState& state, int step);
-// F10 on a full list shows "Tagfile is full"; NewLine keeps the typed text.
+// F10 on a full list shows "Tagfile is full"; NewLine keeps the typed text. A
+// text already in the tagfile is not stored again (same_tagline.h).
 void NewTaglineDialog(Run& run, BrowserState& state, std::string_view tagfile_path);

@@ -3,8 +3,10 @@
 #include "browser/adopt_tagline.h"
 #include "browser/dialogs.h"
 #include "browser/filter_line.h"
+#include "browser/help_box.h"
 #include "browser/message_line.h"
 #include "browser/random_pick.h"
+#include "browser/tagline_keys.h"
 
 namespace {
 
@@ -33,6 +35,10 @@ constexpr KeyBinding kKeyTable[] = {
     {{0, Scan::End}, [](Run&, BrowserState& s) { s.Current = s.Count; }},
     {{0, Scan::Down}, [](Run&, BrowserState& s) { s.Current += 1; }},
     {{0, Scan::PgDn}, [](Run&, BrowserState& s) { s.Current += s.VisibleRows - 1; }},
+    {{0, Scan::Del}, DeleteMarkedTagline},
+    {{0, Scan::F4}, EditMarkedTagline},
+    {{0, Scan::F1}, ShowKeyHelp},
+    {{'?', 0}, ShowKeyHelp},
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "browser/filter_line.h"
+#include "browser/help_box.h"
 #include "support/source_documents.h"
 
 namespace {
@@ -18,11 +19,13 @@ namespace {
 // gets a placeholder that no document holds, so the test names it.
 std::string KeyName(KeyPair key) {
   const std::pair<KeyPair, std::string_view> names[] = {
-      {{13, 0}, "Enter"},          {{27, 0}, "Esc"},          {{8, 0}, "Backspace"},     {{9, 0}, "Tab"},
-      {{' ', 0}, "Space"},         {{0, Scan::F1}, "F1"},     {{0, Scan::F10}, "F10"},   {{0, Scan::F11}, "F11"},
-      {{0, Scan::F12}, "F12"},     {{0, Scan::Home}, "Home"}, {{0, Scan::End}, "End"},   {{0, Scan::Up}, "Up"},
-      {{0, Scan::Down}, "Down"},   {{0, Scan::PgUp}, "PgUp"}, {{0, Scan::PgDn}, "PgDn"}, {{0, Scan::Left}, "Left"},
-      {{0, Scan::Right}, "Right"}, {{0, Scan::Ins}, "Ins"},   {{0, Scan::Del}, "Del"},   {{3, 0}, "Ctrl-C"},
+      {{13, 0}, "Enter"},        {{27, 0}, "Esc"},          {{8, 0}, "Backspace"},
+      {{9, 0}, "Tab"},           {{' ', 0}, "Space"},       {{0, Scan::F1}, "F1"},
+      {{0, Scan::F4}, "F4"},     {{0, Scan::F10}, "F10"},   {{0, Scan::F11}, "F11"},
+      {{0, Scan::F12}, "F12"},   {{0, Scan::Home}, "Home"}, {{0, Scan::End}, "End"},
+      {{0, Scan::Up}, "Up"},     {{0, Scan::Down}, "Down"}, {{0, Scan::PgUp}, "PgUp"},
+      {{0, Scan::PgDn}, "PgDn"}, {{0, Scan::Left}, "Left"}, {{0, Scan::Right}, "Right"},
+      {{0, Scan::Ins}, "Ins"},   {{0, Scan::Del}, "Del"},   {{3, 0}, "Ctrl-C"},
       {{18, 0}, "Ctrl-R"},
   };
   for (const auto& [pair, name] : names)
@@ -79,5 +82,20 @@ TEST(KeyTable, ManPageListsEveryKeyOfTheTable) { EXPECT_EQ(ManPageKeys(kListSect
 TEST(KeyTable, ReadmeListsEveryKeyOfTheFilter) { EXPECT_EQ(ReadmeKeys(kFilterTable), FromTheTable(FilterKeys())); }
 
 TEST(KeyTable, ManPageListsEveryKeyOfTheFilter) { EXPECT_EQ(ManPageKeys(kFilterSection), FromTheTable(FilterKeys())); }
+
+// The key help box names every key of the list and of the filter, as a word of its own.
+TEST(KeyTable, TheHelpBoxListsEveryKeyOfTheTable) {
+  std::vector<std::string> words;
+  for (std::string_view line : KeyHelpLines()) {
+    std::string text(line);
+    std::replace(text.begin(), text.end(), ',', ' ');
+    std::stringstream in(text);
+    for (std::string word; in >> word;) words.push_back(word);
+  }
+  std::vector<std::string> names = FromTheTable(BrowserKeys());
+  const std::vector<std::string> filter = FromTheTable(FilterKeys());
+  names.insert(names.end(), filter.begin(), filter.end());
+  for (const std::string& name : names) EXPECT_NE(std::find(words.begin(), words.end(), name), words.end()) << name;
+}
 
 }  // namespace

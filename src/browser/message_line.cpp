@@ -10,7 +10,7 @@ namespace {
 
 // `text` fits the row: the texts that callers may give are checked when
 // compiling.
-void ShowLine(Run& run, const BrowserState& state, std::string_view text) {
+KeyPair ShowLine(Run& run, const BrowserState& state, std::string_view text) {
   Console& console = run.Console;
   // An empty list's frame is one row taller meanwhile; what it covers, the
   // row below the frame, comes back with the rest.
@@ -28,6 +28,7 @@ void ShowLine(Run& run, const BrowserState& state, std::string_view text) {
     WriteBlanks(console, state.RowWidth - free_cells / 2 - cells);
   };
   draw();
+  KeyPair key{};
   {
     // After a resize the line stands over the marked row again, until the key.
     RelayoutScope relayout(console, [&, outer = console.Relayout] {
@@ -35,15 +36,20 @@ void ShowLine(Run& run, const BrowserState& state, std::string_view text) {
       under = SaveScreen(console);
       draw();
     });
-    WaitKey(console);
+    key = ReadKeyPair(console);
   }
   RestoreScreen(console, under);
   DrawRows(run, state);
+  return key;
 }
 
 }  // namespace
 
 void ShowMessageLine(Run& run, const BrowserState& state, MessageText text) { ShowLine(run, state, text.View()); }
+
+KeyPair AskOnMessageLine(Run& run, const BrowserState& state, MessageText question) {
+  return ShowLine(run, state, question.View());
+}
 
 void ShowError(Run& run, const BrowserState& state, ErrorText message) {
   ShortString<kListWidth> text(">>> ");

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "base/key_pair.h"
 #include "browser/browser_state.h"
 #include "config/run.h"
 
@@ -36,6 +37,9 @@ using ErrorText = LineText<kListWidth - 8>;
 // an empty list there is no row to mark: the frame is drawn one row taller
 // for the message meanwhile, and what the taller frame covered comes back.
 void ShowMessageLine(Run& run, const BrowserState& state, MessageText text);
+
+// The message line as a question: the key that answers it.
+KeyPair AskOnMessageLine(Run& run, const BrowserState& state, MessageText question);
 
 // The message line with ">>> " + message + " <<<".
 void ShowError(Run& run, const BrowserState& state, ErrorText message);

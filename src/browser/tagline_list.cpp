@@ -13,6 +13,7 @@
 #include "browser/fortune_entries.h"
 #include "config/config_table.h"
 #include "config/settings.h"
+#include "files/file_replacement.h"
 #include "files/files.h"
 #include "store/tagfile_store.h"
 #include "text/blank_lines.h"
@@ -99,6 +100,8 @@ bool LoadTagfile(BrowserState& state, std::string_view path, const ListRules& ru
   bool had_memory = true;
   {
     TextFileReader file(path, "LoadTagfile", watch, &detector);
+    state.Places.ReadAs = StampOf(file.OpenedAs());
+    state.Places.Lines.clear();
     if (!file.Binary()) {
       // Read both ways at once, since whether it is a fortune file is known
       // only at its end (or from its index): every line that says something,
@@ -108,7 +111,10 @@ bool LoadTagfile(BrowserState& state, std::string_view path, const ListRules& ru
       const auto limit = rules.MaxTaglines;
       while (had_memory && !file.AtEnd()) {
         const TextLine line = file.ReadLine();
-        if (!entries.Indexed() && list.size() < limit && !SaysNothing(line.View())) had_memory = list.Add(line.View());
+        if (!entries.Indexed() && list.size() < limit && !SaysNothing(line.View())) {
+          had_memory = list.Add(line.View());
+          state.Places.Lines.push_back(file.LastLinePlace());
+        }
         if (entries.Feed(line.View()) && one_line_entries.size() < limit)
           had_memory = had_memory && one_line_entries.Add(entries.Closed());
         // Only the count of separators can still change the outcome: an
@@ -118,7 +124,10 @@ bool LoadTagfile(BrowserState& state, std::string_view path, const ListRules& ru
       if (had_memory && entries.End() && one_line_entries.size() < limit)
         had_memory = one_line_entries.Add(entries.Closed());
       state.Fortune = entries.IsFortuneFile();
-      if (state.Fortune) list = std::move(one_line_entries);
+      if (state.Fortune) {
+        list = std::move(one_line_entries);
+        state.Places.Lines.clear();
+      }
     }
   }
   state.Count = list.size();

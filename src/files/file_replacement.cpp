@@ -73,6 +73,10 @@ bool FileStamp::operator==(const FileStamp& other) const {
          Device == other.Device && Inode == other.Inode;
 }
 
+FileStamp StampOf(const struct stat& info) {
+  return {info.st_size, info.st_mtim, info.st_ctim, info.st_dev, info.st_ino};
+}
+
 bool TakeStamp(int fd, const std::string& path, FileStamp& stamp) {
   struct stat open_file, named;
   if (fstat(fd, &open_file) != 0 || lstat(path.c_str(), &named) != 0) return false;

@@ -42,6 +42,8 @@ struct FileStamp {
   ino_t Inode = 0;
   bool operator==(const FileStamp& other) const;
 };
+// The stamp of a file that `info` describes, taken from its open descriptor.
+FileStamp StampOf(const struct stat& info);
 // False with errno set when the file cannot be looked at.
 bool TakeStamp(int fd, const std::string& path, FileStamp& stamp);
 

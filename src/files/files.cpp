@@ -97,8 +97,7 @@ void OpenFile::Close() {
 TextFileReader::TextFileReader(std::string_view name, std::string_view operation, ReadWatch* watch,
                                CharsetDetector* detector)
     : file_(name, operation), buffer_(new char[kTextBlockSize]), watch_(watch), detector_(detector) {
-  struct stat info;
-  file_.Fd = OpenRegularFile(name, O_RDONLY, FileReport{operation, name}, info);
+  file_.Fd = OpenRegularFile(name, O_RDONLY, FileReport{operation, name}, opened_as_);
 }
 
 TextFileReader::~TextFileReader() = default;
@@ -122,6 +121,7 @@ bool TextFileReader::Fill() {
     n = read(file_.Fd, buffer_.get(), kTextBlockSize);
   } while (n < 0 && errno == EINTR);
   if (n < 0) file_.Fail(errno, FileStep::Read);
+  block_offset_ += static_cast<std::int64_t>(end_);
   begin_ = 0;
   end_ = static_cast<std::size_t>(n);
   next_cr_ = next_lf_ = kNotSearched;
@@ -184,8 +184,12 @@ bool TextFileReader::SkipLineFeed() {
 
 TextLine TextFileReader::ReadLine() {
   TextLine line;
+  last_place_.Begin = Offset();
+  bool started = false;
   while (!ended_) {
     if (begin_ == end_ && !Fill()) break;
+    if (!started) last_place_.Begin = Offset();
+    started = true;
     const char* start = buffer_.get() + begin_;
     const std::size_t line_end = std::min(Next('\r', next_cr_), Next('\n', next_lf_));
     const std::size_t span = line_end - begin_;
@@ -199,12 +203,15 @@ TextLine TextFileReader::ReadLine() {
     line.Append(std::string_view(start, span));
     begin_ = line_end;
     if (line_end < end_) {
+      last_place_.End = Offset();
       LineEnd seen = LineEnd::Lf;
       if (buffer_[begin_++] == '\r') seen = SkipLineFeed() ? LineEnd::CrLf : LineEnd::Cr;
       if (!first_line_end_) first_line_end_ = seen;
-      break;
+      last_place_.Next = Offset();
+      return line;
     }
   }
+  last_place_.End = last_place_.Next = Offset();
   return line;
 }
 

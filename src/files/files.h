@@ -13,6 +13,8 @@
 // first (ResolvePath in paths.h), the message path never is.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -67,6 +69,13 @@ struct OpenFile {
   ShortString<80> Operation;
 };
 
+// Where a line lies in its file: its first byte, the byte after its text
+// (its line end, a byte 26, or the end of the file), and the byte after its
+// line end (End, where it has none).
+struct LinePlace {
+  std::int64_t Begin = 0, End = 0, Next = 0;
+};
+
 // A line as read: 255 characters of up to 4 bytes. Which set the bytes are in
 // is known only once the file is read, so the caller cuts to characters.
 using TextLine = ShortString<1020>;
@@ -97,6 +106,11 @@ class TextFileReader {
   // The first line end that ReadLine has passed: the file's style. None
   // before that, and for a text whose only line has no line end.
   std::optional<LineEnd> FirstLineEnd() const { return first_line_end_; }
+  // Where the line ReadLine returned last lies in the file, whole, however
+  // much of it the line kept.
+  LinePlace LastLinePlace() const { return last_place_; }
+  // The open file as it was before anything was read from it.
+  const struct stat& OpenedAs() const { return opened_as_; }
   // From here to the end of the text: the last non-empty line that ReadLine
   // would return, or empty when there is none; the reader is then at the end.
   // A block costs two or three scans instead of one call per line, which is
@@ -108,7 +122,11 @@ class TextFileReader {
   bool Fill();
   bool SkipLineFeed();
   std::size_t Next(char byte, std::size_t& found);
+  std::int64_t Offset() const { return block_offset_ + static_cast<std::int64_t>(begin_); }
   OpenFile file_;
+  struct stat opened_as_ {};
+  std::int64_t block_offset_ = 0;  // where in the file the block starts
+  LinePlace last_place_;
   std::unique_ptr<char[]> buffer_;
   std::size_t begin_ = 0, end_ = 0;
   // Where the next CR and the next LF of the block are (end_ for none):

@@ -19,6 +19,7 @@
 #include "os/read_watch.h"
 #include "os/run_error.h"
 #include "os/system_calls.h"
+#include "store/tagfile_access.h"
 
 namespace {
 
@@ -134,8 +135,8 @@ bool MayFollow(const std::string& link, const struct stat& link_info) {
   return link_info.st_uid == geteuid() || link_info.st_uid == folder.st_uid;
 }
 
-// Turns `path` into the file it finally stands for, so that the link itself
-// (and every other link to the same file) stays. 0, or the errno of the failure.
+}  // namespace
+
 int FollowLinks(std::string& path) {
   for (int hops = 0; hops < 40; ++hops) {
     struct stat info;
@@ -156,11 +157,7 @@ bool SameFile(const std::string& path, const struct stat& info) {
   return lstat(path.c_str(), &now) == 0 && now.st_dev == info.st_dev && now.st_ino == info.st_ino;
 }
 
-// Takes the write lock on the whole file, polling until the deadline rather
-// than waiting on a signal, which would disturb the terminal's handling of
-// its own. Between the polls `watch` may end the run (nothing is written
-// yet). 0, or the errno of the failure (EAGAIN when the time ran out).
-int LockUntil(int fd, Clock::time_point deadline, ReadWatch* watch) {
+int LockUntil(int fd, std::chrono::steady_clock::time_point deadline, ReadWatch* watch) {
   struct flock lock {};
   lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
@@ -184,6 +181,8 @@ int LockUntil(int fd, Clock::time_point deadline, ReadWatch* watch) {
     pause = std::min(pause * 2, std::chrono::milliseconds(20));
   }
 }
+
+namespace {
 
 // The file's bytes from `offset` on, a block at a time, until `body` returns
 // false or the file ends. False with errno set when a read fails.
@@ -270,9 +269,8 @@ void AppendAtEnd(const Store& store, int fd, std::string_view inserted) {
   }
 }
 
-// Copies the tagfile's bytes from `from` to `to` (to its end when `to` is
-// negative) into `out`: 0, or the step that failed, with errno set.
-enum class Copy { Done, ReadFailed, WriteFailed };
+}  // namespace
+
 Copy CopyRange(int in, std::int64_t from, std::int64_t to, int out) {
   bool written = true;
   const bool read = ReadBlocks(in, from, [&](std::string_view block) {
@@ -285,6 +283,8 @@ Copy CopyRange(int in, std::int64_t from, std::int64_t to, int out) {
   if (!read) return Copy::ReadFailed;
   return written ? Copy::Done : Copy::WriteFailed;
 }
+
+namespace {
 
 enum class Rewrite { Done, InPlaceInstead, StartAgain, FileChanged };
 

@@ -106,12 +106,15 @@ TEST_F(NoRepeatE2eTest, TheRKeyKeepsAwayFromTaglinesMarkedOrTyped) {
       s.Send(typed);
       EXPECT_TRUE(s.WaitStill());
       s.SendKey("F10");
+      // A tagline already in the file is taken, not stored again.
+      EXPECT_TRUE(s.WaitForText("Already in the tagfile")) << s.ScreenText();
+      s.Send("x");
     }
     EXPECT_TRUE(s.WaitExit().ExitedWith(0)) << s.ScreenText();
     return Tagline();
   };
   EXPECT_EQ(in_the_list({"Enter"}), "Tagline 1");
-  EXPECT_EQ(in_the_list({"F10"}, "Tagline 2"), "Tagline 2");  // also stored: now twice in the file
+  EXPECT_EQ(in_the_list({"F10"}, "Tagline 2"), "Tagline 2");
   EXPECT_EQ(in_the_list({"Down", "Down", "Enter"}), "Tagline 3");
   EXPECT_EQ(in_the_list({"r"}), "Tagline 4");
   EXPECT_EQ(in_the_list({"r"}), "Tagline 1");  // no longer among the last three

@@ -1,0 +1,115 @@
+#include "browser/tagline_keys.h"
+
+#include <cstdint>
+
+#include "browser/browser_screen.h"
+#include "browser/dialogs.h"
+#include "browser/message_line.h"
+#include "browser/same_tagline.h"
+#include "browser/tagline_list.h"
+#include "browser/window_layout.h"
+#include "config/settings.h"
+#include "files/files.h"
+#include "store/tagline_edit.h"
+#include "text/strings.h"
+#include "toolkit/console.h"
+
+namespace {
+
+constexpr std::uint8_t kEndedByCr = 13;
+constexpr std::uint8_t kEndedByF10 = 0;
+
+// Where the marked tagline was read from; false for a list without one.
+bool MarkedLine(const BrowserState& state, LinePlace& line) {
+  if (state.Current < 1 || state.Current > state.Count ||
+      static_cast<std::size_t>(state.Current) > state.Places.Lines.size())
+    return false;
+  line = state.Places.Lines[static_cast<std::size_t>(state.Current - 1)];
+  return true;
+}
+
+// The change made, or the list read again with a word why, when the file is
+// no longer as the list read it.
+bool Changed(Run& run, BrowserState& state, const LineChange& change, std::string_view operation) {
+  if (ChangeTaglineLine(state.TagfilePath, state.Places.ReadAs, change, operation, run.Console.Backend) ==
+      LineChanged::Done)
+    return true;
+  ShowMessageLine(run, state, "The tagfile has changed");
+  ReadListAgain(run, state);
+  return false;
+}
+
+}  // namespace
+
+void DeleteMarkedTagline(Run& run, BrowserState& state) {
+  LinePlace line;
+  if (!MarkedLine(state, line)) return;
+  const KeyPair answer = AskOnMessageLine(run, state, "Delete this tagline? (y/n)");
+  if (answer.KeyChar != 'y' && answer.KeyChar != 'Y') return;
+  const TaglineText shown((*state.List)[state.Current - 1]);
+  // The marker stays on the number, so it marks the tagline after the deleted one.
+  if (Changed(run, state, DeletingLine(line, shown.View()), "DeleteTagline")) ReadListAgain(run, state);
+}
+
+void EditMarkedTagline(Run& run, BrowserState& state) {
+  LinePlace line;
+  if (!MarkedLine(state, line)) return;
+  const int number = state.Current;
+  const TaglineText shown((*state.List)[number - 1]);
+  if (line.End - line.Begin != static_cast<std::int64_t>(shown.size())) {
+    ShowMessageLine(run, state, "Longer than shown: edit the file itself");
+    return;
+  }
+  InputText edited(shown.View());
+  const std::uint8_t end_key = InputBox(run, state, edited, true, "CR-accept  F10-accept/store  ESC-abord");
+  if (end_key == kEndedByCr) {
+    state.NewLine = edited;
+    state.TakeTyped = true;
+    return;
+  }
+  if (end_key != kEndedByF10) return;
+  // An emptied field stores nothing: Del is the key that removes a tagline.
+  if (edited.View().find_first_not_of(' ') == std::string_view::npos) return;
+  if (edited.View() == shown.View()) {
+    state.Accepted = true;
+    return;
+  }
+  if (const int same = FindSameTagline(state, edited.View()); same != 0 && same != number) {
+    TakeSameTagline(run, state, same);
+    return;
+  }
+  if (!Changed(run, state, ReplacingLine(line, shown.View(), edited.View()), "EditTagline")) return;
+  ReadListAgain(run, state);
+  // The edited line is the marked tagline again, unless the file read back
+  // lists it otherwise; the text is taken either way.
+  state.Current = number;
+  if (number <= state.Count && (*state.List)[number - 1] == edited.View()) {
+    state.Accepted = true;
+  } else {
+    state.NewLine = edited;
+    state.TakeTyped = true;
+  }
+}
+
+void ReadListAgain(Run& run, BrowserState& state) {
+  const int old_rows = state.VisibleRows;
+  bool had_memory = true;
+  if (FileExists(state.TagfilePath)) {
+    had_memory = LoadTagfile(state, state.TagfilePath, ListRulesOf(run), run.Console.Backend);
+  } else {
+    state.List->Clear();
+    state.Count = 0;
+    state.Places = {};
+  }
+  // A shorter list has a shorter frame: the rows it no longer covers take
+  // the background, before the shadow follows the frame.
+  SetColor(run, kColorBackground);
+  for (int row = state.ListTop + MinNumber(state.WinHeight, state.Count) + 1; row <= state.ListTop + old_rows; ++row) {
+    MoveCursor(run.Console, state.WinLeft - 1, row);
+    WriteBlanks(run.Console, state.WinWidth + 2);
+  }
+  RefitWindow(run, state);
+  KeepMarkerInView(state);
+  DrawRows(run, state);
+  if (!had_memory) ShowMessageLine(run, state, "Not enough memory");
+}

@@ -1,0 +1,35 @@
+// What every writer of a tagfile does before it changes a byte: finding the
+// file a name finally stands for, taking its lock, making sure the name still
+// leads to the file locked, and copying ranges of it into a new one. The
+// store of a new tagline (tagfile_store.h) and the edits of one already there
+// (tagline_edit.h) share them.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+class ReadWatch;
+
+// Turns `path` into the file it finally stands for, so that the link itself
+// (and every other link to the same file) stays. A link in a world-writable
+// sticky folder is followed only when it belongs to the user or to the
+// folder's owner. 0, or the errno of the failure.
+int FollowLinks(std::string& path);
+
+// True when `path` still leads to the file `info` describes.
+bool SameFile(const std::string& path, const struct stat& info);
+
+// Takes the write lock on the whole file, polling until the deadline rather
+// than waiting on a signal, which would disturb the terminal's handling of
+// its own. Between the polls `watch` may end the run (nothing is written
+// yet). A file system that keeps no locks is written unlocked. 0, or the
+// errno of the failure (EAGAIN when the time ran out).
+int LockUntil(int fd, std::chrono::steady_clock::time_point deadline, ReadWatch* watch);
+
+// Copies the file's bytes from `from` to `to` (to its end when `to` is
+// negative) into `out`, at its file position; errno is set for the failures.
+enum class Copy { Done, ReadFailed, WriteFailed };
+Copy CopyRange(int in, std::int64_t from, std::int64_t to, int out);

@@ -1,0 +1,154 @@
+#include "store/tagline_edit.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "os/descriptor.h"
+#include "os/run_error.h"
+#include "os/system_calls.h"
+#include "store/tagfile_access.h"
+
+LineChange DeletingLine(const LinePlace& line, std::string_view shown) {
+  return {line, shown, line.Begin, line.Next, {}};
+}
+
+LineChange ReplacingLine(const LinePlace& line, std::string_view shown, std::string_view text) {
+  return {line, shown, line.Begin, line.End, text};
+}
+
+namespace {
+
+struct Edit {
+  std::string_view Name;
+  std::string_view Operation;
+  [[noreturn]] void Fail(int errno_value, FileStep step) const { ThrowFileError(errno_value, step, Operation, Name); }
+};
+
+bool IsLineEnd(std::string_view bytes) { return bytes.empty() || bytes == "\r" || bytes == "\n" || bytes == "\r\n"; }
+
+// The line still holds the bytes the list read from it: the tagline's text
+// first, as long as it was, and the line end it had.
+bool LineAsRead(const Edit& edit, int fd, const LineChange& change) {
+  const LinePlace& line = change.Line;
+  if (line.Begin < 0 || line.End < line.Begin || line.Next < line.End || line.Next - line.End > 2) return false;
+  if (line.End - line.Begin < static_cast<std::int64_t>(change.Shown.size())) return false;
+  std::string bytes(change.Shown.size(), '\0');
+  std::size_t got = 0;
+  if (!ReadFully(fd, bytes.data(), bytes.size(), line.Begin, got)) edit.Fail(errno, FileStep::Read);
+  if (got != bytes.size() || bytes != change.Shown) return false;
+  std::string line_end(static_cast<std::size_t>(line.Next - line.End), '\0');
+  if (!ReadFully(fd, line_end.data(), line_end.size(), line.End, got)) edit.Fail(errno, FileStep::Read);
+  return got == line_end.size() && IsLineEnd(line_end);
+}
+
+// Where no new file can stand beside the tagfile, it is written in place.
+bool FolderRefusesNewFile(int errno_value) {
+  return errno_value == EACCES || errno_value == EPERM || errno_value == EROFS || errno_value == ENOSPC ||
+         errno_value == EDQUOT;
+}
+
+// The bytes from change.From on, written into the file itself, and the file
+// cut to its new length. A run stopped halfway may leave part of the tail
+// twice, never a byte of it lost; only files that cannot be replaced are
+// written this way.
+void WriteInPlace(const Edit& edit, int fd, const LineChange& change) {
+  struct stat info;
+  if (fstat(fd, &info) != 0) edit.Fail(errno, FileStep::Read);
+  std::string tail(change.Inserted);
+  const std::size_t kept = tail.size();
+  tail.resize(kept + static_cast<std::size_t>(info.st_size - change.To));
+  std::size_t got = 0;
+  if (!ReadFully(fd, tail.data() + kept, tail.size() - kept, change.To, got) || got != tail.size() - kept)
+    edit.Fail(errno, FileStep::Read);
+  if (!WriteAllAt(fd, tail, change.From) || !TruncateFile(fd, change.From + static_cast<std::int64_t>(tail.size())) ||
+      fsync(fd) != 0)
+    edit.Fail(errno, FileStep::Write);
+}
+
+enum class Rewrite { Done, InPlaceInstead, FileChanged };
+
+Rewrite Rewritten(const Edit& edit, int fd, const std::string& target, const FileStamp& stamp,
+                  const LineChange& change) {
+  ReplaceOptions options;
+  // Under the tagfile's lock no live store of it has a temporary file.
+  options.Stale = StaleTemps::All;
+  options.Original = fd;
+  options.Unchanged = &stamp;
+  const Replaced replaced = ReplaceFile(target, options, [&](int out) {
+    Copy copy = CopyRange(fd, 0, change.From, out);
+    if (copy == Copy::Done)
+      copy = WriteAll(out, change.Inserted) ? CopyRange(fd, change.To, -1, out) : Copy::WriteFailed;
+    if (copy == Copy::ReadFailed) return Content::ReadFailed;
+    return copy == Copy::Done ? Content::Written : Content::WriteFailed;
+  });
+  switch (replaced) {
+    case Replaced::Done:
+      return Rewrite::Done;
+    case Replaced::Changed:
+    case Replaced::Exists:
+      return Rewrite::FileChanged;
+    case Replaced::OwnerNotKept:
+    case Replaced::RenameRefused:
+      return Rewrite::InPlaceInstead;
+    case Replaced::NoNewFile:
+      if (FolderRefusesNewFile(errno)) return Rewrite::InPlaceInstead;
+      edit.Fail(errno, FileStep::Open);
+    // A copy without the tagfile's ACL or attributes would take rights from
+    // someone or give them: nothing is changed.
+    case Replaced::AttributeLost:
+      edit.Fail(EPERM, FileStep::Open);
+    case Replaced::ReadFailed:
+      edit.Fail(errno, FileStep::Read);
+    case Replaced::WriteFailed:
+      // A disk too full for a whole new copy still holds a shorter file.
+      if ((errno == ENOSPC || errno == EDQUOT) &&
+          change.Inserted.size() <= static_cast<std::size_t>(change.To - change.From))
+        return Rewrite::InPlaceInstead;
+      edit.Fail(errno, FileStep::Write);
+  }
+  edit.Fail(EINVAL, FileStep::Write);
+}
+
+}  // namespace
+
+LineChanged ChangeTaglineLine(std::string_view name, const FileStamp& read_as, const LineChange& change,
+                              std::string_view operation, ReadWatch* watch, std::chrono::milliseconds lock_wait) {
+  const Edit edit{name, operation};
+  const auto deadline = std::chrono::steady_clock::now() + lock_wait;
+  std::string target(name);
+  if (const int problem = FollowLinks(target)) edit.Fail(problem, FileStep::Open);
+  const Descriptor file(OpenPath(target, O_RDWR | O_NOFOLLOW | O_NONBLOCK));
+  if (!file.IsOpen()) {
+    // Gone, or a link put in its place: not the file the list was read from.
+    if (errno == ENOENT || errno == ELOOP) return LineChanged::FileChanged;
+    edit.Fail(errno, FileStep::Open);
+  }
+  const int fd = file.Get();
+  struct stat info;
+  if (fstat(fd, &info) != 0) edit.Fail(errno, FileStep::Open);
+  if (!S_ISREG(info.st_mode)) return LineChanged::FileChanged;
+  if (const int problem = LockUntil(fd, deadline, watch)) edit.Fail(problem, FileStep::Open);
+  if (fstat(fd, &info) != 0) edit.Fail(errno, FileStep::Open);
+  if (!SameFile(target, info)) return LineChanged::FileChanged;
+  FileStamp stamp;
+  if (!TakeStamp(fd, target, stamp)) edit.Fail(errno, FileStep::Read);
+  if (!(stamp == read_as) || change.From < 0 || change.To < change.From || change.To > stamp.Size ||
+      !LineAsRead(edit, fd, change))
+    return LineChanged::FileChanged;
+  if (info.st_nlink == 1) {
+    switch (Rewritten(edit, fd, target, stamp, change)) {
+      case Rewrite::Done:
+        return LineChanged::Done;
+      case Rewrite::FileChanged:
+        return LineChanged::FileChanged;
+      case Rewrite::InPlaceInstead:
+        break;
+    }
+  }
+  WriteInPlace(edit, fd, change);
+  return LineChanged::Done;
+}

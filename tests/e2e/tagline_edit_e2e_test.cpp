@@ -1,0 +1,299 @@
+// Del, F4, F10 on a text already there, and the key help, on the real binary
+// in a pseudo-terminal: the screen as the user sees it, and the tagfile and
+// the message as they are left on disk, byte for byte.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "pty_session.h"
+#include "screen_picture.h"
+#include "support/scratch_folder.h"
+
+namespace {
+
+constexpr std::string_view kMessage = "Hello all,\r\n";
+const std::string kFrameTop = "#======== CR-accept  F10-new  r/R-random  s-search  ESC-abord =========#";
+const std::string kLong = std::string(60, 'a') + std::string(40, 'b');
+
+class TaglineEditE2eTest : public ::testing::Test {
+ protected:
+  TaglineEditE2eTest() {
+    dir_.Write("kelmo.cfg", "# defaults\r\n");
+    dir_.Write("MSG.TMP", kMessage);
+  }
+
+  std::unique_ptr<PtySession> Start() {
+    PtyOptions options;
+    options.Argv = {KelmoBinary(), "MSG.TMP"};
+    options.Dir = dir_.Path();
+    auto s = std::make_unique<PtySession>(std::move(options));
+    EXPECT_TRUE(WaitForMark(*s, 3)) << s->ScreenText();
+    return s;
+  }
+
+  // The screen row of the marker, 0 while there is none.
+  static int MarkedRow(const PtySession& s) {
+    for (int row = 3; row <= s.Rows(); ++row)
+      if (ColourRow(s, row, 6, 75) == std::string(70, 'M')) return row;
+    return 0;
+  }
+
+  static bool WaitForMark(PtySession& s, int row) {
+    return s.WaitUntil([&] { return MarkedRow(s) == row && RowPicture(s, 2, 5, 76) == kFrameTop; });
+  }
+
+  // `text` centred over the list row `row`, in ColorError.
+  static bool WaitForMessage(PtySession& s, int row, const std::string& text) {
+    const std::size_t left = (70 - text.size()) / 2;
+    const std::string expected = std::string(left, ' ') + text + std::string(70 - left - text.size(), ' ');
+    return s.WaitUntil(
+        [&] { return RowPicture(s, row, 6, 75) == expected && ColourRow(s, row, 6, 75) == std::string(70, 'E'); });
+  }
+
+  static bool WaitForField(PtySession& s, int row, const std::string& text) {
+    std::string expected = text;
+    expected.resize(70, ' ');
+    return s.WaitUntil(
+        [&] { return RowPicture(s, row, 6, 75) == expected && ColourRow(s, row, 6, 75) == std::string(70, 'I'); });
+  }
+
+  // What the list row `row` shows, without the blanks after it.
+  static std::string ListRow(const PtySession& s, int row) {
+    std::string text = RowPicture(s, row, 6, 75);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+  }
+
+  // Moves the marker down `downs` rows from the first, then Del and y.
+  static void DeleteAt(PtySession& s, int downs) {
+    for (int i = 0; i < downs; ++i) s.SendKey("Down");
+    ASSERT_TRUE(WaitForMark(s, 3 + downs)) << s.ScreenText();
+    s.SendKey("Del");
+    ASSERT_TRUE(WaitForMessage(s, 3 + downs, "Delete this tagline? (y/n)")) << s.ScreenText();
+    s.Send("y");
+  }
+
+  void Leave(PtySession& s) {
+    s.SendKey("Esc");
+    EXPECT_TRUE(s.WaitExit().ExitedWith(0));
+    EXPECT_EQ(dir_.Read("MSG.TMP"), kMessage);
+  }
+
+  ScratchFolder dir_;
+};
+
+struct DeleteCase {
+  const char* What;
+  std::string Before;
+  int Downs;  // the marked tagline, counted from the first
+  std::string After;
+  std::string RowAfter;  // what the marked row shows after the delete
+};
+
+TEST_F(TaglineEditE2eTest, DelDeletesTheMarkedLineAndKeepsEveryOtherByte) {
+  const DeleteCase cases[] = {
+      {"CR LF",
+       "one\r\n\r\ntwo\r\n" + kLong +
+           "\r\nthree\r\n\x1a"
+           "after\r\n",
+       1,
+       "one\r\n\r\n" + kLong +
+           "\r\nthree\r\n\x1a"
+           "after\r\n",
+       kLong.substr(0, 70)},
+      {"LF, the long line",
+       "one\ntwo\n" + kLong +
+           "\nthree\x1a"
+           "after",
+       2,
+       "one\ntwo\nthree\x1a"
+       "after",
+       "three"},
+      {"the last line, no line end", "one\r\ntwo\r\nthree", 2, "one\r\ntwo\r\n", "two"},
+      {"a repeat: the marked copy", "same\r\nother\r\nsame\r\nend\r\n", 2, "same\r\nother\r\nend\r\n", "end"},
+  };
+  for (const DeleteCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    dir_.Write("tagfile.txt", c.Before);
+    auto s = Start();
+    ASSERT_NO_FATAL_FAILURE(DeleteAt(*s, c.Downs));
+    EXPECT_TRUE(s->WaitUntil([&] {
+      const int row = MarkedRow(*s);
+      return row != 0 && ListRow(*s, row) == c.RowAfter;
+    })) << s->ScreenText();
+    EXPECT_EQ(dir_.Read("tagfile.txt"), c.After);
+    Leave(*s);
+  }
+}
+
+TEST_F(TaglineEditE2eTest, AnyKeyButYKeepsTheTagline) {
+  dir_.Write("tagfile.txt", "one\r\ntwo\r\n");
+  auto s = Start();
+  for (const char* key : {"n", "Esc", "Enter"}) {
+    s->SendKey("Del");
+    ASSERT_TRUE(WaitForMessage(*s, 3, "Delete this tagline? (y/n)")) << s->ScreenText();
+    std::string_view(key).size() == 1 ? s->Send(key) : s->SendKey(key);
+    ASSERT_TRUE(WaitForMark(*s, 3)) << key << "\n" << s->ScreenText();
+  }
+  EXPECT_EQ(ListRow(*s, 3), "one");
+  EXPECT_EQ(dir_.Read("tagfile.txt"), "one\r\ntwo\r\n");
+  s->Send("Y");  // no key of the list
+  Leave(*s);
+  EXPECT_EQ(dir_.Read("tagfile.txt"), "one\r\ntwo\r\n");
+}
+
+// Another writer saved the file while the list was shown: nothing is
+// removed, and the list shows the file as it is now.
+TEST_F(TaglineEditE2eTest, ADeleteAfterTheFileChangedRemovesNothingAndReadsTheListAgain) {
+  dir_.Write("tagfile.txt", "one\r\ntwo\r\nthree\r\n");
+  auto s = Start();
+  dir_.Write("tagfile.txt", "new\r\none\r\ntwo\r\nthree\r\n");
+  ASSERT_NO_FATAL_FAILURE(DeleteAt(*s, 1));
+  ASSERT_TRUE(WaitForMessage(*s, 4, "The tagfile has changed")) << s->ScreenText();
+  s->Send("x");
+  EXPECT_TRUE(s->WaitUntil([&] { return ListRow(*s, 3) == "new"; })) << s->ScreenText();
+  EXPECT_EQ(ListRow(*s, 6), "three");
+  EXPECT_EQ(dir_.Read("tagfile.txt"), "new\r\none\r\ntwo\r\nthree\r\n");
+  Leave(*s);
+}
+
+// Two kelmo on one tagfile, each with the first tagline marked: the first
+// deletes it; the second finds the file changed, shows the list as it is
+// now, and its own delete then takes the next line, not one it never saw.
+TEST_F(TaglineEditE2eTest, TwoKelmoDeletingTheSameLineRemoveItOnce) {
+  dir_.Write("tagfile.txt", "one\r\ntwo\r\nthree\r\n");
+  auto first = Start();
+  auto second = Start();
+  ASSERT_NO_FATAL_FAILURE(DeleteAt(*first, 0));
+  ASSERT_NO_FATAL_FAILURE(DeleteAt(*second, 0));
+  EXPECT_TRUE(first->WaitUntil([&] { return ListRow(*first, 3) == "two"; })) << first->ScreenText();
+  ASSERT_TRUE(WaitForMessage(*second, 3, "The tagfile has changed")) << second->ScreenText();
+  EXPECT_EQ(dir_.Read("tagfile.txt"), "two\r\nthree\r\n");
+  second->Send("x");
+  EXPECT_TRUE(second->WaitUntil([&] { return ListRow(*second, 3) == "two" && MarkedRow(*second) == 3; }))
+      << second->ScreenText();
+  ASSERT_NO_FATAL_FAILURE(DeleteAt(*second, 0));
+  EXPECT_TRUE(second->WaitUntil([&] { return ListRow(*second, 3) == "three"; })) << second->ScreenText();
+  EXPECT_EQ(dir_.Read("tagfile.txt"), "three\r\n");
+  Leave(*first);
+  Leave(*second);
+}
+
+struct EditCase {
+  const char* What;
+  std::string Before;
+  std::string After;
+};
+
+// F4, End, " and more", F10: the line mended in place, the rest as it was,
+// and the mended tagline in the message.
+TEST_F(TaglineEditE2eTest, F4AndF10MendTheLineInTheFileAndTakeIt) {
+  const EditCase cases[] = {
+      {"CR LF",
+       "one\r\ntwo\r\n" + kLong +
+           "\r\n\x1a"
+           "after",
+       "one\r\ntwo and more\r\n" + kLong +
+           "\r\n\x1a"
+           "after"},
+      {"LF, last line", "one\n" + kLong + "\ntwo", "one\n" + kLong + "\ntwo and more"},
+  };
+  for (const EditCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    dir_.Write("MSG.TMP", kMessage);
+    dir_.Write("tagfile.txt", c.Before);
+    auto s = Start();
+    const int downs = c.Before.starts_with("one\r\n") ? 1 : 2;
+    for (int i = 0; i < downs; ++i) s->SendKey("Down");
+    ASSERT_TRUE(WaitForMark(*s, 3 + downs));
+    s->SendKey("F4");
+    ASSERT_TRUE(WaitForField(*s, 3 + downs, "two")) << s->ScreenText();
+    s->SendKey("End");
+    s->Send(" and more");
+    ASSERT_TRUE(WaitForField(*s, 3 + downs, "two and more")) << s->ScreenText();
+    s->SendKey("F10");
+    EXPECT_TRUE(s->WaitExit().ExitedWith(0)) << s->ScreenText();
+    EXPECT_EQ(dir_.Read("tagfile.txt"), c.After);
+    EXPECT_EQ(dir_.Read("MSG.TMP"), std::string(kMessage) + "... *two and more*");
+  }
+}
+
+TEST_F(TaglineEditE2eTest, F4ThenEnterUsesTheTextOnceAndEscChangesNothing) {
+  dir_.Write("tagfile.txt", "one\r\ntwo\r\n");
+  auto s = Start();
+  s->SendKey("F4");
+  ASSERT_TRUE(WaitForField(*s, 3, "one")) << s->ScreenText();
+  s->Send("X");  // typed before the first character
+  ASSERT_TRUE(WaitForField(*s, 3, "Xone"));
+  s->SendKey("Esc");
+  ASSERT_TRUE(WaitForMark(*s, 3)) << s->ScreenText();
+  EXPECT_EQ(ListRow(*s, 3), "one");
+  s->SendKey("F4");
+  ASSERT_TRUE(WaitForField(*s, 3, "one")) << s->ScreenText();
+  s->Send("only ");
+  s->SendKey("Enter");
+  EXPECT_TRUE(s->WaitExit().ExitedWith(0)) << s->ScreenText();
+  EXPECT_EQ(dir_.Read("tagfile.txt"), "one\r\ntwo\r\n");
+  EXPECT_EQ(dir_.Read("MSG.TMP"), std::string(kMessage) + "... *only one*");
+}
+
+TEST_F(TaglineEditE2eTest, F4OnALineLongerThanShownIsRefused) {
+  dir_.Write("tagfile.txt", kLong + "\r\ntwo\r\n");
+  auto s = Start();
+  s->SendKey("F4");
+  ASSERT_TRUE(WaitForMessage(*s, 3, "Longer than shown: edit the file itself")) << s->ScreenText();
+  s->Send("x");
+  ASSERT_TRUE(WaitForMark(*s, 3)) << s->ScreenText();
+  EXPECT_EQ(RowPicture(*s, 3, 6, 75), kLong.substr(0, 70));
+  Leave(*s);
+  EXPECT_EQ(dir_.Read("tagfile.txt"), kLong + "\r\ntwo\r\n");
+}
+
+// F10 on a text the tagfile holds already, blanks around it aside: nothing
+// stored, a word why, and that tagline taken.
+TEST_F(TaglineEditE2eTest, F10WithATextAlreadyThereStoresNothingAndTakesIt) {
+  dir_.Write("tagfile.txt", "one\r\ntwo\r\nthree\r\n");
+  auto s = Start();
+  s->SendKey("F10");
+  ASSERT_TRUE(s->WaitForText("F10-accept/store")) << s->ScreenText();
+  s->Send("  two ");
+  ASSERT_TRUE(WaitForField(*s, 3, "  two ")) << s->ScreenText();
+  s->SendKey("F10");
+  ASSERT_TRUE(WaitForMessage(*s, 4, "Already in the tagfile")) << s->ScreenText();
+  s->Send("x");
+  EXPECT_TRUE(s->WaitExit().ExitedWith(0)) << s->ScreenText();
+  EXPECT_EQ(dir_.Read("tagfile.txt"), "one\r\ntwo\r\nthree\r\n");
+  EXPECT_EQ(dir_.Read("MSG.TMP"), std::string(kMessage) + "... *two*");
+}
+
+// F1 and ? show every key over the window until a key; then the window is
+// back cell for cell, colours included, and that key did nothing else.
+TEST_F(TaglineEditE2eTest, TheHelpBoxListsTheKeysAndWhatItCoveredComesBack) {
+  std::string tagfile;
+  for (int i = 1; i <= 30; ++i) tagfile += "Tagline " + std::to_string(i) + "\r\n";
+  dir_.Write("tagfile.txt", tagfile);
+  auto s = Start();
+  s->SendKey("Down");
+  ASSERT_TRUE(WaitForMark(*s, 4));
+  ASSERT_TRUE(s->WaitStill());
+  const std::string before = s->ScreenText();
+  std::string colours;
+  for (int row = 1; row <= 25; ++row) colours += ColourRow(*s, row, 1, 80) + "\n";
+  for (const char* key : {"F1", "?"}) {
+    std::string_view(key).size() == 1 ? s->Send(key) : s->SendKey(key);
+    ASSERT_TRUE(s->WaitForText("this help, until a key")) << key << "\n" << s->ScreenText();
+    for (const char* text : {"Up Down PgUp PgDn Home End", "Enter", "Esc", "F10", "F4", "Del", "Backspace"})
+      EXPECT_NE(s->ScreenText().find(text), std::string::npos) << text;
+    s->SendKey("End");  // taken by the box, not by the list
+    EXPECT_TRUE(s->WaitUntil([&] { return s->ScreenText() == before; })) << key << "\n" << s->ScreenText();
+    std::string now;
+    for (int row = 1; row <= 25; ++row) now += ColourRow(*s, row, 1, 80) + "\n";
+    EXPECT_EQ(now, colours) << key;
+  }
+  Leave(*s);
+}
+
+}  // namespace
