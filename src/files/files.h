@@ -23,16 +23,12 @@
 #include "os/read_watch.h"
 #include "os/run_error.h"
 #include "text/charset_detection.h"
+#include "text/line_end_scan.h"
 
 // True when `name` is a regular file (or a link to one) that can be opened
 // for reading. Never opens a FIFO, device or directory; never throws.
 bool FileExists(std::string_view name);
 
-// Byte 26 (Ctrl-Z) ends the text of a file; CR and LF end its lines.
-inline constexpr char kEndOfText = 26;
-inline constexpr bool IsLineEndByte(char c) { return c == '\r' || c == '\n'; }
-
-enum class LineEnd { CrLf, Lf, Cr };
 std::string_view LineEndBytes(LineEnd line_end);
 
 // Opens the file for writing and closes it again, writing nothing: error 5
