@@ -137,14 +137,9 @@ bool TextFileReader::Fill() {
     if (std::string_view(buffer_.get(), end_).starts_with(kByteOrderMark)) begin_ = kByteOrderMark.size();
   }
   at_start_ = false;
-  if (detector_ != nullptr) {
-    // Up to the end of the text: what follows a byte 26 is never read as text.
-    const void* eot = std::memchr(buffer_.get(), kEndOfText, end_);
-    const std::size_t text =
-        eot != nullptr ? static_cast<std::size_t>(static_cast<const char*>(eot) - buffer_.get()) : end_;
-    detector_->Feed(std::string_view(buffer_.get(), text));
-    if (eot != nullptr) detector_ = nullptr;
-  }
+  const std::size_t text = line_ends_.Feed(std::string_view(buffer_.get() + begin_, end_ - begin_));
+  // The byte-order mark as well, which says UTF-8.
+  if (detector_ != nullptr) detector_->Feed(std::string_view(buffer_.get(), begin_ + text));
   if (begin_ == end_) return Fill();  // a file of nothing but the mark
   return n > 0;
 }
@@ -199,9 +194,7 @@ TextLine TextFileReader::ReadLine() {
     line.Append(std::string_view(start, span));
     begin_ = line_end;
     if (line_end < end_) {
-      LineEnd seen = LineEnd::Lf;
-      if (buffer_[begin_++] == '\r') seen = SkipLineFeed() ? LineEnd::CrLf : LineEnd::Cr;
-      if (!first_line_end_) first_line_end_ = seen;
+      if (buffer_[begin_++] == '\r') SkipLineFeed();
       break;
     }
   }
@@ -330,35 +323,22 @@ void TextFileAppender::PutBackAndFail(int errno_value) {
 }
 
 std::optional<LineEnd> TextFileAppender::LineEndStyle() {
-  if (style_read_) return style_;
-  style_read_ = true;
+  if (style_) return *style_;
   // Almost always in the first block; a message without any line end is read
-  // once to its append point, and never held in memory.
+  // once to its append point or its first byte 26, and never held in memory.
+  LineEndScan scan;
   std::unique_ptr<char[]> block(new char[kTextBlockSize]);
-  for (std::int64_t offset = 0; offset < position_;) {
+  for (std::int64_t offset = 0; offset < position_ && !scan.Done();) {
     const std::size_t wanted = static_cast<std::size_t>(std::min<std::int64_t>(position_ - offset, kTextBlockSize));
     std::size_t got = 0;
     if (!ReadFully(file_.Fd, block.get(), wanted, offset, got)) file_.Fail(errno, FileStep::Read);
     if (got == 0) break;
-    const char* lf = static_cast<const char*>(std::memchr(block.get(), '\n', got));
-    const std::size_t before_lf = lf != nullptr ? static_cast<std::size_t>(lf - block.get()) : got;
-    if (const char* cr = static_cast<const char*>(std::memchr(block.get(), '\r', before_lf))) {
-      // A CR LF may be split between two blocks; a CR right before the append point is a lone CR.
-      const std::size_t i = static_cast<std::size_t>(cr - block.get());
-      const std::int64_t after_cr = offset + static_cast<std::int64_t>(i) + 1;
-      char next = 0;
-      std::size_t next_got = 0;
-      if (i + 1 < got) {
-        next = block[i + 1];
-      } else if (after_cr < position_ && !ReadFully(file_.Fd, &next, 1, after_cr, next_got)) {
-        file_.Fail(errno, FileStep::Read);
-      }
-      return style_ = next == '\n' ? LineEnd::CrLf : LineEnd::Cr;
-    }
-    if (lf != nullptr) return style_ = LineEnd::Lf;
+    scan.Feed(std::string_view(block.get(), got));
     offset += static_cast<std::int64_t>(got);
   }
-  return style_;
+  // A CR right before the append point is a lone CR.
+  style_ = scan.Found();
+  return *style_;
 }
 
 void TextFileAppender::Write(std::string_view text) {

@@ -90,9 +90,9 @@ class TextFileReader {
   bool Binary();
   // The next line without its line end, cut to 1,020 bytes. A failed read is error 100.
   TextLine ReadLine();
-  // The first line end that ReadLine has passed: the file's style. None
-  // before that, and for a text whose only line has no line end.
-  std::optional<LineEnd> FirstLineEnd() const { return first_line_end_; }
+  // The first line end of the text read so far: the file's style, once
+  // ReadLine has passed it. None for a text whose only line has no line end.
+  std::optional<LineEnd> FirstLineEnd() const { return line_ends_.Found(); }
   // From here to the end of the text: the last non-empty line that ReadLine
   // would return, or empty when there is none; the reader is then at the end.
   // A block costs two or three scans instead of one call per line, which is
@@ -117,7 +117,7 @@ class TextFileReader {
   CharsetDetector* detector_;
   bool at_start_ = true;  // nothing read yet
   bool binary_ = false;
-  std::optional<LineEnd> first_line_end_;
+  LineEndScan line_ends_;
 };
 
 // Opens the file by TextFileReader's rules and tells whether it is binary.
@@ -158,11 +158,10 @@ class TextFileAppender {
   [[noreturn]] void PutBackAndFail(int errno_value);
   void PutBack();
   OpenFile file_;
-  std::int64_t position_ = 0;  // the append point
-  std::string cut_;            // the bytes the byte-26 cut took off, from the append point on
-  char last_byte_ = 0;         // the byte before it
-  bool style_read_ = false;
-  std::optional<LineEnd> style_;
+  std::int64_t position_ = 0;                    // the append point
+  std::string cut_;                              // the bytes the byte-26 cut took off, from the append point on
+  char last_byte_ = 0;                           // the byte before it
+  std::optional<std::optional<LineEnd>> style_;  // once read
 };
 
 // A file opened by bytes, for reading only or for reading and writing.
