@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "base/short_string.h"
+#include "os/descriptor.h"
 #include "os/read_watch.h"
 #include "os/run_error.h"
 #include "text/charset_detection.h"
@@ -51,14 +52,12 @@ inline constexpr std::size_t kReadWatchEvery = 1024 * 1024;
 // the file that its failures are reported under. Only those classes use it.
 struct OpenFile {
   OpenFile(std::string_view file_name, std::string_view operation_name) : Name(file_name), Operation(operation_name) {}
-  ~OpenFile();  // closes without reporting
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
 
   [[noreturn]] void Fail(int errno_value, FileStep step) const;
   void Close();  // error 101 when the close fails; nothing when already closed
+  int Get() const { return Fd.Get(); }
 
-  int Fd = -1;
+  Descriptor Fd;  // dropped, it closes without reporting
   ShortString<255> Name;
   ShortString<80> Operation;
 };

@@ -24,6 +24,7 @@
 #include <optional>
 #include <string>
 
+#include "os/descriptor.h"
 #include "os/signals.h"
 #include "os/system_calls.h"
 #include "term/crash_restore.h"
@@ -165,21 +166,20 @@ struct TerminalBackend::Session {
 
   // The controlling terminal, for reading and for writing.
   bool OpenTty() {
-    const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (tty < 0) return false;
-    TtyOut = fdopen(tty, "w");
-    if (TtyOut == nullptr) {
-      close(tty);
-      return false;
-    }
-    const int tty_copy = fcntl(tty, F_DUPFD_CLOEXEC, 0);
-    TtyIn = tty_copy >= 0 ? fdopen(tty_copy, "r") : nullptr;
+    Descriptor tty(OpenPath("/dev/tty", O_RDWR));
+    if (!tty.IsOpen()) return false;
+    Descriptor tty_copy(fcntl(tty.Get(), F_DUPFD_CLOEXEC, 0));
+    if (!tty_copy.IsOpen()) return false;
+    TtyOut = fdopen(tty.Get(), "w");
+    if (TtyOut == nullptr) return false;
+    tty.Release();  // the stream's now
+    TtyIn = fdopen(tty_copy.Get(), "r");
     if (TtyIn == nullptr) {
-      if (tty_copy >= 0) close(tty_copy);
       std::fclose(TtyOut);
       TtyOut = nullptr;
       return false;
     }
+    tty_copy.Release();
     return true;
   }
 
