@@ -120,6 +120,8 @@ bool LoadTagfile(BrowserState& state, std::string_view path, const ListRules& ru
       state.Fortune = entries.IsFortuneFile();
       if (state.Fortune) list = std::move(one_line_entries);
     }
+    // Stopped by ESC or Ctrl-C: the level ends as ESC ends it.
+    if (file.Stopped()) state.Aborted = true;
   }
   state.Count = list.size();
   state.ListCharset = detector.Decide(rules.Charset);

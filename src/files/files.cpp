@@ -10,6 +10,7 @@
 #include <string>
 
 #include "os/run_error.h"
+#include "os/signals.h"
 #include "os/system_calls.h"
 
 namespace {
@@ -97,10 +98,7 @@ std::string_view LineEndBytes(LineEnd line_end) {
 
 bool TextFileReader::Fill() {
   if (ended_) return false;
-  ssize_t n;
-  do {
-    n = read(file_.Get(), buffer_.get(), kTextBlockSize);
-  } while (n < 0 && errno == EINTR);
+  ssize_t n = ReadBlock();
   if (n < 0) file_.Fail(errno, FileStep::Read);
   begin_ = 0;
   end_ = static_cast<std::size_t>(n);
@@ -109,7 +107,11 @@ bool TextFileReader::Fill() {
   unwatched_ += end_;
   if (watch_ != nullptr && unwatched_ >= kReadWatchEvery) {
     unwatched_ = 0;
-    watch_->WhileReading();
+    if (!watch_->WhileReading()) {
+      stopped_ = ended_ = true;
+      end_ = 0;
+      return false;
+    }
   }
   if (at_start_) {
     // A regular file's first read is its first block whole, or the whole file.
@@ -122,6 +124,35 @@ bool TextFileReader::Fill() {
   if (detector_ != nullptr) detector_->Feed(std::string_view(buffer_.get(), begin_ + text));
   if (begin_ == end_) return Fill();  // a file of nothing but the mark
   return n > 0;
+}
+
+ssize_t TextFileReader::ReadBlock() {
+  for (;;) {
+    ssize_t n;
+    if (watch_ == nullptr) {
+      n = read(file_.Get(), buffer_.get(), kTextBlockSize);
+      if (n >= 0 || errno != EINTR) return n;
+      continue;
+    }
+    bool interrupted;
+    int problem;
+    {
+      // A read that blocks (a pipe, a /proc file) can be ended by a signal or a key.
+      InterruptibleRead interruptible(watch_->InterruptingInput());
+      n = interruptible.Interrupted() ? -1 : read(file_.Get(), buffer_.get(), kTextBlockSize);
+      problem = n < 0 && interruptible.Interrupted() ? EINTR : errno;
+      interrupted = interruptible.Interrupted();
+    }
+    if (n >= 0) return n;
+    if (problem != EINTR) {
+      errno = problem;
+      return n;
+    }
+    if (interrupted && !watch_->WhileReading()) {
+      stopped_ = true;
+      return 0;
+    }
+  }
 }
 
 bool TextFileReader::AtEnd() {

@@ -13,6 +13,8 @@
 // first (ResolvePath in paths.h), the message path never is.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -83,10 +85,13 @@ class TextFileReader {
   TextFileReader(const TextFileReader&) = delete;
   TextFileReader& operator=(const TextFileReader&) = delete;
 
-  // True at the end of the file or at a byte 26.
+  // True at the end of the file or at a byte 26, or once the watch stopped the read.
   bool AtEnd();
   // True when a NUL byte lies among the first kBinaryProbeBytes of the file.
   bool Binary();
+  // The watch stopped the read (ESC or Ctrl-C while the full screen runs):
+  // what was read is not the whole text.
+  bool Stopped() const { return stopped_; }
   // The next line without its line end, cut to 1,020 bytes. A failed read is error 100.
   TextLine ReadLine();
   // The first line end of the text read so far: the file's style, once
@@ -101,6 +106,7 @@ class TextFileReader {
  private:
   static constexpr std::size_t kNotSearched = static_cast<std::size_t>(-1);
   bool Fill();
+  ssize_t ReadBlock();  // read(2) of the next block; 0 as well when the watch stopped it
   bool SkipLineFeed();
   std::size_t Next(char byte, std::size_t& found);
   OpenFile file_;
@@ -111,6 +117,7 @@ class TextFileReader {
   // a block of LF lines is not searched again for a CR at every line.
   std::size_t next_cr_ = kNotSearched, next_lf_ = kNotSearched;
   bool ended_ = false;  // end of file or byte 26 seen
+  bool stopped_ = false;
   ReadWatch* watch_;
   std::uint64_t unwatched_ = 0;  // bytes read since the watch was last asked
   CharsetDetector* detector_;

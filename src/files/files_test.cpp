@@ -266,7 +266,10 @@ TEST(TextFiles, NeitherReadingNorAppendingHoldsTheFileInMemory) {
 // every kReadWatchEvery bytes, in ReadLine and in ReadLastNonEmptyLine alike.
 TEST(TextFileReader, AsksItsWatchOnlyDuringLongReads) {
   struct CountingWatch : ReadWatch {
-    void WhileReading() override { ++Asked; }
+    bool WhileReading() override {
+      ++Asked;
+      return true;
+    }
     int Asked = 0;
   };
   ScratchFolder folder;

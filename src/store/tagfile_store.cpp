@@ -158,6 +158,7 @@ int LockUntil(int fd, Clock::time_point deadline, ReadWatch* watch) {
     if (problem == ENOLCK || problem == EOPNOTSUPP) return 0;
     if (problem != EAGAIN && problem != EACCES && problem != EINTR) return problem;
     if (Clock::now() >= deadline) return EAGAIN;
+    // ESC here is not taken for a stop: the list is shown, and the wait has its limit.
     if (watch != nullptr) watch->WhileReading();
     std::this_thread::sleep_for(pause);
     pause = std::min(pause * 2, std::chrono::milliseconds(20));

@@ -41,7 +41,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A key that stops a long read as SIGINT would, beside ESC.
+// A key that stops a long read as ESC does.
 constexpr KeyPair kCtrlC{3, 0};
 // The key that suspends kelmo, as the terminal's own Ctrl-Z would outside raw mode.
 constexpr KeyPair kCtrlZ{26, 0};
@@ -573,9 +573,10 @@ int TerminalBackend::TerminalRows() const { return mode_ == Mode::FullScreen ? L
 
 bool TerminalBackend::IsMonochrome() const { return monochrome_; }
 
-void TerminalBackend::WhileReading() {
-  if (mode_ != Mode::FullScreen) return;
+bool TerminalBackend::WhileReading() {
+  if (mode_ != Mode::FullScreen) return true;
   Session& session = *session_;
+  if (session.InputEnded) return false;
   // What has come meanwhile, without waiting; a few rounds, so that a flood
   // of input cannot hold the read up.
   for (int round = 0; round < 4; ++round) {
@@ -585,20 +586,37 @@ void TerminalBackend::WhileReading() {
     if (reason.What == Session::Wake::Signal) DieOf(reason.SignalNumber);
     if (reason.What == Session::Wake::Ended) {
       session.InputEnded = true;
-      break;
+      return false;
     }
   }
-  // Keys are kept for the next key wait, but ESC and Ctrl-C stop the read.
+  // Keys are kept for the next key wait, but ESC and Ctrl-C stop the read. A
+  // lone ESC is the key only once its delay has passed: a read that blocks
+  // would never come back to see it, so the delay is waited for here.
   std::deque<KeyPair> keys;
-  while (auto key = session.DecodeInput()) keys.push_back(*key);
-  if (session.EscapeWaitMs() == 0) {
-    if (auto key = session.Keys->Expire()) keys.push_back(*key);
+  for (;;) {
+    while (auto key = session.DecodeInput()) keys.push_back(*key);
+    if (!session.Keys->Waiting()) break;
+    const Session::WakeReason reason = session.Sleep(session.EscapeWaitMs());
+    if (reason.What == Session::Wake::Quiet) {
+      if (auto key = session.Keys->Expire()) keys.push_back(*key);
+    } else if (reason.What == Session::Wake::Signal) {
+      DieOf(reason.SignalNumber);
+    } else if (reason.What == Session::Wake::Resize) {
+      session.ResizePending = true;
+    } else if (reason.What == Session::Wake::Ended) {
+      session.InputEnded = true;
+      return false;
+    }
   }
   for (const KeyPair& key : keys) {
-    if (key == kEscKey || key == kCtrlC) DieOf(SIGINT);
+    // What was typed for a list that is not shown goes with it.
+    if (key == kEscKey || key == kCtrlC) return false;
   }
   session.TypedAhead = std::move(keys);
+  return true;
 }
+
+int TerminalBackend::InterruptingInput() const { return mode_ == Mode::FullScreen ? session_->InputFd : -1; }
 
 // A non-UTF-8 locale shows one ASCII look-alike per cell.
 bool TerminalBackend::ShowsWideCharacters() const { return utf8_; }
