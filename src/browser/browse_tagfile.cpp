@@ -10,6 +10,7 @@
 #include "files/files.h"
 #include "os/paths.h"
 #include "text/strings.h"
+#include "toolkit/console.h"
 #include "toolkit/cursor_shape.h"
 
 namespace {
@@ -61,8 +62,15 @@ Tagline BrowseTagfile(Run& run, BrowserState& state, const NestedLevel& nested_l
     ShowFailureScreen(run, "KELMO: Tagfile not found", state.TagfilePath, "kelmo --init writes a starter one");
     return {};
   }
+  // The full screen first, so that ESC and Ctrl-C can end a read that takes long.
+  EnsureFullScreen(console);
   if (!OpenTagfile(state, state.TagfilePath, ListRulesOf(run), run.Console.Backend)) {
     ShowFailureScreen(run, "KELMO: Not enough memory");
+    return {};
+  }
+  if (state.Aborted) {
+    // ESC or Ctrl-C during the read: the level ends before its list is shown.
+    state.List.reset();
     return {};
   }
   FitWindow(state, WindowLines(run), WindowFitsList(run));

@@ -208,6 +208,7 @@ void ShufflePick(Run& run, BrowserState& state) {
     state.List.reset();
     TakeListBlock(state);
     loaded = LoadTagfile(state, choice.Path, ListRulesOf(run), run.Console.Backend);
+    if (state.Aborted) return;
   }
   if (loaded && MarkChoice(run, state, choice)) {
     state.Accepted = true;

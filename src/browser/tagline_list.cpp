@@ -129,6 +129,8 @@ bool LoadTagfile(BrowserState& state, std::string_view path, const ListRules& ru
         state.Places.Lines.clear();
       }
     }
+    // Stopped by ESC or Ctrl-C: the level ends as ESC ends it.
+    if (file.Stopped()) state.Aborted = true;
   }
   state.Count = list.size();
   state.ListCharset = detector.Decide(rules.Charset);

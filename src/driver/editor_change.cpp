@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "os/descriptor.h"
 #include "os/system_calls.h"
 
 namespace {
@@ -13,14 +14,12 @@ constexpr long long kComparedBytes = 16 * 1024 * 1024;
 
 std::optional<std::string> ReadWhole(const std::string& path, long long size) {
   if (size > kComparedBytes) return std::nullopt;
-  const int fd = OpenPath(path, O_RDONLY);
-  if (fd < 0) return std::nullopt;
+  const Descriptor file(OpenPath(path, O_RDONLY));
+  if (!file.IsOpen()) return std::nullopt;
   // One more than expected, so that a file still growing is seen as other.
   std::string bytes(static_cast<std::size_t>(size) + 1, '\0');
   std::size_t got = 0;
-  const bool read = ReadFully(fd, bytes.data(), bytes.size(), 0, got);
-  CloseKeepingErrno(fd);
-  if (!read) return std::nullopt;
+  if (!ReadFully(file.Get(), bytes.data(), bytes.size(), 0, got)) return std::nullopt;
   bytes.resize(got);
   return bytes;
 }

@@ -21,6 +21,7 @@
 #include "driver/run_editor.h"
 #include "driver/starter_files.h"
 #include "driver/starter_texts.h"
+#include "os/descriptor.h"
 #include "os/paths.h"
 #include "os/run_error.h"
 #include "os/system_calls.h"
@@ -41,11 +42,10 @@ void Print(std::FILE* stream, const std::string& text) { std::fwrite(text.data()
 
 // Why the config at `path` could not be read, for the line before the report.
 std::string WhyUnreadable(const std::string& path) {
-  const int fd = OpenPath(path, O_RDONLY);
-  if (fd < 0) return std::strerror(errno);
+  const Descriptor file(OpenPath(path, O_RDONLY));
+  if (!file.IsOpen()) return std::strerror(errno);
   struct stat info {};
-  const bool folder = fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
-  CloseKeepingErrno(fd);
+  const bool folder = fstat(file.Get(), &info) == 0 && S_ISDIR(info.st_mode);
   return folder ? "it is a folder" : "it could not be read to its end";
 }
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "driver/starter_texts.h"
+#include "os/descriptor.h"
 #include "os/run_error.h"
 #include "os/system_calls.h"
 
@@ -49,18 +50,14 @@ std::string Done(const std::string& path, bool written, std::string_view what) {
 
 bool WriteNewFile(const std::string& path, std::string_view text, std::string_view operation) {
   MakeFolders(path, operation);
-  const int fd = OpenPath(path, O_WRONLY | O_CREAT | O_EXCL, 0644);
-  if (fd < 0) {
+  Descriptor file(OpenPath(path, O_WRONLY | O_CREAT | O_EXCL, 0644));
+  if (!file.IsOpen()) {
     if (errno == EEXIST) return false;
     ThrowFileError(errno, FileStep::Open, operation, path);
   }
-  if (!WriteAll(fd, text) || fsync(fd) != 0) {
-    const int failure = CloseKeepingErrno(fd);
-    unlink(path.c_str());
-    ThrowFileError(failure, FileStep::Write, operation, path);
-  }
-  if (!CloseReported(fd)) {
+  if (!WriteAll(file.Get(), text) || fsync(file.Get()) != 0 || !file.Close()) {
     const int failure = errno;
+    file.Reset();
     unlink(path.c_str());
     ThrowFileError(failure, FileStep::Write, operation, path);
   }

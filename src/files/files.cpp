@@ -10,6 +10,7 @@
 #include <string>
 
 #include "os/run_error.h"
+#include "os/signals.h"
 #include "os/system_calls.h"
 
 namespace {
@@ -24,13 +25,6 @@ struct FileReport {
   [[noreturn]] void Fail(int errno_value, FileStep step) const { ThrowFileError(errno_value, step, Operation, Name); }
 };
 
-// Ends an open that has already succeeded: the descriptor goes, the report stays.
-[[noreturn]] void CloseAndFail(int& fd, const FileReport& report, FileStep step) {
-  int problem = CloseKeepingErrno(fd);
-  fd = -1;
-  report.Fail(problem, step);
-}
-
 // Opened without blocking, so that a FIFO with nobody at its other end cannot
 // hang the run at the open; blocking again for the reads and writes after it.
 bool ClearNonBlocking(int fd) {
@@ -43,15 +37,12 @@ bool ClearNonBlocking(int fd) {
 // at the first read or write: a device or pipe could feed lines forever or
 // never end, and a pipe nobody reads would swallow the tagline or block the
 // write forever.
-int OpenRegularFile(std::string_view name, int flags, const FileReport& report, struct stat& info) {
-  int fd = OpenPath(std::string(name), flags | O_NONBLOCK);
-  if (fd < 0) report.Fail(errno, FileStep::Open);
-  if (fstat(fd, &info) != 0 || !ClearNonBlocking(fd)) CloseAndFail(fd, report, FileStep::Open);
-  if (!S_ISREG(info.st_mode)) {
-    errno = S_ISDIR(info.st_mode) ? EISDIR : EACCES;
-    CloseAndFail(fd, report, FileStep::Open);
-  }
-  return fd;
+Descriptor OpenRegularFile(std::string_view name, int flags, const FileReport& report, struct stat& info) {
+  Descriptor file(OpenPath(std::string(name), flags | O_NONBLOCK));
+  if (!file.IsOpen()) report.Fail(errno, FileStep::Open);
+  if (fstat(file.Get(), &info) != 0 || !ClearNonBlocking(file.Get())) report.Fail(errno, FileStep::Open);
+  if (!S_ISREG(info.st_mode)) report.Fail(S_ISDIR(info.st_mode) ? EISDIR : EACCES, FileStep::Open);
+  return file;
 }
 
 }  // namespace
@@ -63,10 +54,7 @@ bool FileExists(std::string_view name) {
   struct stat info;
   if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
   // Non-blocking still, in case a FIFO took the file's place since the stat.
-  int fd = OpenPath(path, O_RDONLY | O_NONBLOCK);
-  if (fd < 0) return false;
-  close(fd);
-  return true;
+  return Descriptor(OpenPath(path, O_RDONLY | O_NONBLOCK)).IsOpen();
 }
 
 void CheckWritable(std::string_view name, std::string_view operation) {
@@ -77,19 +65,12 @@ void CheckWritable(std::string_view name, std::string_view operation) {
 
 // ---- OpenFile ----
 
-OpenFile::~OpenFile() {
-  if (Fd >= 0) close(Fd);
-}
-
 void OpenFile::Fail(int errno_value, FileStep step) const {
   ThrowFileError(errno_value, step, Operation.View(), Name.View());
 }
 
 void OpenFile::Close() {
-  if (Fd < 0) return;
-  const int closing = Fd;
-  Fd = -1;
-  if (!CloseReported(closing)) Fail(errno, FileStep::Write);
+  if (!Fd.Close()) Fail(errno, FileStep::Write);
 }
 
 // ---- TextFileReader ----
@@ -116,10 +97,7 @@ std::string_view LineEndBytes(LineEnd line_end) {
 
 bool TextFileReader::Fill() {
   if (ended_) return false;
-  ssize_t n;
-  do {
-    n = read(file_.Fd, buffer_.get(), kTextBlockSize);
-  } while (n < 0 && errno == EINTR);
+  ssize_t n = ReadBlock();
   if (n < 0) file_.Fail(errno, FileStep::Read);
   block_offset_ += static_cast<std::int64_t>(end_);
   begin_ = 0;
@@ -129,7 +107,11 @@ bool TextFileReader::Fill() {
   unwatched_ += end_;
   if (watch_ != nullptr && unwatched_ >= kReadWatchEvery) {
     unwatched_ = 0;
-    watch_->WhileReading();
+    if (!watch_->WhileReading()) {
+      stopped_ = ended_ = true;
+      end_ = 0;
+      return false;
+    }
   }
   if (at_start_) {
     // A regular file's first read is its first block whole, or the whole file.
@@ -137,16 +119,40 @@ bool TextFileReader::Fill() {
     if (std::string_view(buffer_.get(), end_).starts_with(kByteOrderMark)) begin_ = kByteOrderMark.size();
   }
   at_start_ = false;
-  if (detector_ != nullptr) {
-    // Up to the end of the text: what follows a byte 26 is never read as text.
-    const void* eot = std::memchr(buffer_.get(), kEndOfText, end_);
-    const std::size_t text =
-        eot != nullptr ? static_cast<std::size_t>(static_cast<const char*>(eot) - buffer_.get()) : end_;
-    detector_->Feed(std::string_view(buffer_.get(), text));
-    if (eot != nullptr) detector_ = nullptr;
-  }
+  const std::size_t text = line_ends_.Feed(std::string_view(buffer_.get() + begin_, end_ - begin_));
+  // The byte-order mark as well, which says UTF-8.
+  if (detector_ != nullptr) detector_->Feed(std::string_view(buffer_.get(), begin_ + text));
   if (begin_ == end_) return Fill();  // a file of nothing but the mark
   return n > 0;
+}
+
+ssize_t TextFileReader::ReadBlock() {
+  for (;;) {
+    ssize_t n;
+    if (watch_ == nullptr) {
+      n = read(file_.Get(), buffer_.get(), kTextBlockSize);
+      if (n >= 0 || errno != EINTR) return n;
+      continue;
+    }
+    bool interrupted;
+    int problem;
+    {
+      // A read that blocks (a pipe, a /proc file) can be ended by a signal or a key.
+      InterruptibleRead interruptible(watch_->InterruptingInput());
+      n = interruptible.Interrupted() ? -1 : read(file_.Get(), buffer_.get(), kTextBlockSize);
+      problem = n < 0 && interruptible.Interrupted() ? EINTR : errno;
+      interrupted = interruptible.Interrupted();
+    }
+    if (n >= 0) return n;
+    if (problem != EINTR) {
+      errno = problem;
+      return n;
+    }
+    if (interrupted && !watch_->WhileReading()) {
+      stopped_ = true;
+      return 0;
+    }
+  }
 }
 
 bool TextFileReader::AtEnd() {
@@ -204,9 +210,7 @@ TextLine TextFileReader::ReadLine() {
     begin_ = line_end;
     if (line_end < end_) {
       last_place_.End = Offset();
-      LineEnd seen = LineEnd::Lf;
-      if (buffer_[begin_++] == '\r') seen = SkipLineFeed() ? LineEnd::CrLf : LineEnd::Cr;
-      if (!first_line_end_) first_line_end_ = seen;
+      if (buffer_[begin_++] == '\r') SkipLineFeed();
       last_place_.Next = Offset();
       return line;
     }
@@ -297,8 +301,8 @@ TextFileAppender::TextFileAppender(std::string_view name, std::string_view opera
   const std::int64_t read_from = from > 0 ? from - 1 : 0;
   char tail[kAppendCutWindow + 1];
   std::size_t got = 0;
-  if (!ReadFully(file_.Fd, tail, static_cast<std::size_t>(size - read_from), read_from, got))
-    CloseAndFail(file_.Fd, report, FileStep::Read);
+  if (!ReadFully(file_.Get(), tail, static_cast<std::size_t>(size - read_from), read_from, got))
+    report.Fail(errno, FileStep::Read);
   const std::size_t skipped = static_cast<std::size_t>(from - read_from);
   position_ = read_from + static_cast<std::int64_t>(got);
   if (got > skipped) {
@@ -306,11 +310,11 @@ TextFileAppender::TextFileAppender(std::string_view name, std::string_view opera
       position_ = read_from + (static_cast<const char*>(eot) - tail);
       cut_.assign(static_cast<const char*>(eot),
                   static_cast<std::size_t>(read_from + static_cast<std::int64_t>(got) - position_));
-      if (!TruncateFile(file_.Fd, position_)) CloseAndFail(file_.Fd, report, FileStep::Write);
+      if (!TruncateFile(file_.Get(), position_)) report.Fail(errno, FileStep::Write);
     }
   }
   if (position_ > read_from) last_byte_ = tail[position_ - read_from - 1];
-  if (lseek(file_.Fd, static_cast<off_t>(position_), SEEK_SET) < 0) CloseAndFail(file_.Fd, report, FileStep::Write);
+  if (lseek(file_.Get(), static_cast<off_t>(position_), SEEK_SET) < 0) report.Fail(errno, FileStep::Write);
 }
 
 std::string TextFileAppender::Tail(std::size_t count) {
@@ -318,7 +322,8 @@ std::string TextFileAppender::Tail(std::size_t count) {
       position_ > static_cast<std::int64_t>(count) ? position_ - static_cast<std::int64_t>(count) : 0;
   std::string tail(static_cast<std::size_t>(position_ - from), '\0');
   std::size_t got = 0;
-  if (file_.Fd < 0 || !ReadFully(file_.Fd, tail.data(), tail.size(), from, got)) file_.Fail(errno, FileStep::Read);
+  if (!file_.Fd.IsOpen() || !ReadFully(file_.Get(), tail.data(), tail.size(), from, got))
+    file_.Fail(errno, FileStep::Read);
   tail.resize(got);
   return tail;
 }
@@ -326,9 +331,9 @@ std::string TextFileAppender::Tail(std::size_t count) {
 TextFileAppender::~TextFileAppender() { PutBack(); }
 
 void TextFileAppender::PutBack() {
-  if (file_.Fd < 0) return;
+  if (!file_.Fd.IsOpen()) return;
   // The room the append took is given back before the cut bytes need theirs.
-  if (TruncateFile(file_.Fd, position_) && WriteAllAt(file_.Fd, cut_, position_)) fsync(file_.Fd);
+  if (TruncateFile(file_.Get(), position_) && WriteAllAt(file_.Get(), cut_, position_)) fsync(file_.Get());
 }
 
 void TextFileAppender::PutBackAndFail(int errno_value) {
@@ -337,40 +342,27 @@ void TextFileAppender::PutBackAndFail(int errno_value) {
 }
 
 std::optional<LineEnd> TextFileAppender::LineEndStyle() {
-  if (style_read_) return style_;
-  style_read_ = true;
+  if (style_) return *style_;
   // Almost always in the first block; a message without any line end is read
-  // once to its append point, and never held in memory.
+  // once to its append point or its first byte 26, and never held in memory.
+  LineEndScan scan;
   std::unique_ptr<char[]> block(new char[kTextBlockSize]);
-  for (std::int64_t offset = 0; offset < position_;) {
+  for (std::int64_t offset = 0; offset < position_ && !scan.Done();) {
     const std::size_t wanted = static_cast<std::size_t>(std::min<std::int64_t>(position_ - offset, kTextBlockSize));
     std::size_t got = 0;
-    if (!ReadFully(file_.Fd, block.get(), wanted, offset, got)) file_.Fail(errno, FileStep::Read);
+    if (!ReadFully(file_.Get(), block.get(), wanted, offset, got)) file_.Fail(errno, FileStep::Read);
     if (got == 0) break;
-    const char* lf = static_cast<const char*>(std::memchr(block.get(), '\n', got));
-    const std::size_t before_lf = lf != nullptr ? static_cast<std::size_t>(lf - block.get()) : got;
-    if (const char* cr = static_cast<const char*>(std::memchr(block.get(), '\r', before_lf))) {
-      // A CR LF may be split between two blocks; a CR right before the append point is a lone CR.
-      const std::size_t i = static_cast<std::size_t>(cr - block.get());
-      const std::int64_t after_cr = offset + static_cast<std::int64_t>(i) + 1;
-      char next = 0;
-      std::size_t next_got = 0;
-      if (i + 1 < got) {
-        next = block[i + 1];
-      } else if (after_cr < position_ && !ReadFully(file_.Fd, &next, 1, after_cr, next_got)) {
-        file_.Fail(errno, FileStep::Read);
-      }
-      return style_ = next == '\n' ? LineEnd::CrLf : LineEnd::Cr;
-    }
-    if (lf != nullptr) return style_ = LineEnd::Lf;
+    scan.Feed(std::string_view(block.get(), got));
     offset += static_cast<std::int64_t>(got);
   }
-  return style_;
+  // A CR right before the append point is a lone CR.
+  style_ = scan.Found();
+  return *style_;
 }
 
 void TextFileAppender::Write(std::string_view text) {
-  if (file_.Fd < 0) file_.Fail(EBADF, FileStep::Write);
-  if (!WriteAll(file_.Fd, text)) PutBackAndFail(errno);
+  if (!file_.Fd.IsOpen()) file_.Fail(EBADF, FileStep::Write);
+  if (!WriteAll(file_.Get(), text)) PutBackAndFail(errno);
 }
 
 void TextFileAppender::WriteLine(std::string_view text, LineEnd line_end) {
@@ -379,7 +371,7 @@ void TextFileAppender::WriteLine(std::string_view text, LineEnd line_end) {
 }
 
 void TextFileAppender::Close() {
-  if (file_.Fd >= 0 && fsync(file_.Fd) != 0 && errno != EINVAL) PutBackAndFail(errno);
+  if (file_.Fd.IsOpen() && fsync(file_.Get()) != 0 && errno != EINVAL) PutBackAndFail(errno);
   file_.Close();
 }
 
@@ -394,18 +386,18 @@ ByteFile::~ByteFile() = default;
 
 std::int64_t ByteFile::Size() {
   struct stat info;
-  if (file_.Fd < 0 || fstat(file_.Fd, &info) != 0) file_.Fail(errno, FileStep::Read);
+  if (!file_.Fd.IsOpen() || fstat(file_.Get(), &info) != 0) file_.Fail(errno, FileStep::Read);
   return info.st_size;
 }
 
 void ByteFile::ReadAt(std::int64_t offset, char* into, std::size_t count) {
   std::size_t got = 0;
-  if (file_.Fd < 0 || offset < 0 || !ReadFully(file_.Fd, into, count, offset, got) || got < count)
+  if (!file_.Fd.IsOpen() || offset < 0 || !ReadFully(file_.Get(), into, count, offset, got) || got < count)
     file_.Fail(errno, FileStep::Read);
 }
 
 void ByteFile::Truncate(std::int64_t size) {
-  if (file_.Fd < 0 || size < 0 || !TruncateFile(file_.Fd, size)) file_.Fail(errno, FileStep::Write);
+  if (!file_.Fd.IsOpen() || size < 0 || !TruncateFile(file_.Get(), size)) file_.Fail(errno, FileStep::Write);
 }
 
 void ByteFile::Close() { file_.Close(); }

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <cstdint>
 #include <memory>
@@ -22,19 +23,16 @@
 #include <string_view>
 
 #include "base/short_string.h"
+#include "os/descriptor.h"
 #include "os/read_watch.h"
 #include "os/run_error.h"
 #include "text/charset_detection.h"
+#include "text/line_end_scan.h"
 
 // True when `name` is a regular file (or a link to one) that can be opened
 // for reading. Never opens a FIFO, device or directory; never throws.
 bool FileExists(std::string_view name);
 
-// Byte 26 (Ctrl-Z) ends the text of a file; CR and LF end its lines.
-inline constexpr char kEndOfText = 26;
-inline constexpr bool IsLineEndByte(char c) { return c == '\r' || c == '\n'; }
-
-enum class LineEnd { CrLf, Lf, Cr };
 std::string_view LineEndBytes(LineEnd line_end);
 
 // Opens the file for writing and closes it again, writing nothing: error 5
@@ -57,14 +55,12 @@ inline constexpr std::size_t kReadWatchEvery = 1024 * 1024;
 // the file that its failures are reported under. Only those classes use it.
 struct OpenFile {
   OpenFile(std::string_view file_name, std::string_view operation_name) : Name(file_name), Operation(operation_name) {}
-  ~OpenFile();  // closes without reporting
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
 
   [[noreturn]] void Fail(int errno_value, FileStep step) const;
   void Close();  // error 101 when the close fails; nothing when already closed
+  int Get() const { return Fd.Get(); }
 
-  int Fd = -1;
+  Descriptor Fd;  // dropped, it closes without reporting
   ShortString<255> Name;
   ShortString<80> Operation;
 };
@@ -97,15 +93,18 @@ class TextFileReader {
   TextFileReader(const TextFileReader&) = delete;
   TextFileReader& operator=(const TextFileReader&) = delete;
 
-  // True at the end of the file or at a byte 26.
+  // True at the end of the file or at a byte 26, or once the watch stopped the read.
   bool AtEnd();
   // True when a NUL byte lies among the first kBinaryProbeBytes of the file.
   bool Binary();
+  // The watch stopped the read (ESC or Ctrl-C while the full screen runs):
+  // what was read is not the whole text.
+  bool Stopped() const { return stopped_; }
   // The next line without its line end, cut to 1,020 bytes. A failed read is error 100.
   TextLine ReadLine();
-  // The first line end that ReadLine has passed: the file's style. None
-  // before that, and for a text whose only line has no line end.
-  std::optional<LineEnd> FirstLineEnd() const { return first_line_end_; }
+  // The first line end of the text read so far: the file's style, once
+  // ReadLine has passed it. None for a text whose only line has no line end.
+  std::optional<LineEnd> FirstLineEnd() const { return line_ends_.Found(); }
   // Where the line ReadLine returned last lies in the file, whole, however
   // much of it the line kept.
   LinePlace LastLinePlace() const { return last_place_; }
@@ -120,6 +119,7 @@ class TextFileReader {
  private:
   static constexpr std::size_t kNotSearched = static_cast<std::size_t>(-1);
   bool Fill();
+  ssize_t ReadBlock();  // read(2) of the next block; 0 as well when the watch stopped it
   bool SkipLineFeed();
   std::size_t Next(char byte, std::size_t& found);
   std::int64_t Offset() const { return block_offset_ + static_cast<std::int64_t>(begin_); }
@@ -134,12 +134,13 @@ class TextFileReader {
   // a block of LF lines is not searched again for a CR at every line.
   std::size_t next_cr_ = kNotSearched, next_lf_ = kNotSearched;
   bool ended_ = false;  // end of file or byte 26 seen
+  bool stopped_ = false;
   ReadWatch* watch_;
   std::uint64_t unwatched_ = 0;  // bytes read since the watch was last asked
   CharsetDetector* detector_;
   bool at_start_ = true;  // nothing read yet
   bool binary_ = false;
-  std::optional<LineEnd> first_line_end_;
+  LineEndScan line_ends_;
 };
 
 // Opens the file by TextFileReader's rules and tells whether it is binary.
@@ -180,11 +181,10 @@ class TextFileAppender {
   [[noreturn]] void PutBackAndFail(int errno_value);
   void PutBack();
   OpenFile file_;
-  std::int64_t position_ = 0;  // the append point
-  std::string cut_;            // the bytes the byte-26 cut took off, from the append point on
-  char last_byte_ = 0;         // the byte before it
-  bool style_read_ = false;
-  std::optional<LineEnd> style_;
+  std::int64_t position_ = 0;                    // the append point
+  std::string cut_;                              // the bytes the byte-26 cut took off, from the append point on
+  char last_byte_ = 0;                           // the byte before it
+  std::optional<std::optional<LineEnd>> style_;  // once read
 };
 
 // A file opened by bytes, for reading only or for reading and writing.

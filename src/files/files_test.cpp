@@ -266,7 +266,10 @@ TEST(TextFiles, NeitherReadingNorAppendingHoldsTheFileInMemory) {
 // every kReadWatchEvery bytes, in ReadLine and in ReadLastNonEmptyLine alike.
 TEST(TextFileReader, AsksItsWatchOnlyDuringLongReads) {
   struct CountingWatch : ReadWatch {
-    void WhileReading() override { ++Asked; }
+    bool WhileReading() override {
+      ++Asked;
+      return true;
+    }
     int Asked = 0;
   };
   ScratchFolder folder;
@@ -398,6 +401,8 @@ TEST(TextFileAppender, StyleAndLineStartOfTheBytesBeforeTheAppendPoint) {
       // The cut leaves the append point at the window's first byte; the byte before it counts.
       {"CR before a cut at the window's start", cut_at_window_start('\r'), LineEnd::Cr, true},
       {"character before a cut at the window's start", cut_at_window_start('z'), std::nullopt, false},
+      // Too early to be cut, it still ends the text: no line end after it is the style.
+      {"a byte 26 before the window", "a\032" + std::string(200, 'b') + "\r\nc", std::nullopt, false},
   };
   for (const Case& c : cases) {
     WriteBytes("MSG.TMP", c.Bytes);

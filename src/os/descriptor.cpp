@@ -21,6 +21,12 @@ void Descriptor::Reset(int fd) {
   fd_ = fd;
 }
 
+int Descriptor::Release() {
+  const int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
 bool Descriptor::Close() {
   if (fd_ < 0) return true;
   const int closing = fd_;

@@ -18,6 +18,8 @@ class Descriptor {
   bool IsOpen() const { return fd_ >= 0; }
   // Closes the descriptor held (without reporting) and holds `fd` instead.
   void Reset(int fd = -1);
+  // Hands the descriptor to a new owner (a FILE stream): it is no longer closed here.
+  int Release();
   // Closes after writing: false with errno set when the close reports a
   // failure of the data. True when nothing is open; a second call is that.
   bool Close();

@@ -8,6 +8,7 @@
 
 #include <signal.h>
 
+#include <utility>
 #include <vector>
 
 // Every signal whose default action ends the process, other than the crash
@@ -28,6 +29,35 @@ class SignalHold {
 
  private:
   sigset_t old_mask_{};
+};
+
+// Around a read(2) that may block in the kernel (a pipe, a /proc file, a
+// network file system): the terminating signals that are not ignored are
+// unblocked and caught by a handler without SA_RESTART, so that one of them
+// makes the read fail with EINTR instead of waiting behind a mask or a
+// signalfd; and `terminal` (unless -1) sends SIGIO when a key comes. On the
+// way out the mask, the actions and the terminal's flags are put back and a
+// terminating signal that came is raised again, so it is acted on as it
+// would have been without this scope. A read that the kernel does not let a
+// signal interrupt (a hung FUSE or hard NFS mount) still cannot be ended.
+class InterruptibleRead {
+ public:
+  explicit InterruptibleRead(int terminal);
+  ~InterruptibleRead();
+  InterruptibleRead(const InterruptibleRead&) = delete;
+  InterruptibleRead& operator=(const InterruptibleRead&) = delete;
+
+  // A signal has come, or the terminal has input waiting: the read is not
+  // to be started, or has been interrupted.
+  bool Interrupted() const;
+
+ private:
+  std::vector<std::pair<int, struct sigaction>> old_actions_;
+  sigset_t caught_{};
+  sigset_t old_mask_{};
+  int terminal_;
+  int terminal_flags_ = -1;
+  bool input_waiting_ = false;
 };
 
 // A file write beyond RLIMIT_FSIZE then fails with EFBIG instead of ending

@@ -75,15 +75,3 @@ bool TruncateFile(int fd, std::int64_t size) {
   } while (result != 0 && errno == EINTR);
   return result == 0;
 }
-
-int CloseKeepingErrno(int fd) {
-  int saved = errno;
-  close(fd);
-  return saved;
-}
-
-bool CloseReported(int fd) {
-  // On Linux the descriptor is gone even when close is interrupted, and an
-  // interruption says nothing about the data.
-  return close(fd) == 0 || errno == EINTR;
-}

@@ -24,10 +24,3 @@ bool WriteAllAt(int fd, std::string_view data, std::int64_t offset);
 bool ReadFully(int fd, char* into, std::size_t count, std::int64_t offset, std::size_t& got);
 
 bool TruncateFile(int fd, std::int64_t size);
-
-// Closes a descriptor whose failure is already being reported, and gives back
-// that failure's errno for the report.
-int CloseKeepingErrno(int fd);
-
-// Closes after writing: false when the close reports a failure of the data.
-bool CloseReported(int fd);

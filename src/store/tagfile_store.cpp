@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -31,26 +30,8 @@ constexpr std::string_view kNewFileLineEnd = "\r\n";
 // ---- where the new line goes ----
 
 void InsertionScan::Feed(std::string_view block) {
-  if (done_ || block.empty()) return;
-  const void* end_of_text = std::memchr(block.data(), kEndOfText, block.size());
-  const std::size_t text = end_of_text != nullptr
-                               ? static_cast<std::size_t>(static_cast<const char*>(end_of_text) - block.data())
-                               : block.size();
+  const std::size_t text = line_ends_.Feed(block);
   const std::string_view fed = block.substr(0, text);
-  if (!style_ && cr_ended_block_ && !fed.empty()) {
-    style_ = fed[0] == '\n' ? LineEnd::CrLf : LineEnd::Cr;
-    cr_ended_block_ = false;
-  } else if (!style_) {
-    const std::size_t first = fed.find_first_of("\r\n");
-    if (first != std::string_view::npos) {
-      if (fed[first] == '\n')
-        style_ = LineEnd::Lf;
-      else if (first + 1 < fed.size())
-        style_ = fed[first + 1] == '\n' ? LineEnd::CrLf : LineEnd::Cr;
-      else
-        cr_ended_block_ = true;
-    }
-  }
   if (!fed.empty()) last_ = fed.back();
   // Separator lines, for a fortune file's shape. A CR LF split between two
   // blocks ends one line only: the LF after a CR ends nothing more.
@@ -67,7 +48,6 @@ void InsertionScan::Feed(std::string_view block) {
   }
   if (!fed.empty()) cr_before_ = fed.back() == '\r';
   offset_ += static_cast<std::int64_t>(text);
-  done_ = end_of_text != nullptr;
 }
 
 void InsertionScan::EndLine() {
@@ -79,8 +59,7 @@ void InsertionScan::EndLine() {
 }
 
 std::string InsertionScan::InsertedBytes(std::string_view tagline, bool fortune) const {
-  // A CR that the text ends with is a lone CR.
-  const std::string_view line_end = LineEndBytes(style_.value_or(cr_ended_block_ ? LineEnd::Cr : LineEnd::CrLf));
+  const std::string_view line_end = LineEndBytes(line_ends_.Found().value_or(LineEnd::CrLf));
   // The last line, when it has no line end, is a line all the same.
   InsertionScan ended = *this;
   if (!ended.line_.empty()) ended.EndLine();
@@ -176,6 +155,7 @@ int LockUntil(int fd, std::chrono::steady_clock::time_point deadline, ReadWatch*
     if (problem == ENOLCK || problem == EOPNOTSUPP) return 0;
     if (problem != EAGAIN && problem != EACCES && problem != EINTR) return problem;
     if (Clock::now() >= deadline) return EAGAIN;
+    // ESC here is not taken for a stop: the list is shown, and the wait has its limit.
     if (watch != nullptr) watch->WhileReading();
     std::this_thread::sleep_for(pause);
     pause = std::min(pause * 2, std::chrono::milliseconds(20));

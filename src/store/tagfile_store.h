@@ -20,7 +20,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,6 +27,7 @@
 #include "base/short_string.h"
 #include "files/files.h"
 #include "store/tagline_text.h"
+#include "text/line_end_scan.h"
 
 class ReadWatch;
 
@@ -55,7 +55,7 @@ class InsertionScan {
  public:
   void Feed(std::string_view block);
   // True once a byte 26 was seen: the bytes after it change nothing.
-  bool Done() const { return done_; }
+  bool Done() const { return line_ends_.Ended(); }
   // The offset of the first byte 26, or the length of the file.
   std::int64_t Offset() const { return offset_; }
   // The bytes that go in at Offset(): a line end for a last line without
@@ -69,9 +69,7 @@ class InsertionScan {
  private:
   std::int64_t offset_ = 0;
   char last_ = 0;  // the last byte before Offset()
-  bool done_ = false;
-  std::optional<LineEnd> style_;
-  bool cr_ended_block_ = false;  // the style's CR was the last byte fed: its LF may open the next block
+  LineEndScan line_ends_;
   // The line being fed, as far as a separator ("%" or "%%") goes: its first
   // bytes and whether it has more.
   std::string line_;

@@ -551,7 +551,7 @@ TEST(StoreNewTagline, ALockHeldTooLongIsErrorFiveAndChangesNothing) {
 // signal or on ESC then); nothing has been written by that time.
 TEST(StoreNewTagline, TheWatchMayEndTheRunWhileTheStoreWaitsForTheLock) {
   struct EndingWatch : ReadWatch {
-    void WhileReading() override { _exit(42); }
+    bool WhileReading() override { _exit(42); }
   };
   ScratchFolder folder;
   WriteBytes("tagfile.txt", "old\r\n");

@@ -50,6 +50,7 @@ struct Signature {
   std::vector<std::string> Lines;
   Charset Set = Charset::Cp437;
   std::optional<LineEnd> Style;  // its first line end
+  bool Stopped = false;          // ESC or Ctrl-C ended its read: nothing is written
 };
 
 // The signature's lines, their set and their line-end style, read whole
@@ -71,6 +72,7 @@ Signature ReadSignature(Run& run, std::string_view message_path) {
   while (!file.AtEnd()) signature.Lines.emplace_back(file.ReadLine().View());
   signature.Set = detector.Decide(CharsetRuleOf(run));
   signature.Style = file.FirstLineEnd();
+  signature.Stopped = file.Stopped();
   return signature;
 }
 
@@ -86,8 +88,9 @@ Charset MessageCharset(Run& run, TextFileAppender& message) {
 // message as tagged. Kept out of TagMessage's frame: every nested level holds
 // that frame while it browses, and the nesting limit counts the stack each
 // level takes.
-[[gnu::noinline]] void AppendTagline(Run& run, std::string_view message_path, const Tagline& tagline) {
+[[gnu::noinline]] bool AppendTagline(Run& run, std::string_view message_path, const Tagline& tagline) {
   const Signature signature = ReadSignature(run, message_path);
+  if (signature.Stopped) return false;
 
   // A signal that would end kelmo waits until the message is whole and closed.
   SignalHold whole_append;
@@ -105,6 +108,7 @@ Charset MessageCharset(Run& run, TextFileAppender& message) {
   message.Write(TaglineLine(run, tagline, message_set));
   message.Close();
   run.DoneFlag = true;
+  return true;
 }
 
 }  // namespace
@@ -137,7 +141,7 @@ void TagMessage(Run& run, std::string_view tagfile, std::string_view message_pat
   // A deeper level has already written its tagline: this one writes nothing.
   if (run.DoneFlag) return;
   if (tagline.Text.empty()) return;
-  AppendTagline(run, state.MessagePath, tagline);
+  if (!AppendTagline(run, state.MessagePath, tagline)) return;
   // Random, marked or typed: every tagline that went into a message.
   RememberTagline(run, tagline.Text.View(), tagline.Set);
 }

@@ -21,9 +21,14 @@ int FinalLineEndLength(ByteFile& message) {
 bool IsMessageTagged(std::string_view message_path, ReadWatch* watch) {
   // Streamed in constant memory, a block at a time: a message may hold
   // millions of lines, and only the last non-empty one decides. The reader is
-  // a temporary, so the file is closed before the strip opens it again.
-  const bool tagged =
-      TextFileReader(message_path, "IsMessageTagged", watch).ReadLastNonEmptyLine().View().starts_with("... ");
+  // closed before the strip opens the file again.
+  bool tagged = false;
+  {
+    TextFileReader message(message_path, "IsMessageTagged", watch);
+    tagged = message.ReadLastNonEmptyLine().View().starts_with("... ");
+    // ESC or Ctrl-C stopped the read: the level ends with the message untouched.
+    if (message.Stopped()) return true;
+  }
   if (tagged) StripFinalLineEnd(message_path);
   return tagged;
 }

@@ -88,5 +88,5 @@ class ConsoleBackend : public ReadWatch {
   virtual bool ShowsWideCharacters() const = 0;
   // Gives the terminal back as it was; safe to call more than once.
   virtual void Restore() = 0;
-  void WhileReading() override {}
+  bool WhileReading() override { return true; }
 };

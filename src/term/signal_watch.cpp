@@ -19,21 +19,21 @@ SignalWatch::SignalWatch() {
     if (before.sa_handler != SIG_IGN) sigaddset(&watched, s);
   }
   sigprocmask(SIG_BLOCK, &watched, &old_mask_);
-  fd_ = signalfd(-1, &watched, SFD_CLOEXEC | SFD_NONBLOCK);
+  fd_.Reset(signalfd(-1, &watched, SFD_CLOEXEC | SFD_NONBLOCK));
   // Without a signalfd (no descriptor left) nothing would ever read the
   // blocked signals: they act as they did before instead.
-  if (fd_ < 0) sigprocmask(SIG_SETMASK, &old_mask_, nullptr);
+  if (!fd_.IsOpen()) sigprocmask(SIG_SETMASK, &old_mask_, nullptr);
 }
 
 SignalWatch::~SignalWatch() {
   // ncurses put its own handlers on some of these; the run's are the ones from before.
   for (const auto& [s, action] : old_actions_) sigaction(s, &action, nullptr);
-  if (fd_ >= 0) close(fd_);
+  fd_.Reset();
   sigprocmask(SIG_SETMASK, &old_mask_, nullptr);
 }
 
 int SignalWatch::Take() {
   signalfd_siginfo info{};
-  if (fd_ < 0 || read(fd_, &info, sizeof info) != static_cast<ssize_t>(sizeof info)) return 0;
+  if (!fd_.IsOpen() || read(fd_.Get(), &info, sizeof info) != static_cast<ssize_t>(sizeof info)) return 0;
   return static_cast<int>(info.ssi_signo);
 }

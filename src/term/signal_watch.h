@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "os/descriptor.h"
+
 class SignalWatch {
  public:
   SignalWatch();
@@ -24,12 +26,12 @@ class SignalWatch {
   SignalWatch& operator=(const SignalWatch&) = delete;
 
   // Readable when a watched signal has arrived.
-  int Fd() const { return fd_; }
+  int Fd() const { return fd_.Get(); }
   // The signal that has arrived, or 0 for none; never waits.
   int Take();
 
  private:
   std::vector<std::pair<int, struct sigaction>> old_actions_;
   sigset_t old_mask_{};
-  int fd_ = -1;
+  Descriptor fd_;
 };

@@ -24,6 +24,7 @@
 #include <optional>
 #include <string>
 
+#include "os/descriptor.h"
 #include "os/signals.h"
 #include "os/system_calls.h"
 #include "term/crash_restore.h"
@@ -40,7 +41,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A key that stops a long read as SIGINT would, beside ESC.
+// A key that stops a long read as ESC does.
 constexpr KeyPair kCtrlC{3, 0};
 // The key that suspends kelmo, as the terminal's own Ctrl-Z would outside raw mode.
 constexpr KeyPair kCtrlZ{26, 0};
@@ -165,21 +166,20 @@ struct TerminalBackend::Session {
 
   // The controlling terminal, for reading and for writing.
   bool OpenTty() {
-    const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (tty < 0) return false;
-    TtyOut = fdopen(tty, "w");
-    if (TtyOut == nullptr) {
-      close(tty);
-      return false;
-    }
-    const int tty_copy = fcntl(tty, F_DUPFD_CLOEXEC, 0);
-    TtyIn = tty_copy >= 0 ? fdopen(tty_copy, "r") : nullptr;
+    Descriptor tty(OpenPath("/dev/tty", O_RDWR));
+    if (!tty.IsOpen()) return false;
+    Descriptor tty_copy(fcntl(tty.Get(), F_DUPFD_CLOEXEC, 0));
+    if (!tty_copy.IsOpen()) return false;
+    TtyOut = fdopen(tty.Get(), "w");
+    if (TtyOut == nullptr) return false;
+    tty.Release();  // the stream's now
+    TtyIn = fdopen(tty_copy.Get(), "r");
     if (TtyIn == nullptr) {
-      if (tty_copy >= 0) close(tty_copy);
       std::fclose(TtyOut);
       TtyOut = nullptr;
       return false;
     }
+    tty_copy.Release();
     return true;
   }
 
@@ -573,9 +573,10 @@ int TerminalBackend::TerminalRows() const { return mode_ == Mode::FullScreen ? L
 
 bool TerminalBackend::IsMonochrome() const { return monochrome_; }
 
-void TerminalBackend::WhileReading() {
-  if (mode_ != Mode::FullScreen) return;
+bool TerminalBackend::WhileReading() {
+  if (mode_ != Mode::FullScreen) return true;
   Session& session = *session_;
+  if (session.InputEnded) return false;
   // What has come meanwhile, without waiting; a few rounds, so that a flood
   // of input cannot hold the read up.
   for (int round = 0; round < 4; ++round) {
@@ -585,20 +586,37 @@ void TerminalBackend::WhileReading() {
     if (reason.What == Session::Wake::Signal) DieOf(reason.SignalNumber);
     if (reason.What == Session::Wake::Ended) {
       session.InputEnded = true;
-      break;
+      return false;
     }
   }
-  // Keys are kept for the next key wait, but ESC and Ctrl-C stop the read.
+  // Keys are kept for the next key wait, but ESC and Ctrl-C stop the read. A
+  // lone ESC is the key only once its delay has passed: a read that blocks
+  // would never come back to see it, so the delay is waited for here.
   std::deque<KeyPair> keys;
-  while (auto key = session.DecodeInput()) keys.push_back(*key);
-  if (session.EscapeWaitMs() == 0) {
-    if (auto key = session.Keys->Expire()) keys.push_back(*key);
+  for (;;) {
+    while (auto key = session.DecodeInput()) keys.push_back(*key);
+    if (!session.Keys->Waiting()) break;
+    const Session::WakeReason reason = session.Sleep(session.EscapeWaitMs());
+    if (reason.What == Session::Wake::Quiet) {
+      if (auto key = session.Keys->Expire()) keys.push_back(*key);
+    } else if (reason.What == Session::Wake::Signal) {
+      DieOf(reason.SignalNumber);
+    } else if (reason.What == Session::Wake::Resize) {
+      session.ResizePending = true;
+    } else if (reason.What == Session::Wake::Ended) {
+      session.InputEnded = true;
+      return false;
+    }
   }
   for (const KeyPair& key : keys) {
-    if (key == kEscKey || key == kCtrlC) DieOf(SIGINT);
+    // What was typed for a list that is not shown goes with it.
+    if (key == kEscKey || key == kCtrlC) return false;
   }
   session.TypedAhead = std::move(keys);
+  return true;
 }
+
+int TerminalBackend::InterruptingInput() const { return mode_ == Mode::FullScreen ? session_->InputFd : -1; }
 
 // A non-UTF-8 locale shows one ASCII look-alike per cell.
 bool TerminalBackend::ShowsWideCharacters() const { return utf8_; }

@@ -31,9 +31,11 @@ class TerminalBackend : public ConsoleBackend {
   bool IsMonochrome() const override;
   bool ShowsWideCharacters() const override;
   void Restore() override;
-  // A long read is under way: acts on a signal that has come, and on ESC or
-  // Ctrl-C as on SIGINT; other keys wait for the next key read.
-  void WhileReading() override;
+  // A long or blocked read is under way: acts on a signal that has come;
+  // false on ESC or Ctrl-C (the read ends as ESC ends the list) or when the
+  // terminal is gone. Other keys wait for the next key read.
+  bool WhileReading() override;
+  int InterruptingInput() const override;
 
  private:
   enum class Mode {

@@ -9,6 +9,7 @@ CharsetChoice CharsetChoiceOf(std::string_view setting_value) {
 }
 
 void CharsetDetector::Feed(std::string_view bytes) {
+  bytes = bytes.substr(0, line_ends_.Feed(bytes));
   for (const char c : bytes) {
     const auto byte = static_cast<unsigned char>(c);
     bool in_mark = false;
@@ -19,9 +20,6 @@ void CharsetDetector::Feed(std::string_view bytes) {
       in_mark_ = in_mark;
     }
     ++fed_;
-    if (line_end_ == LineEnd::NotYet && byte == '\n') line_end_ = LineEnd::Other;
-    if (line_end_ == LineEnd::CrSeen) line_end_ = byte == '\n' ? LineEnd::CrLf : LineEnd::Other;
-    if (line_end_ == LineEnd::NotYet && byte == '\r') line_end_ = LineEnd::CrSeen;
     if (byte >= 0x80 && !in_mark) high_byte_ = true;
     if (!utf8_valid_) continue;
     if (sequence_needs_ > 0) {
@@ -53,7 +51,7 @@ Charset CharsetDetector::Decide(const CharsetRule& rule) const {
   // A character cut short by the end of the text is no valid UTF-8.
   if (utf8_valid_ && sequence_needs_ == 0 && multi_byte_) return Charset::Utf8;
   if (high_byte_) return Charset::Cp437;
-  if (line_end_ == LineEnd::CrLf) return Charset::Cp437;
+  if (line_ends_.Found() == LineEnd::CrLf) return Charset::Cp437;
   return rule.Locale;
 }
 
@@ -64,6 +62,7 @@ Charset DecideTextCharset(std::string_view bytes, const CharsetRule& rule) {
 }
 
 void FeedTextEnd(CharsetDetector& detector, std::string_view tail, bool from_start) {
+  tail = tail.substr(0, tail.find(kEndOfText));
   if (!from_start) {
     std::size_t start = tail.find_first_of("\r\n");
     if (start != std::string_view::npos) {
@@ -75,5 +74,5 @@ void FeedTextEnd(CharsetDetector& detector, std::string_view tail, bool from_sta
     }
     tail.remove_prefix(start);
   }
-  detector.Feed(tail.substr(0, tail.find('\x1A')));
+  detector.Feed(tail);
 }

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "base/charset.h"
+#include "text/line_end_scan.h"
 
 enum class CharsetChoice : std::uint8_t { Auto, Cp437, Utf8 };
 
@@ -29,7 +30,8 @@ struct CharsetRule {
 inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // Fed the bytes of a file in order, in pieces of any size; looks at each
-// byte once, so a file is decided in the same pass that reads it.
+// byte once, so a file is decided in the same pass that reads it. A byte 26
+// ends the text: nothing after it is looked at.
 class CharsetDetector {
  public:
   void Feed(std::string_view bytes);
@@ -40,8 +42,6 @@ class CharsetDetector {
   bool PlainAscii() const { return !high_byte_; }
 
  private:
-  enum class LineEnd : std::uint8_t { NotYet, CrSeen, CrLf, Other };
-
   std::uint64_t fed_ = 0;
   bool in_mark_ = true;      // every byte so far belongs to a leading byte-order mark
   bool high_byte_ = false;   // a byte of 128 or more outside the byte-order mark
@@ -51,13 +51,14 @@ class CharsetDetector {
   std::array<char, 4> sequence_{};
   std::uint8_t sequence_length_ = 0;
   std::uint8_t sequence_needs_ = 0;  // 0 between characters
-  LineEnd line_end_ = LineEnd::NotYet;
+  LineEndScan line_ends_;
 };
 
 // The end of a longer text: when `from_start` is false, the bytes up to the
 // first line end are skipped, since they may begin inside a character or
 // between a CR and its LF (in a text of one long line, only the continuation
-// bytes at its front); then the text up to any byte 26.
+// bytes at its front). The text ends at a byte 26 within `tail` whatever is
+// skipped.
 void FeedTextEnd(CharsetDetector& detector, std::string_view tail, bool from_start);
 
 // The Charset decision for the bytes of one text held whole: a file name, a

@@ -40,6 +40,8 @@ TEST(CharsetDetector, DecidesOnTheBytesThenTheLineEndThenTheLocale) {
        "a\n",
        Charset::Cp437, Charset::Cp437},
       {"a byte 255 alone", "\xFF", Charset::Cp437, Charset::Cp437},
+      // Byte 26 ends the text: neither the CR LF nor the high byte after it counts.
+      {"a CR LF after a byte 26", "a\x1A\r\n\x84", Charset::Utf8, Charset::Cp437},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
@@ -96,6 +98,10 @@ TEST(FeedTextEnd, StartsAtALineStartUnlessItHasTheWholeText) {
   CharsetDetector cut;
   FeedTextEnd(cut, "Hi\n\x1A\x84", true);
   EXPECT_EQ(cut.Decide(kAutoUtf8Locale), Charset::Utf8);
+  // Not even where the window's first line end lies after the byte 26.
+  CharsetDetector cut_first;
+  FeedTextEnd(cut_first, "a\x1A\x84\r\n\x84", false);
+  EXPECT_EQ(cut_first.Decide(kAutoUtf8Locale), Charset::Utf8);
 }
 
 }  // namespace

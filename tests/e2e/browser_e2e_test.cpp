@@ -147,7 +147,8 @@ TEST_F(BrowserE2eTest, EscLeavesTheMessageByteForByte) {
 
 TEST_F(BrowserE2eTest, AMissingTagfileShowsItsFailureScreen) {
   auto s = Start();
-  ASSERT_TRUE(s->WaitForText("KELMO: Tagfile not found"));
+  // The screen's last row to come, so that the rows above it are all there.
+  ASSERT_TRUE(s->WaitForText("kelmo --init writes a starter one")) << s->ScreenText();
   EXPECT_EQ(s->RowText(12), std::string(24, ' ') + "KELMO: Tagfile not found");
   EXPECT_EQ(s->RowText(13), std::string(24, ' ') + "tagfile.txt");
   EXPECT_EQ(s->RowText(14), std::string(24, ' ') + "kelmo --init writes a starter one");

@@ -17,8 +17,8 @@
 #include <string>
 #include <string_view>
 
-#include "term/terminal.h"
 #include "os/user_locale.h"
+#include "term/terminal.h"
 #include "toolkit/box.h"
 #include "toolkit/console.h"
 #include "toolkit/cursor_shape.h"

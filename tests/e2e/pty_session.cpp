@@ -19,8 +19,8 @@
 #include <functional>
 #include <map>
 
-#include "text/utf8.h"
 #include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace {
 

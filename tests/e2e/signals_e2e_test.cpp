@@ -117,10 +117,16 @@ TEST_F(SignalsE2eTest, EscOrCtrlCStopAReadWithoutEnd) {
   for (const std::string key : {"\033", "\x03"}) {
     SCOPED_TRACE(key == "\033" ? "ESC" : "Ctrl-C");
     {
+      // The nested list ends as ESC ends it: the outer list is back.
       auto s = Start();
       StartLongRead(*s);
       s->Send(key);
-      EXPECT_TRUE(KilledBy(s->WaitExit(2s), SIGINT));
+      // The outer list stays on the screen under the nested read: given
+      // time to come back, it then takes an ESC of its own.
+      std::this_thread::sleep_for(300ms);
+      ASSERT_TRUE(s->WaitForText("first")) << s->ScreenText();
+      s->SendKey("Esc");
+      EXPECT_TRUE(s->WaitExit(2s).ExitedWith(0));
       ExpectAllGivenBack(*s);
     }
     {
@@ -131,10 +137,74 @@ TEST_F(SignalsE2eTest, EscOrCtrlCStopAReadWithoutEnd) {
       s->SendKey("Enter");
       std::this_thread::sleep_for(300ms);
       s->Send(key);
-      EXPECT_TRUE(KilledBy(s->WaitExit(2s), SIGINT));
+      EXPECT_TRUE(s->WaitExit(2s).ExitedWith(0));
       ExpectAllGivenBack(*s);
       dir_.Write("kelmo.cfg", "# defaults\r\n");
     }
+  }
+}
+
+// A read that blocks in the kernel (here one on a pipe that nobody writes,
+// through a preloaded read) ends as well: ESC and Ctrl-C give back the outer
+// list, or end the run with nothing written when the first tagfile is the
+// one read; SIGTERM ends the run. The terminal is given back each time.
+TEST_F(SignalsE2eTest, ABlockedReadEndsOnEscCtrlCAndSigterm) {
+  std::filesystem::create_symlink(KELMO_BLOCK_READ, dir_.Path() / "block_read.so");
+  dir_.Write("blocks.txt", "never read\r\n");
+  const std::string nested = "first\r\n...[blocks.txt] a read that blocks\r\nthird\r\n";
+  auto start = [&](const std::string& config, bool wait_for_list) {
+    dir_.Write("kelmo.cfg", config);
+    dir_.Write("tagfile.txt", nested);
+    dir_.Write("MSG.TMP", kMessage);
+    PtyOptions options;
+    options.Argv = {KelmoBinary(), "MSG.TMP"};
+    options.Dir = dir_.Path();
+    options.Env = {{"LD_PRELOAD", "./block_read.so"}, {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+    auto s = std::make_unique<PtySession>(std::move(options));
+    if (wait_for_list) {
+      EXPECT_TRUE(s->WaitForText(kListHelp)) << s->ScreenText();
+    }
+    return s;
+  };
+  auto given_back = [&](const PtySession& s) {
+    const std::optional<termios> now = s.TtyModes();
+    ASSERT_TRUE(now.has_value());
+    EXPECT_EQ(now->c_lflag, s.ModesAtStart().c_lflag);
+    EXPECT_EQ(now->c_iflag, s.ModesAtStart().c_iflag);
+    EXPECT_EQ(now->c_oflag, s.ModesAtStart().c_oflag);
+    EXPECT_FALSE(s.AltScreen());
+    EXPECT_EQ(dir_.Read("MSG.TMP"), kMessage);
+    EXPECT_EQ(dir_.Read("blocks.txt"), "never read\r\n");
+  };
+  for (const std::string key : {"\033", "\x03"}) {
+    SCOPED_TRACE(key == "\033" ? "ESC" : "Ctrl-C");
+    {
+      auto s = start("# defaults\r\n", true);
+      StartLongRead(*s);
+      s->Send(key);
+      std::this_thread::sleep_for(300ms);
+      ASSERT_TRUE(s->WaitForText("first")) << s->ScreenText();
+      s->SendKey("Esc");
+      EXPECT_TRUE(s->WaitExit(2s).ExitedWith(0));
+      given_back(*s);
+    }
+    {
+      // The first tagfile blocks: the full screen has started for it.
+      auto s = start("Taglines = blocks.txt\r\n", false);
+      std::this_thread::sleep_for(300ms);
+      s->Send(key);
+      EXPECT_TRUE(s->WaitExit(2s).ExitedWith(0));
+      given_back(*s);
+    }
+  }
+  for (const bool first : {false, true}) {
+    SCOPED_TRACE(first ? "SIGTERM, the first tagfile" : "SIGTERM, a nested tagfile");
+    auto s = start(first ? "Taglines = blocks.txt\r\n" : "# defaults\r\n", !first);
+    if (!first) StartLongRead(*s);
+    std::this_thread::sleep_for(300ms);
+    s->Kill(SIGTERM);
+    EXPECT_TRUE(KilledBy(s->WaitExit(2s), SIGTERM));
+    given_back(*s);
   }
 }
 
