@@ -138,9 +138,9 @@ TEST_F(BoxTest, TextStartingLeftOfColumnOneStaysInItsRow) {
   // A name that ends on column 79 keeps its closing blank on column 80; one
   // that reaches column 80 on the screen's last row does not scroll it.
   DrawBox(console_, 5, 2, 72, 23, 2, "help", std::string(78, 'M'));
-  EXPECT_EQ(RowPicture(screen_, 24), " " + std::string(78, 'M') + " ");
+  EXPECT_EQ(RowPicture(screen_, 24), std::string(1, ' ').append(78, 'M').append(1, ' '));
   DrawBox(console_, 5, 23, 72, 3, 2, "help", std::string(79, 'K'));
-  EXPECT_EQ(RowPicture(screen_, 25), " " + std::string(79, 'K'));
+  EXPECT_EQ(RowPicture(screen_, 25), std::string(1, ' ').append(79, 'K'));
   EXPECT_EQ(RowPicture(screen_, 23).substr(0, 4), Dots(4));
 }
 
