@@ -88,7 +88,8 @@ TEST_F(HabitsE2eTest, CtrlCDoesWhatEscDoesWhereItIsPressed) {
 TEST_F(HabitsE2eTest, CtrlZSuspendsUnderAShellAndFgBringsTheScreenBackWhole) {
   auto s = Start({"/bin/bash", "--norc", "--noprofile", "-i"}, {{"PS1", "shell$ "}});
   ASSERT_TRUE(s->WaitForText("shell$")) << s->ScreenText();
-  s->Send(KelmoBinary() + " MSG.TMP\r");
+  // Quoted for the shell: the build folder's path may hold a space.
+  s->Send("'" + KelmoBinary() + "' MSG.TMP\r");
   ASSERT_TRUE(s->WaitForText(kListHelp) && s->WaitStill()) << s->ScreenText();
   s->SendKey("Down");
   s->SendKey("Down");

@@ -225,7 +225,7 @@ TEST_F(FirstRunE2eTest, NeomuttSendsBeforeAndAfterInitWithItsOwnSignatureOnce) {
   home_.Write("Mail/inbox", "");
   // neomutt's own signature, ~/.signature with its "-- " line.
   home_.Write(".signature", "Me\n");
-  home_.Write(".neomuttrc", std::string("set editor=\"") + KelmoBinary() + " --edit\"\n" +  //
+  home_.Write(".neomuttrc", std::string("set editor=\"") + Path("bin/kelmo") + " --edit\"\n" +  //
                                 "set sendmail=\"" + Path("bin/sendmail") + "\"\n" +
                                 "set from=\"me@example.org\" use_from=yes hostname=\"example.org\"\n"
                                 "set folder=\"~/Mail\" spoolfile=\"~/Mail/inbox\" mbox_type=mbox\n"
@@ -269,7 +269,7 @@ TEST_F(FirstRunE2eTest, TinPostsBeforeAndAfterInitWithTheSignatureOfItsRowOnce) 
   home_.Write("news/active", "local.test 0000000000 0000000001 y\n");
   home_.Write("news/newsgroups", "local.test\tA group of the test\n");
   std::filesystem::create_directories(Path(".tin"));
-  home_.Write(".tin/tinrc", std::string("editor_format=") + KelmoBinary() + " --edit +%N %F\n" +
+  home_.Write(".tin/tinrc", std::string("editor_format=") + Path("bin/kelmo") + " --edit +%N %F\n" +
                                 "inews_prog=" + Path("bin/inews") + "\n" + "mail_address=me@example.org\n");
   home_.Write(".tin/active.mail", "");
   // tin adds no ~/.signature of its own: kelmo does, as the README's tin row says.
