@@ -89,7 +89,7 @@ TEST_F(HabitsE2eTest, CtrlZSuspendsUnderAShellAndFgBringsTheScreenBackWhole) {
   auto s = Start({"/bin/bash", "--norc", "--noprofile", "-i"}, {{"PS1", "shell$ "}});
   ASSERT_TRUE(s->WaitForText("shell$")) << s->ScreenText();
   // Quoted for the shell: the build folder's path may hold a space.
-  s->Send("'" + KelmoBinary() + "' MSG.TMP\r");
+  s->Send(std::string("'").append(KelmoBinary()).append("' MSG.TMP\r"));
   ASSERT_TRUE(s->WaitForText(kListHelp) && s->WaitStill()) << s->ScreenText();
   s->SendKey("Down");
   s->SendKey("Down");
