@@ -18,14 +18,14 @@
 #include <vector>
 
 #include "browser/browse_tagfile.h"
-#include "config/run.h"
+#include "browser/run.h"
 #include "config/settings.h"
 #include "driver/run_program.h"
 #include "fuzz_support.h"
-#include "text/charset_detection.h"
-#include "text/charset_text.h"
 #include "os/run_error.h"
 #include "support/scripted_backend.h"
+#include "text/charset_detection.h"
+#include "text/charset_text.h"
 #include "text_model.h"
 
 namespace whole_program {

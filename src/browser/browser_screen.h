@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "browser/browser_state.h"
-#include "config/run.h"
+#include "browser/run.h"
 
 // The attribute a colour setting names. A number outside 0..255 keeps its low
 // byte, as a byte store of it would; a text that is not a number is 0.

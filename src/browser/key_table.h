@@ -9,7 +9,7 @@
 
 #include "base/key_pair.h"
 #include "browser/browser_state.h"
-#include "config/run.h"
+#include "browser/run.h"
 
 using KeyAction = void (*)(Run& run, BrowserState& state);
 

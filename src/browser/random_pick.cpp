@@ -122,7 +122,7 @@ bool MarkChoice(Run& run, BrowserState& state, const ShuffleChoice& choice) {
 }
 
 DirectoryMatches ShuffleFiles(const Run& run) {
-  return SearchDirectory(InConfigFolder(run, GetWrittenSetting(run.Config, kShuffleFiles).View()));
+  return SearchDirectory(InConfigFolder(run.Names, GetWrittenSetting(run.Config, kShuffleFiles).View()));
 }
 
 }  // namespace

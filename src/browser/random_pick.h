@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "browser/browser_state.h"
-#include "config/run.h"
+#include "browser/run.h"
 
 // Marks a random tagline that does not begin with "..."; false (Current
 // unchanged) when the list has none.

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "browser/browser_state.h"
-#include "config/run.h"
+#include "browser/run.h"
 
 // The screen lines the window is sized for: Screenlines, or the terminal's
 // rows with AUTO, but never more than the terminal has; within 5..255 (a

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "browser/recent_taglines.h"
+#include "browser/run.h"
 #include "config/config_folder.h"
 #include "config/config_table.h"
-#include "config/run.h"
 #include "config/settings.h"
 #include "files/files.h"
 #include "os/paths.h"
@@ -61,7 +61,7 @@ Signature ReadSignature(Run& run, std::string_view message_path) {
   const ShortString<255> written = GetWrittenSetting(run.Config, kSignature);
   // A signature that is named but missing is simply no signature.
   if (written.empty()) return signature;
-  const std::string name = ResolvePath(InConfigFolder(run, written.View()));
+  const std::string name = ResolvePath(InConfigFolder(run.Names, written.View()));
   if (!FileExists(name)) return signature;
   // The message as its own signature would never finish copying: every line
   // read comes back further on, longer by its line end, until the disk is

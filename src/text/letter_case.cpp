@@ -2,7 +2,7 @@
 
 #include <wctype.h>
 
-#include "os/user_locale.h"
+#include "text/unicode_locale.h"
 
 char32_t LowerCaseLetter(char32_t code_point) {
   if (code_point < 0x80) return code_point >= 'A' && code_point <= 'Z' ? code_point + 32 : code_point;
