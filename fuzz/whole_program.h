@@ -285,9 +285,9 @@ inline Outcome RunKelmo(ConsoleBackend& backend) {
   } catch (const RunError& error) {
     outcome.Code = error.Code;
   }
-  outcome.SignatureSetting = GetWrittenSetting(run.Config, ShortString<255>(kSignature)).Str();
-  outcome.Mark = ShortString<80>(GetSetting(run.Config, ShortString<255>(kMarkSign)).View()).Str();
-  outcome.Rule = {CharsetChoiceOf(GetSetting(run.Config, ShortString<255>(kCharset)).View()), Charset::Cp437};
+  outcome.SignatureSetting = run.Settings.Signature.Written.Str();
+  outcome.Mark = ShortString<80>(run.Settings.MarkSign.View()).Str();
+  outcome.Rule = {run.Settings.Charset, Charset::Cp437};
   outcome.MarkSet = FileCharset(ReadFileBytes(std::string(kConfig)), outcome.Rule);
   return outcome;
 }

@@ -5,7 +5,6 @@
 #include "browser/nested_tagfile.h"
 #include "browser/random_pick.h"
 #include "browser/window_layout.h"
-#include "config/config_table.h"
 #include "config/settings.h"
 #include "files/files.h"
 #include "os/paths.h"
@@ -56,7 +55,7 @@ Tagline BrowseTagfile(Run& run, BrowserState& state, const NestedLevel& nested_l
   Console& console = run.Console;
   // The silent pick runs as a reader's editor step, where no one may be
   // there to press a key: it needs the tagfile only when no shuffle file matches.
-  if (GetSetting(run.Config, kShuffle).View() == "YES") return SilentPick(run, state);
+  if (run.Settings.Shuffle) return SilentPick(run, state);
   if (!FileExists(state.TagfilePath)) {
     // Which file, and how to come by one: a first run has none yet.
     ShowFailureScreen(run, "KELMO: Tagfile not found", state.TagfilePath, "kelmo --init writes a starter one");
@@ -79,7 +78,7 @@ Tagline BrowseTagfile(Run& run, BrowserState& state, const NestedLevel& nested_l
   CursorHide(console);
   state.SavedAttr = console.Screen.CurrentAttr;
   if (run.NestingDepth == 1) {
-    SetColor(run, kColorBackground);
+    SetColor(run, run.Settings.ColorBackground);
     ClearScreen(console);
     DrawShadow(run, state);
   } else if (run.ShadowHeight != 0 && state.WinHeight != run.ShadowHeight) {

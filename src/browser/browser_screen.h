@@ -8,11 +8,8 @@
 #include "browser/browser_state.h"
 #include "browser/run.h"
 
-// The attribute a colour setting names. A number outside 0..255 keeps its low
-// byte, as a byte store of it would; a text that is not a number is 0.
-std::uint8_t ColorSetting(const Run& run, std::string_view key);
-// CurrentAttr := ColorSetting(key).
-void SetColor(Run& run, std::string_view key);
+// CurrentAttr := attr, one of run.Settings' colours.
+void SetColor(Run& run, std::uint8_t attr);
 
 // A failure screen of the browser: the screen cleared in the attribute in
 // force, the message at column 25 of row 12, a key. The message stays.

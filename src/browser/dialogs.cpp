@@ -34,7 +34,7 @@ std::uint8_t InputBox(Run& run, BrowserState& state, InputText& buffer, bool f10
   // empty list its lower border lies outside the frame.
   SavedScreen under = SaveScreen(console);
   const auto draw_box = [&] {
-    SetColor(run, kColorInput);
+    SetColor(run, run.Settings.ColorInput);
     const int row = state.ListTop + state.Current - state.TopIndex;
     DrawBox(console, state.ListLeft - 1, row - 1, state.WinWidth + 2, 3, 1, top.View(), "");
     MoveCursor(console, state.ListLeft, row);

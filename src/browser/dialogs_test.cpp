@@ -11,9 +11,9 @@
 #include "browser/browse_tagfile.h"
 #include "browser/browser_screen.h"
 #include "browser/tagline_list.h"
-#include "config/config_table.h"
 #include "config/settings.h"
 #include "support/child_process.h"
+#include "support/run_settings.h"
 #include "support/scratch_folder.h"
 #include "support/screen_picture.h"
 #include "support/scripted_backend.h"
@@ -50,7 +50,7 @@ bool SameCells(const Screen& a, const Screen& b) {
 class DialogsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterBuiltInSettings(run_.Config);
+    UseBuiltInSettings(run_);
     EnsureFullScreen(run_.Console);
     SetTagfile(state_, "tagfile.txt");
   }
@@ -74,7 +74,7 @@ class DialogsTest : public ::testing::Test {
 
   // The whole window as the first browser level shows it.
   void DrawWindow() {
-    run_.Console.Screen.CurrentAttr = ColorSetting(run_, kColorBackground);
+    run_.Console.Screen.CurrentAttr = run_.Settings.ColorBackground;
     ClearScreen(run_.Console);
     DrawShadow(run_, state_);
     DrawFrame(run_, state_);
@@ -344,7 +344,7 @@ TEST_F(DialogsTest, F10StoresNothingThatSaysNothingNorIntoABinaryFileNorPastMaxT
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    SetSettingByPrefix(run_.Config, kMaxTaglines, ShortString<255>(c.MaxTaglines));
+    SetSetting(run_, kMaxTaglines, c.MaxTaglines);
     Load(kLoadedList);
     DrawWindow();
     WriteBytes("tagfile.txt", c.OnDisk);
@@ -387,7 +387,7 @@ TEST_F(DialogsTest, F10OnAFullListSaysSoAndStoresNothing) {
   EXPECT_EQ(ReadBytes("tagfile.txt"), "not the list\r\n");
   const Screen& message = backend_.Frames().back();
   EXPECT_EQ(RowPicture(message, MarkedRow(), 6, 75), std::string(27, ' ') + "Tagfile is full" + std::string(28, ' '));
-  EXPECT_EQ(message.At(6, MarkedRow()).Attr, ColorSetting(run_, kColorError));
+  EXPECT_EQ(message.At(6, MarkedRow()).Attr, run_.Settings.ColorError);
   EXPECT_EQ(RowPicture(message, MarkedRow() + 1, 6, 75), FullRow("tagline").substr(0, 70));
 
   const std::size_t first_key = backend_.Frames().size();

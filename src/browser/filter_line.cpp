@@ -36,7 +36,7 @@ void KeepFilterMarkerInView(TaglineFilter& filter, int visible_rows) {
 
 void DrawFilterRows(Run& run, const BrowserState& state, const TaglineFilter& filter) {
   Console& console = run.Console;
-  SetColor(run, kColorText);
+  SetColor(run, run.Settings.ColorText);
   MarkedRow& mark = console.Screen.Mark;
   mark = MarkedRow{};
   // The window keeps the size of the whole list: rows below what is shown
@@ -53,14 +53,14 @@ void DrawFilterRows(Run& run, const BrowserState& state, const TaglineFilter& fi
       mark = MarkedRow{.Row = state.ListTop + row,
                        .FirstCol = state.ListLeft,
                        .LastCol = state.ListLeft + state.RowWidth - 1,
-                       .ListAttr = ColorSetting(run, kColorText),
-                       .MarkerAttr = ColorSetting(run, kColorMarker)};
-      SetColor(run, kColorMarker);
+                       .ListAttr = run.Settings.ColorText,
+                       .MarkerAttr = run.Settings.ColorMarker};
+      SetColor(run, run.Settings.ColorMarker);
     }
     const std::string_view tagline = (*state.List)[filter.Shown[position - 1] - 1];
     const int cells = WriteCharacters(console, tagline, state.ListCharset, std::max(state.RowWidth, 0));
     WriteBlanks(console, state.RowWidth - cells);
-    if (marked) SetColor(run, kColorText);
+    if (marked) SetColor(run, run.Settings.ColorText);
   }
 }
 

@@ -18,7 +18,7 @@ KeyPair ShowLine(Run& run, const BrowserState& state, std::string_view text) {
   SavedScreen under = SaveScreen(console);
   const auto draw = [&] {
     if (empty) DrawFrameOfRows(run, state, 1);
-    SetColor(run, kColorError);
+    SetColor(run, run.Settings.ColorError);
     MoveCursor(console, state.ListLeft, empty ? state.ListTop : state.ListTop + state.Current - state.TopIndex);
     // Centred by cells: a text of kelmo's own is UTF-8, its characters
     // shown as they are, none acted on.

@@ -20,12 +20,6 @@ bool RandomTaglineAmong(Run& run, BrowserState& state, std::span<const int> numb
 // empty when none matches. Binary files are never picked.
 std::string PickShuffleFile(Run& run, std::string_view pattern);
 
-// How the silent pick and R choose among the shuffle files: FILE, a random
-// file and then a random tagline of it; TAGLINE, every tagline of every file
-// alike, which reads every file. Any other value of ShuffleWeight is FILE.
-enum class ShuffleWeight : std::uint8_t { File, Tagline };
-ShuffleWeight ShuffleWeightOf(const Run& run);
-
 // A draw of ShuffleWeight TAGLINE: the file and its tagline (both 0-based)
 // drawn so that each of the taglines counted is equally likely. `counts`
 // holds each file's number of taglines to choose from, and their sum is not 0.

@@ -19,7 +19,8 @@
 struct Run {
   explicit Run(ConsoleBackend& backend) : Console(backend) {}
 
-  ConfigTable Config;
+  ConfigTable Config;   // the settings as kelmo.cfg left them
+  ::Settings Settings;  // the same, parsed once after kelmo.cfg (ParseSettings)
   ::Console Console;
   RandomGenerator Random;
   bool DoneFlag = false;          // set by the level that wrote the tagline, never reset
@@ -37,6 +38,4 @@ struct Run {
 };
 
 // The Charset setting and the locale: what decides a file's set.
-inline CharsetRule CharsetRuleOf(const Run& run) {
-  return {CharsetChoiceOf(GetSetting(run.Config, kCharset).View()), run.LocaleCharset};
-}
+inline CharsetRule CharsetRuleOf(const Run& run) { return {run.Settings.Charset, run.LocaleCharset}; }

@@ -103,7 +103,7 @@ void ReadListAgain(Run& run, BrowserState& state) {
   }
   // A shorter list has a shorter frame: the rows it no longer covers take
   // the background, before the shadow follows the frame.
-  SetColor(run, kColorBackground);
+  SetColor(run, run.Settings.ColorBackground);
   for (int row = state.ListTop + MinNumber(state.WinHeight, state.Count) + 1; row <= state.ListTop + old_rows; ++row) {
     MoveCursor(run.Console, state.WinLeft - 1, row);
     WriteBlanks(run.Console, state.WinWidth + 2);

@@ -114,7 +114,9 @@ bool LoadSettings(Run& run, const CommandLine& line, bool after_editing) {
   // As a kelmo.cfg line would set it, after every line of the file.
   for (const SettingOverride& setting : line.Overrides)
     SetSettingByPrefix(run.Config, std::string_view(setting.Key), std::string_view(setting.Value));
-  // Decided once every setting is in: the file's own Charset line counts, and a --set one.
+  // Parsed once every setting is in, the --set ones too; the config's set is
+  // decided then: the file's own Charset line counts, and a --set one.
+  run.Settings = ParseSettings(run.Config);
   run.ConfigCharset = config_bytes.Decide(CharsetRuleOf(run));
   run.Names.ConfigFolder = config.Folder;
   const char* home = std::getenv("HOME");
@@ -144,7 +146,7 @@ int RunInit(const CommandLine& line) {
 // The tagfile of Taglines, by the name as the user wrote it: shown so, and
 // looked up so first.
 std::string ConfiguredTagfile(const Run& run) {
-  return InConfigFolder(run.Names, GetWrittenSetting(run.Config, kTaglines).View());
+  return InConfigFolder(run.Names, run.Settings.Taglines.Written.View());
 }
 
 // Everything after the options and the editor: the settings and one tagging level.

@@ -9,7 +9,6 @@
 #include "browser/recent_taglines.h"
 #include "browser/run.h"
 #include "config/config_folder.h"
-#include "config/config_table.h"
 #include "config/settings.h"
 #include "files/files.h"
 #include "os/paths.h"
@@ -58,7 +57,7 @@ struct Signature {
 // a huge file) then leaves the message as it was.
 Signature ReadSignature(Run& run, std::string_view message_path) {
   Signature signature;
-  const ShortString<255> written = GetWrittenSetting(run.Config, kSignature);
+  const ShortString<255>& written = run.Settings.Signature.Written;
   // A signature that is named but missing is simply no signature.
   if (written.empty()) return signature;
   const std::string name = ResolvePath(InConfigFolder(run.Names, written.View()));
