@@ -17,30 +17,28 @@ namespace {
 void StartAtTheTop(BrowserState& state) {
   state.TopIndex = 1;
   state.Current = 1;
-  state.Aborted = false;
-  state.Accepted = false;
-  state.TakeTyped = false;
+  state.Outcome = Outcome::Browsing;
 }
 
 void KeyLoop(Run& run, BrowserState& state, const NestedLevel& nested_level) {
   do {
     const KeyPair key = ReadKeyPair(run.Console);
-    state.KeyChar = key.KeyChar;
     // For an ordinary key only the character counts.
-    state.KeyScan = key.KeyChar == 0 ? key.KeyScan : 0;
-    if (const KeyAction action = ActionFor({state.KeyChar, state.KeyScan})) action(run, state);
+    state.Key = key.KeyChar == 0 ? key : KeyPair{key.KeyChar, 0};
+    if (const KeyAction action = ActionFor(state.Key)) action(run, state);
     KeepMarkerInView(state);
-    if (!state.Aborted && !state.Accepted) DrawRows(run, state);
-    if (state.Accepted && StartsWithDots(state, state.Current)) NestingBranch(run, state, nested_level);
-  } while (!state.Aborted && !state.Accepted && !state.TakeTyped && !run.DoneFlag);
+    if (state.Outcome == Outcome::Browsing || state.Outcome == Outcome::TakeTyped) DrawRows(run, state);
+    if (state.Outcome == Outcome::Accepted && StartsWithDots(state, state.Current))
+      NestingBranch(run, state, nested_level);
+  } while (state.Outcome == Outcome::Browsing && !run.DoneFlag);
 }
 
 Tagline Result(const BrowserState& state) {
   // CR on an empty list accepts nothing: there is no tagline to return.
-  if (state.Accepted && state.Current >= 1 && state.Current <= state.Count)
+  if (state.Outcome == Outcome::Accepted && state.Current >= 1 && state.Current <= state.Count)
     return {TaglineText((*state.List)[state.Current - 1]), state.ListCharset};
   // Typed in the tagfile's typing set, and no longer than a tagline.
-  if (state.TakeTyped) return {state.NewLine, state.TypingCharset};
+  if (state.Outcome == Outcome::TakeTyped) return {state.NewLine, state.TypingCharset};
   return {};
 }
 
@@ -67,7 +65,7 @@ Tagline BrowseTagfile(Run& run, BrowserState& state, const NestedLevel& nested_l
     ShowFailureScreen(run, "KELMO: Not enough memory");
     return {};
   }
-  if (state.Aborted) {
+  if (state.Outcome == Outcome::Aborted) {
     // ESC or Ctrl-C during the read: the level ends before its list is shown.
     state.List.reset();
     return {};

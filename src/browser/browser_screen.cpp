@@ -110,20 +110,20 @@ void DrawRows(Run& run, const BrowserState& state) {
   MarkedRow& mark = console.Screen.Mark;
   mark = MarkedRow{};
   if (state.Current >= std::max(state.TopIndex, 1) && state.Current <= last) {
-    mark = MarkedRow{.Row = state.ListTop + state.Current - state.TopIndex,
-                     .FirstCol = state.ListLeft,
-                     .LastCol = state.ListLeft + state.RowWidth - 1,
+    mark = MarkedRow{.Row = state.WinTop + state.Current - state.TopIndex,
+                     .FirstCol = state.WinLeft,
+                     .LastCol = state.WinLeft + state.WinWidth - 1,
                      .ListAttr = run.Settings.ColorText,
                      .MarkerAttr = run.Settings.ColorMarker};
   }
   // A slot outside 1..Count is never read, whatever TopIndex says.
   for (int i = std::max(state.TopIndex, 1); i <= last; ++i) {
-    MoveCursor(console, state.ListLeft, state.ListTop + i - state.TopIndex);
+    MoveCursor(console, state.WinLeft, state.WinTop + i - state.TopIndex);
     if (i == state.Current) SetColor(run, run.Settings.ColorMarker);
     // Character for character, in as many whole characters as fit: nothing in
-    // a tagline is acted on, so every row covers exactly RowWidth cells.
-    const int cells = WriteCharacters(console, (*state.List)[i - 1], state.ListCharset, std::max(state.RowWidth, 0));
-    WriteBlanks(console, state.RowWidth - cells);
+    // a tagline is acted on, so every row covers exactly WinWidth cells.
+    const int cells = WriteCharacters(console, (*state.List)[i - 1], state.ListCharset, std::max(state.WinWidth, 0));
+    WriteBlanks(console, state.WinWidth - cells);
     if (i == state.Current) SetColor(run, run.Settings.ColorText);
   }
 }

@@ -18,9 +18,9 @@ void SearchOn(Run& run, BrowserState& state, int step) {
 }
 
 constexpr KeyBinding kKeyTable[] = {
-    {{13, 0}, [](Run&, BrowserState& s) { s.Accepted = true; }},
-    {{27, 0}, [](Run&, BrowserState& s) { s.Aborted = true; }},
-    {{3, 0}, [](Run&, BrowserState& s) { s.Aborted = true; }},  // Ctrl-C, as in every full-screen program
+    {{13, 0}, [](Run&, BrowserState& s) { s.Outcome = Outcome::Accepted; }},
+    {{27, 0}, [](Run&, BrowserState& s) { s.Outcome = Outcome::Aborted; }},
+    {{3, 0}, [](Run&, BrowserState& s) { s.Outcome = Outcome::Aborted; }},  // Ctrl-C, as in every full-screen program
     {{'r', 0}, RandomPick},
     {{'R', 0}, ShufflePick},
     {{'s', 0}, SearchDialog},

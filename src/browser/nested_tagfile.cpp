@@ -70,5 +70,6 @@ void NestingBranch(Run& run, BrowserState& state, const NestedLevel& nested_leve
     DrawFrame(run, state);
     DrawRows(run, state);
   }
-  state.Accepted = false;
+  // The inner level is over; this one browses on.
+  state.Outcome = Outcome::Browsing;
 }

@@ -190,7 +190,7 @@ Tagline SilentPick(Run& run, BrowserState& state) {
 void RandomPick(Run& run, BrowserState& state) {
   SeedRandom(run.Random);
   // With nothing to choose the browser stays as it was.
-  if (RandomTagline(run, state)) state.Accepted = true;
+  if (RandomTagline(run, state)) state.Outcome = Outcome::Accepted;
 }
 
 void ShufflePick(Run& run, BrowserState& state) {
@@ -203,10 +203,10 @@ void ShufflePick(Run& run, BrowserState& state) {
     state.List.reset();
     TakeListBlock(state);
     loaded = LoadTagfile(state, choice.Path, ListRulesOf(run), run.Console.Backend);
-    if (state.Aborted) return;
+    if (state.Outcome == Outcome::Aborted) return;
   }
   if (loaded && MarkChoice(run, state, choice)) {
-    state.Accepted = true;
+    state.Outcome = Outcome::Accepted;
   } else if (!choice.Path.empty()) {
     // Nothing to choose there: the level's own list comes back, so the list
     // shown (and any later store) always belongs to TagfileName.

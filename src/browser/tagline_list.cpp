@@ -114,7 +114,7 @@ bool LoadTagfile(BrowserState& state, std::string_view path, const ListRules& ru
       }
     }
     // Stopped by ESC or Ctrl-C: the level ends as ESC ends it.
-    if (file.Stopped()) state.Aborted = true;
+    if (file.Stopped()) state.Outcome = Outcome::Aborted;
   }
   state.Count = list.size();
   state.ListCharset = detector.Decide(rules.Charset);
