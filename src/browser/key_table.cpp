@@ -17,7 +17,7 @@ void SearchOn(Run& run, BrowserState& state, int step) {
   if (!SearchStep(state, step)) ShowMessageLine(run, state, "No match");
 }
 
-constexpr KeyBinding kKeyTable[] = {
+constexpr BrowserKey kKeyTable[] = {
     {{13, 0}, [](Run&, BrowserState& s) { s.Outcome = Outcome::Accepted; }},
     {{27, 0}, [](Run&, BrowserState& s) { s.Outcome = Outcome::Aborted; }},
     {{3, 0}, [](Run&, BrowserState& s) { s.Outcome = Outcome::Aborted; }},  // Ctrl-C, as in every full-screen program
@@ -43,10 +43,10 @@ constexpr KeyBinding kKeyTable[] = {
 
 }  // namespace
 
-std::span<const KeyBinding> BrowserKeys() { return kKeyTable; }
+std::span<const BrowserKey> BrowserKeys() { return kKeyTable; }
 
 KeyAction ActionFor(KeyPair key) {
-  for (const KeyBinding& binding : kKeyTable)
+  for (const BrowserKey& binding : kKeyTable)
     if (binding.Key == key) return binding.Action;
   return nullptr;
 }

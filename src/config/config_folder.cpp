@@ -1,8 +1,9 @@
 #include "config/config_folder.h"
 
+#include "os/paths.h"
+
 std::string ConfigFolderOf(std::string_view config_path) {
-  const std::size_t slash = config_path.rfind('/');
-  return slash == std::string_view::npos ? std::string() : std::string(config_path.substr(0, slash + 1));
+  return std::string(config_path.substr(0, FolderPartLength(config_path)));
 }
 
 std::string InConfigFolder(const NameRoots& roots, std::string_view name) {

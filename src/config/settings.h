@@ -16,6 +16,7 @@
 #include <span>
 #include <string_view>
 
+#include "base/ascii_case.h"
 #include "base/short_string.h"
 #include "config/config_table.h"
 #include "text/charset_detection.h"
@@ -83,11 +84,10 @@ inline constexpr std::string_view kShuffleWeight = SettingName("ShuffleWeight");
 // to that length, in any case), or 0 when no key does because its whole name
 // begins an earlier one.
 constexpr std::size_t ShortestKeyLength(std::span<const BuiltInSetting> settings, std::size_t index) {
-  const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-  const auto begins_with = [&upper](std::string_view name, std::string_view key) {
+  const auto begins_with = [](std::string_view name, std::string_view key) {
     if (key.size() > name.size()) return false;
     for (std::size_t i = 0; i < key.size(); ++i)
-      if (upper(name[i]) != upper(key[i])) return false;
+      if (UpperAscii(name[i]) != UpperAscii(key[i])) return false;
     return true;
   };
   const std::string_view name = settings[index].Name;

@@ -8,21 +8,20 @@
 #include <utility>
 #include <vector>
 
+#include "base/ascii_case.h"
 #include "support/source_documents.h"
 
 namespace {
 
 std::string Upper(std::string_view text) {
   std::string upper(text);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  std::transform(upper.begin(), upper.end(), upper.begin(), UpperAscii);
   return upper;
 }
 
 std::string Lower(std::string_view text) {
   std::string lower(text);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  std::transform(lower.begin(), lower.end(), lower.begin(), LowerAscii);
   return lower;
 }
 

@@ -115,7 +115,7 @@ Charset MessageCharset(Run& run, TextFileAppender& message) {
 bool HasTmpExtension(std::string_view message_path) {
   // '/' separates as well as '\' and ':', or no message in a Linux folder
   // could ever be tagged.
-  std::string_view name = message_path.substr(DirectoryPartLength(message_path));
+  std::string_view name = message_path.substr(FolderPartLength(message_path, kNameSeparators));
   std::size_t dot = name.find('.');
   return dot != std::string_view::npos && name.substr(dot, 4) == ".TMP";
 }
