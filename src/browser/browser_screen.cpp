@@ -15,6 +15,14 @@ constexpr char kFullBlock = '\xDB';  // 219, the shadow right of it
 
 }  // namespace
 
+StandOutSpan MarkedRow(const Run& run, const BrowserState& state, int row) {
+  return StandOutSpan{.Row = row,
+                      .FirstCol = state.WinLeft,
+                      .LastCol = state.WinLeft + state.WinWidth - 1,
+                      .Beside = run.Settings.ColorText,
+                      .Attr = run.Settings.ColorMarker};
+}
+
 void SetColor(Run& run, std::uint8_t attr) { run.Console.Screen.CurrentAttr = attr; }
 
 namespace {
@@ -105,17 +113,10 @@ void DrawRows(Run& run, const BrowserState& state) {
   Console& console = run.Console;
   SetColor(run, run.Settings.ColorText);
   const int last = MinNumber(state.Count, state.TopIndex + state.VisibleRows - 1);
-  // Where the marked row is, for a terminal with too few colours to tell it
-  // from the others by its colours alone.
-  MarkedRow& mark = console.Screen.Mark;
-  mark = MarkedRow{};
-  if (state.Current >= std::max(state.TopIndex, 1) && state.Current <= last) {
-    mark = MarkedRow{.Row = state.WinTop + state.Current - state.TopIndex,
-                     .FirstCol = state.WinLeft,
-                     .LastCol = state.WinLeft + state.WinWidth - 1,
-                     .ListAttr = run.Settings.ColorText,
-                     .MarkerAttr = run.Settings.ColorMarker};
-  }
+  // No row stands out when the marker is not among the rows shown.
+  const bool marker_shown = state.Current >= std::max(state.TopIndex, 1) && state.Current <= last;
+  console.Screen.StandOut =
+      marker_shown ? MarkedRow(run, state, state.WinTop + state.Current - state.TopIndex) : StandOutSpan{};
   // A slot outside 1..Count is never read, whatever TopIndex says.
   for (int i = std::max(state.TopIndex, 1); i <= last; ++i) {
     MoveCursor(console, state.WinLeft, state.WinTop + i - state.TopIndex);

@@ -28,3 +28,7 @@ void DrawFrame(Run& run, const BrowserState& state);
 // The frame around `rows` rows instead of VisibleRows.
 void DrawFrameOfRows(Run& run, const BrowserState& state, int rows);
 void DrawRows(Run& run, const BrowserState& state);
+// The list's marked row, on screen row `row`: kept apart from the other rows
+// on a terminal with too few colours to tell it from them by its colours
+// alone.
+StandOutSpan MarkedRow(const Run& run, const BrowserState& state, int row);

@@ -37,8 +37,8 @@ void KeepFilterMarkerInView(TaglineFilter& filter, int visible_rows) {
 void DrawFilterRows(Run& run, const BrowserState& state, const TaglineFilter& filter) {
   Console& console = run.Console;
   SetColor(run, run.Settings.ColorText);
-  MarkedRow& mark = console.Screen.Mark;
-  mark = MarkedRow{};
+  StandOutSpan& mark = console.Screen.StandOut;
+  mark = StandOutSpan{};
   // The window keeps the size of the whole list: rows below what is shown
   // are blank.
   for (int row = 0; row < state.VisibleRows; ++row) {
@@ -50,11 +50,7 @@ void DrawFilterRows(Run& run, const BrowserState& state, const TaglineFilter& fi
     }
     const bool marked = position == filter.Marked;
     if (marked) {
-      mark = MarkedRow{.Row = state.WinTop + row,
-                       .FirstCol = state.WinLeft,
-                       .LastCol = state.WinLeft + state.WinWidth - 1,
-                       .ListAttr = run.Settings.ColorText,
-                       .MarkerAttr = run.Settings.ColorMarker};
+      mark = MarkedRow(run, state, state.WinTop + row);
       SetColor(run, run.Settings.ColorMarker);
     }
     const std::string_view tagline = (*state.List)[filter.Shown[position - 1] - 1];

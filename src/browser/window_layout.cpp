@@ -10,9 +10,9 @@
 int WindowLines(Run& run) {
   const int terminal_rows = TerminalRows(run.Console);
   const int wanted = run.Settings.ScreenlinesAuto ? terminal_rows : run.Settings.Screenlines;
-  // Below 5 the window has no row for a tagline, above 255 the screen has no
-  // row for the shadow.
-  return ClampNumber(MinNumber(wanted, terminal_rows), 5, 255);
+  // Below the fewest the window has no row for a tagline, above 255 the
+  // screen has no row for the shadow.
+  return ClampNumber(MinNumber(wanted, terminal_rows), kFewestWindowLines, 255);
 }
 
 bool WindowFitsList(Run& run) { return run.Settings.ScreenlinesAuto; }
