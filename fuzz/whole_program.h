@@ -285,7 +285,7 @@ inline RunOutcome RunKelmo(ConsoleBackend& backend) {
   } catch (const RunError& error) {
     outcome.Code = error.Code;
   }
-  outcome.SignatureSetting = run.Settings.Signature.Written.Str();
+  outcome.SignatureSetting = run.Settings.Signature.Str();
   outcome.Mark = ShortString<80>(run.Settings.MarkSign.View()).Str();
   outcome.Rule = {run.Settings.Charset, Charset::Cp437};
   outcome.MarkSet = FileCharset(ReadFileBytes(std::string(kConfig)), outcome.Rule);

@@ -121,7 +121,7 @@ bool MarkChoice(Run& run, BrowserState& state, const ShuffleChoice& choice) {
 }
 
 DirectoryMatches ShuffleFiles(const Run& run) {
-  return SearchDirectory(InConfigFolder(run.Names, run.Settings.ShuffleFiles.Written.View()));
+  return SearchDirectory(InConfigFolder(run.Names, run.Settings.ShuffleFiles.View()));
 }
 
 }  // namespace

@@ -16,10 +16,6 @@ consteval bool EveryBuiltInSettingCanBeSet() {
 // kelmo.cfg.
 static_assert(EveryBuiltInSettingCanBeSet(), "a built-in setting that no key reaches");
 
-NameSetting NameOf(const ConfigTable& table, std::string_view key) {
-  return {GetSetting(table, key), GetWrittenSetting(table, key)};
-}
-
 // The setting as a whole number, or nothing when it is none. StrToNumber
 // says 0 both for a zero and for what is no 32-bit number, and a run of
 // decimal digits too long for 32 bits is a number still, beyond every bound.
@@ -54,10 +50,10 @@ void RegisterBuiltInSettings(ConfigTable& table) {
 
 Settings ParseSettings(const ConfigTable& table) {
   Settings parsed;
-  parsed.Taglines = NameOf(table, kTaglines);
+  parsed.Taglines = GetWrittenSetting(table, kTaglines);
   parsed.MarkSign = GetSetting(table, kMarkSign);
   parsed.Shuffle = GetSetting(table, kShuffle).View() == "YES";
-  parsed.ShuffleFiles = NameOf(table, kShuffleFiles);
+  parsed.ShuffleFiles = GetWrittenSetting(table, kShuffleFiles);
   parsed.ColorText = ColorOf(table, kColorText);
   parsed.ColorFrame = ColorOf(table, kColorFrame);
   parsed.ColorMarker = ColorOf(table, kColorMarker);
@@ -69,7 +65,7 @@ Settings ParseSettings(const ConfigTable& table) {
   parsed.ScreenlinesAuto = screenlines.View() == "AUTO";
   parsed.Screenlines = parsed.ScreenlinesAuto ? 0 : StrToNumber(screenlines.View());
   parsed.ClosingDotNeeded = GetSetting(table, kClosingDotNeeded);
-  parsed.Signature = NameOf(table, kSignature);
+  parsed.Signature = GetWrittenSetting(table, kSignature);
   parsed.Charset = CharsetChoiceOf(GetSetting(table, kCharset).View());
   parsed.NoRepeat = StrToNumber(GetSetting(table, kNoRepeat).View());
   parsed.MaxTaglines = WholeNumber(GetSetting(table, kMaxTaglines).View());

@@ -103,13 +103,6 @@ constexpr std::size_t ShortestKeyLength(std::span<const BuiltInSetting> settings
 // Clears the table and registers kBuiltInSettings in their order.
 void RegisterBuiltInSettings(ConfigTable& table);
 
-// A setting that names a file: the stored, upper-cased value, which windows
-// show, and the value as written, which is looked up first (paths.h).
-struct NameSetting {
-  ShortString<255> Stored;
-  ShortString<255> Written;
-};
-
 // How the silent pick and R choose among the shuffle files: FILE, a random
 // file and then a random tagline of it; TAGLINE, every tagline of every file
 // alike, which reads every file. Any other value of ShuffleWeight is FILE.
@@ -117,16 +110,17 @@ enum class ShuffleWeight : std::uint8_t { File, Tagline };
 
 // The settings as the code reads them, parsed from the table once its values
 // are final (after kelmo.cfg). A default-made one is what an empty table
-// parses to.
+// parses to. A setting that names a file keeps the name as written: it is
+// shown so and looked up so first (paths.h).
 //
 // A colour is the attribute byte: the low byte of the value's number (-1 is
 // 255, 256 is 0, a text that is no number is 0), so that no setting can give
 // an attribute the screen cannot hold.
 struct Settings {
-  NameSetting Taglines;                         // the tagfile
+  ShortString<255> Taglines;                    // the tagfile
   ShortString<255> MarkSign;                    // stored: before and after the tagline
   bool Shuffle = false;                         // YES: a silent random pick instead of the list
-  NameSetting ShuffleFiles;                     // the tagfiles a silent pick chooses among
+  ShortString<255> ShuffleFiles;                // the tagfiles a silent pick chooses among
   std::uint8_t ColorText = 0;                   // the list's rows
   std::uint8_t ColorFrame = 0;                  // the frame and its title
   std::uint8_t ColorMarker = 0;                 // the marked row
@@ -137,7 +131,7 @@ struct Settings {
   bool ScreenlinesAuto = false;                 // AUTO: the terminal's rows
   std::int32_t Screenlines = 0;                 // otherwise the rows wanted, as written (the window bounds them)
   ShortString<255> ClosingDotNeeded;            // stored: the final characters that want a dot after the mark
-  NameSetting Signature;                        // empty: none
+  ShortString<255> Signature;                   // empty: none
   CharsetChoice Charset = CharsetChoice::Auto;  // CP437, UTF-8, else AUTO: decided file by file
   std::int32_t NoRepeat = 0;                    // the number as written (the recent file bounds it)
   std::optional<long long> MaxTaglines;         // the whole number written, if it is one (the list bounds it)

@@ -130,11 +130,7 @@ TEST(ParseSettings, TypedValuesKeepTheirMeaning) {
       {"Charset", "CP 437", [](const Settings& s) { EXPECT_EQ(s.Charset, CharsetChoice::Auto); }},
       {"Charset", "UTF-8 ", [](const Settings& s) { EXPECT_EQ(s.Charset, CharsetChoice::Auto); }},
       {"Charset", "", [](const Settings& s) { EXPECT_EQ(s.Charset, CharsetChoice::Auto); }},
-      {"Taglines", "Fun/Tags.txt",
-       [](const Settings& s) {
-         EXPECT_EQ(s.Taglines.Stored.View(), "FUN/TAGS.TXT");
-         EXPECT_EQ(s.Taglines.Written.View(), "Fun/Tags.txt");
-       }},
+      {"Taglines", "Fun/Tags.txt", [](const Settings& s) { EXPECT_EQ(s.Taglines.View(), "Fun/Tags.txt"); }},
       {"MarkSign", "~x~", [](const Settings& s) { EXPECT_EQ(s.MarkSign.View(), "~X~"); }},
   };
   for (const Case& c : cases) {
@@ -150,7 +146,7 @@ TEST(ParseSettings, TheDefaults) {
   ConfigTable table;
   RegisterBuiltInSettings(table);
   const Settings parsed = ParseSettings(table);
-  EXPECT_EQ(parsed.Taglines.Written.View(), "tagfile.txt");
+  EXPECT_EQ(parsed.Taglines.View(), "tagfile.txt");
   EXPECT_FALSE(parsed.Shuffle);
   EXPECT_EQ(parsed.ColorText, 48);
   EXPECT_EQ(parsed.ColorBackground, 112);
@@ -158,7 +154,7 @@ TEST(ParseSettings, TheDefaults) {
   EXPECT_EQ(parsed.Screenlines, 25);
   EXPECT_EQ(parsed.Charset, CharsetChoice::Auto);
   EXPECT_EQ(parsed.NoRepeat, 0);
-  EXPECT_TRUE(parsed.Signature.Written.empty());
+  EXPECT_TRUE(parsed.Signature.empty());
 }
 
 // The documents' settings tables, read back.

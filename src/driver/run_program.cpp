@@ -146,7 +146,7 @@ int RunInit(const CommandLine& line) {
 // The tagfile of Taglines, by the name as the user wrote it: shown so, and
 // looked up so first.
 std::string ConfiguredTagfile(const Run& run) {
-  return InConfigFolder(run.Names, run.Settings.Taglines.Written.View());
+  return InConfigFolder(run.Names, run.Settings.Taglines.View());
 }
 
 // Everything after the options and the editor: the settings and one tagging level.

@@ -57,7 +57,7 @@ struct Signature {
 // a huge file) then leaves the message as it was.
 Signature ReadSignature(Run& run, std::string_view message_path) {
   Signature signature;
-  const ShortString<255>& written = run.Settings.Signature.Written;
+  const ShortString<255>& written = run.Settings.Signature;
   // A signature that is named but missing is simply no signature.
   if (written.empty()) return signature;
   const std::string name = ResolvePath(InConfigFolder(run.Names, written.View()));
