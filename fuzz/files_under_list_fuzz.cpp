@@ -83,7 +83,7 @@ bool IsListWrittenWhole(const std::string& bytes) {
 // opens, and a level that checked it before the change still adds its
 // signature and tagline line.
 bool IsMessageAfterRun(std::string was, const std::string& now, const ModelSignature& signature,
-                       const Outcome& outcome) {
+                       const RunOutcome& outcome) {
   for (;;) {
     if (now == was || IsTaggedOnce(was, now, signature, outcome)) return true;
     const std::string stripped = Stripped(was);
@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Folder last = before;  // each name as the last change left it
   std::set<std::string> changed;
   ChangingBackend backend(keys, changes);
-  const Outcome outcome = RunKelmo(backend);
+  const RunOutcome outcome = RunKelmo(backend);
   for (std::size_t i = 0; i < backend.ChangesMade(); ++i) {
     last[changes[i].Name] = changes[i].Becomes;
     changed.insert(changes[i].Name);

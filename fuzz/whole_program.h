@@ -18,14 +18,14 @@
 #include <vector>
 
 #include "browser/browse_tagfile.h"
-#include "config/run.h"
+#include "browser/run.h"
 #include "config/settings.h"
 #include "driver/run_program.h"
 #include "fuzz_support.h"
-#include "text/charset_detection.h"
-#include "text/charset_text.h"
 #include "os/run_error.h"
 #include "support/scripted_backend.h"
+#include "text/charset_detection.h"
+#include "text/charset_text.h"
 #include "text_model.h"
 
 namespace whole_program {
@@ -262,7 +262,7 @@ inline KeyPair TakeKey(FuzzBytes& in) {
 }
 
 // The result of one run.
-struct Outcome {
+struct RunOutcome {
   int Code = 0;                  // the RunError's code, 0 when the run ended normally
   std::string SignatureSetting;  // as written in kelmo.cfg
   std::string Mark;
@@ -277,17 +277,17 @@ inline Charset FileCharset(std::string_view bytes, const CharsetRule& rule) {
   return DecideTextCharset(bytes.substr(0, bytes.find('\x1a')), rule);
 }
 
-inline Outcome RunKelmo(ConsoleBackend& backend) {
-  Outcome outcome;
+inline RunOutcome RunKelmo(ConsoleBackend& backend) {
+  RunOutcome outcome;
   Run run(backend);
   try {
     RunProgram(run, {kMessage}, BrowseTagfile);
   } catch (const RunError& error) {
     outcome.Code = error.Code;
   }
-  outcome.SignatureSetting = GetWrittenSetting(run.Config, ShortString<255>(kSignature)).Str();
-  outcome.Mark = ShortString<80>(GetSetting(run.Config, ShortString<255>(kMarkSign)).View()).Str();
-  outcome.Rule = {CharsetChoiceOf(GetSetting(run.Config, ShortString<255>(kCharset)).View()), Charset::Cp437};
+  outcome.SignatureSetting = run.Settings.Signature.Str();
+  outcome.Mark = ShortString<80>(run.Settings.MarkSign.View()).Str();
+  outcome.Rule = {run.Settings.Charset, Charset::Cp437};
   outcome.MarkSet = FileCharset(ReadFileBytes(std::string(kConfig)), outcome.Rule);
   return outcome;
 }
@@ -368,7 +368,7 @@ struct ModelSignature {
 
 // The file a setting names: the name as it stands, else the first whose name
 // matches it without regard to case.
-inline ModelSignature SignatureLines(const Folder& after, const Outcome& outcome) {
+inline ModelSignature SignatureLines(const Folder& after, const RunOutcome& outcome) {
   const std::string& setting = outcome.SignatureSetting;
   std::vector<std::string> names{setting};
   for (const auto& [name, entry] : after) names.push_back(name);
@@ -388,7 +388,7 @@ inline ModelSignature SignatureLines(const Folder& after, const Outcome& outcome
 }
 
 inline bool IsTaggedOnce(const std::string& before, const std::string& after, const ModelSignature& signature,
-                         const Outcome& outcome) {
+                         const RunOutcome& outcome) {
   const std::string kept = KeptText(before);
   const Charset set = FileCharset(kept, outcome.Rule);
   std::string line_end = ModelFirstLineEnd(kept);

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   while (!in.empty() && keys.size() < 64) keys.push_back(TakeKey(in));
 
   ScriptedBackend backend(keys, 25);
-  const Outcome outcome = RunKelmo(backend);
+  const RunOutcome outcome = RunKelmo(backend);
   CheckNoLeftovers();
   const Folder after = LookAtAll();
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "browser/browser_state.h"
-#include "config/run.h"
+#include "browser/run.h"
 
 // Offers the last tagline the message quotes that the tagfile does not hold
 // yet in the new-tagline dialog, in place of its kept text: F10 stores it and

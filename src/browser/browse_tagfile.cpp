@@ -5,7 +5,6 @@
 #include "browser/nested_tagfile.h"
 #include "browser/random_pick.h"
 #include "browser/window_layout.h"
-#include "config/config_table.h"
 #include "config/settings.h"
 #include "files/files.h"
 #include "os/paths.h"
@@ -18,30 +17,28 @@ namespace {
 void StartAtTheTop(BrowserState& state) {
   state.TopIndex = 1;
   state.Current = 1;
-  state.Aborted = false;
-  state.Accepted = false;
-  state.TakeTyped = false;
+  state.Outcome = Outcome::Browsing;
 }
 
 void KeyLoop(Run& run, BrowserState& state, const NestedLevel& nested_level) {
   do {
     const KeyPair key = ReadKeyPair(run.Console);
-    state.KeyChar = key.KeyChar;
     // For an ordinary key only the character counts.
-    state.KeyScan = key.KeyChar == 0 ? key.KeyScan : 0;
-    if (const KeyAction action = ActionFor({state.KeyChar, state.KeyScan})) action(run, state);
+    state.Key = key.KeyChar == 0 ? key : KeyPair{key.KeyChar, 0};
+    if (const KeyAction action = ActionFor(state.Key)) action(run, state);
     KeepMarkerInView(state);
-    if (!state.Aborted && !state.Accepted) DrawRows(run, state);
-    if (state.Accepted && StartsWithDots(state, state.Current)) NestingBranch(run, state, nested_level);
-  } while (!state.Aborted && !state.Accepted && !state.TakeTyped && !run.DoneFlag);
+    if (state.Outcome == Outcome::Browsing || state.Outcome == Outcome::TakeTyped) DrawRows(run, state);
+    if (state.Outcome == Outcome::Accepted && StartsWithDots(state, state.Current))
+      NestingBranch(run, state, nested_level);
+  } while (state.Outcome == Outcome::Browsing && !run.DoneFlag);
 }
 
 Tagline Result(const BrowserState& state) {
   // CR on an empty list accepts nothing: there is no tagline to return.
-  if (state.Accepted && state.Current >= 1 && state.Current <= state.Count)
+  if (state.Outcome == Outcome::Accepted && state.Current >= 1 && state.Current <= state.Count)
     return {TaglineText((*state.List)[state.Current - 1]), state.ListCharset};
   // Typed in the tagfile's typing set, and no longer than a tagline.
-  if (state.TakeTyped) return {state.NewLine, state.TypingCharset};
+  if (state.Outcome == Outcome::TakeTyped) return {state.NewLine, state.TypingCharset};
   return {};
 }
 
@@ -56,7 +53,7 @@ Tagline BrowseTagfile(Run& run, BrowserState& state, const NestedLevel& nested_l
   Console& console = run.Console;
   // The silent pick runs as a reader's editor step, where no one may be
   // there to press a key: it needs the tagfile only when no shuffle file matches.
-  if (GetSetting(run.Config, kShuffle).View() == "YES") return SilentPick(run, state);
+  if (run.Settings.Shuffle) return SilentPick(run, state);
   if (!FileExists(state.TagfilePath)) {
     // Which file, and how to come by one: a first run has none yet.
     ShowFailureScreen(run, "KELMO: Tagfile not found", state.TagfilePath, "kelmo --init writes a starter one");
@@ -68,7 +65,7 @@ Tagline BrowseTagfile(Run& run, BrowserState& state, const NestedLevel& nested_l
     ShowFailureScreen(run, "KELMO: Not enough memory");
     return {};
   }
-  if (state.Aborted) {
+  if (state.Outcome == Outcome::Aborted) {
     // ESC or Ctrl-C during the read: the level ends before its list is shown.
     state.List.reset();
     return {};
@@ -79,7 +76,7 @@ Tagline BrowseTagfile(Run& run, BrowserState& state, const NestedLevel& nested_l
   CursorHide(console);
   state.SavedAttr = console.Screen.CurrentAttr;
   if (run.NestingDepth == 1) {
-    SetColor(run, kColorBackground);
+    SetColor(run, run.Settings.ColorBackground);
     ClearScreen(console);
     DrawShadow(run, state);
   } else if (run.ShadowHeight != 0 && state.WinHeight != run.ShadowHeight) {

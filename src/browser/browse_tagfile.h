@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "browser/browser_state.h"
-#include "config/run.h"
+#include "browser/run.h"
 
 // Runs one tagging level for a nested tagfile. The tagging layer hands it to
 // the browser, so the browser can open a nested level without knowing how a

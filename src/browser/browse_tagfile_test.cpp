@@ -54,8 +54,8 @@ TEST_F(BrowseTagfileTest, TheKeysMoveTheMarkerAndTheViewWithinTheList) {
     SCOPED_TRACE(c.What);
     ScriptedBackend keys(c.Keys);
     ::Run fresh(keys);
-    RegisterBuiltInSettings(fresh.Config);
-    SetSettingByPrefix(fresh.Config, kScreenlines, c.Screenlines);
+    UseBuiltInSettings(fresh);
+    SetSetting(fresh, kScreenlines, c.Screenlines);
     fresh.NestingDepth = 1;
     WriteTagfile("t.txt", NumberedTaglines(c.Taglines));
     BrowserState state;
@@ -133,7 +133,7 @@ TEST_F(BrowseTagfileTest, AMissingTagfileShowsTheFailureScreen) {
     SCOPED_TRACE(c.Name);
     ScriptedBackend keys({KeyPair{'x', 0}, KeyPair{'\r', 0}});
     ::Run fresh(keys);
-    RegisterBuiltInSettings(fresh.Config);
+    UseBuiltInSettings(fresh);
     fresh.NestingDepth = 1;
     BrowserState state;
     SetTagfile(state, c.Name);
@@ -183,7 +183,7 @@ TEST_F(BrowseTagfileTest, RandomPickNeverMarksADotsLine) {
   for (int round = 0; round < 30; ++round) {
     ScriptedBackend keys({KeyPair{'r', 0}});
     ::Run fresh(keys);
-    RegisterBuiltInSettings(fresh.Config);
+    UseBuiltInSettings(fresh);
     fresh.NestingDepth = 1;
     BrowserState state;
     SetTagfile(state, "t.txt");
@@ -199,7 +199,7 @@ TEST_F(BrowseTagfileTest, RandomPickWithNothingToChooseLeavesTheBrowserAsItWas) 
     WriteTagfile("t.txt", lines);
     ScriptedBackend keys({KeyPair{0, Scan::Down}, KeyPair{'r', 0}, KeyPair{'R', 0}});
     ::Run fresh(keys);
-    RegisterBuiltInSettings(fresh.Config);
+    UseBuiltInSettings(fresh);
     fresh.NestingDepth = 1;
     BrowserState state;
     SetTagfile(state, "t.txt");

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "config/config_table.h"
 #include "config/settings.h"
 #include "text/charset_text.h"
 #include "text/strings.h"
@@ -16,14 +15,15 @@ constexpr char kFullBlock = '\xDB';  // 219, the shadow right of it
 
 }  // namespace
 
-std::uint8_t ColorSetting(const Run& run, std::string_view key) {
-  // The attribute is one byte; a number outside 0..255 keeps its low byte
-  // (-1 is 255, 256 is 0), so no setting can give an attribute that the
-  // screen cannot hold.
-  return static_cast<std::uint8_t>(StrToNumber(GetSetting(run.Config, key).View()) & 0xFF);
+StandOutSpan MarkedRow(const Run& run, const BrowserState& state, int row) {
+  return StandOutSpan{.Row = row,
+                      .FirstCol = state.WinLeft,
+                      .LastCol = state.WinLeft + state.WinWidth - 1,
+                      .Beside = run.Settings.ColorText,
+                      .Attr = run.Settings.ColorMarker};
 }
 
-void SetColor(Run& run, std::string_view key) { run.Console.Screen.CurrentAttr = ColorSetting(run, key); }
+void SetColor(Run& run, std::uint8_t attr) { run.Console.Screen.CurrentAttr = attr; }
 
 namespace {
 
@@ -78,7 +78,7 @@ void ShowFailureScreen(Run& run, std::string_view message, std::string_view name
 void DrawShadow(Run& run, const BrowserState& state) {
   Console& console = run.Console;
   run.ShadowHeight = state.WinHeight;
-  SetColor(run, kColorShadow);
+  SetColor(run, run.Settings.ColorShadow);
   MoveCursor(console, state.WinLeft, state.WinTop + state.WinHeight + 1);
   WriteText(console, RepeatText(std::string_view(&kHalfBlock, 1), state.WinWidth + 2).View());
   for (int row = state.WinTop; row <= state.WinTop + state.WinHeight; ++row) {
@@ -89,7 +89,7 @@ void DrawShadow(Run& run, const BrowserState& state) {
 
 void MoveShadow(Run& run, const BrowserState& state, int old_height) {
   Console& console = run.Console;
-  SetColor(run, kColorBackground);
+  SetColor(run, run.Settings.ColorBackground);
   // The old shadow was drawn on this screen, so its rows are on it.
   const int bottom = std::min(state.WinTop + old_height + 1, console.Screen.Rows);
   for (int row = state.WinTop; row <= bottom; ++row) {
@@ -103,7 +103,7 @@ void MoveShadow(Run& run, const BrowserState& state, int old_height) {
 void DrawFrame(Run& run, const BrowserState& state) { DrawFrameOfRows(run, state, state.VisibleRows); }
 
 void DrawFrameOfRows(Run& run, const BrowserState& state, int rows) {
-  SetColor(run, kColorFrame);
+  SetColor(run, run.Settings.ColorFrame);
   // A file name is decided on its own bytes: names on Linux are mostly UTF-8.
   DrawBox(run.Console, state.WinLeft - 1, state.WinTop - 1, state.WinWidth + 2, rows + 2, 2, kKeyHelp,
           state.TagfileName, DecideTextCharset(state.TagfileName, CharsetRuleOf(run)));
@@ -111,27 +111,20 @@ void DrawFrameOfRows(Run& run, const BrowserState& state, int rows) {
 
 void DrawRows(Run& run, const BrowserState& state) {
   Console& console = run.Console;
-  SetColor(run, kColorText);
+  SetColor(run, run.Settings.ColorText);
   const int last = MinNumber(state.Count, state.TopIndex + state.VisibleRows - 1);
-  // Where the marked row is, for a terminal with too few colours to tell it
-  // from the others by its colours alone.
-  MarkedRow& mark = console.Screen.Mark;
-  mark = MarkedRow{};
-  if (state.Current >= std::max(state.TopIndex, 1) && state.Current <= last) {
-    mark = MarkedRow{.Row = state.ListTop + state.Current - state.TopIndex,
-                     .FirstCol = state.ListLeft,
-                     .LastCol = state.ListLeft + state.RowWidth - 1,
-                     .ListAttr = ColorSetting(run, kColorText),
-                     .MarkerAttr = ColorSetting(run, kColorMarker)};
-  }
+  // No row stands out when the marker is not among the rows shown.
+  const bool marker_shown = state.Current >= std::max(state.TopIndex, 1) && state.Current <= last;
+  console.Screen.StandOut =
+      marker_shown ? MarkedRow(run, state, state.WinTop + state.Current - state.TopIndex) : StandOutSpan{};
   // A slot outside 1..Count is never read, whatever TopIndex says.
   for (int i = std::max(state.TopIndex, 1); i <= last; ++i) {
-    MoveCursor(console, state.ListLeft, state.ListTop + i - state.TopIndex);
-    if (i == state.Current) SetColor(run, kColorMarker);
+    MoveCursor(console, state.WinLeft, state.WinTop + i - state.TopIndex);
+    if (i == state.Current) SetColor(run, run.Settings.ColorMarker);
     // Character for character, in as many whole characters as fit: nothing in
-    // a tagline is acted on, so every row covers exactly RowWidth cells.
-    const int cells = WriteCharacters(console, (*state.List)[i - 1], state.ListCharset, std::max(state.RowWidth, 0));
-    WriteBlanks(console, state.RowWidth - cells);
-    if (i == state.Current) SetColor(run, kColorText);
+    // a tagline is acted on, so every row covers exactly WinWidth cells.
+    const int cells = WriteCharacters(console, (*state.List)[i - 1], state.ListCharset, std::max(state.WinWidth, 0));
+    WriteBlanks(console, state.WinWidth - cells);
+    if (i == state.Current) SetColor(run, run.Settings.ColorText);
   }
 }

@@ -6,13 +6,10 @@
 #include <string_view>
 
 #include "browser/browser_state.h"
-#include "config/run.h"
+#include "browser/run.h"
 
-// The attribute a colour setting names. A number outside 0..255 keeps its low
-// byte, as a byte store of it would; a text that is not a number is 0.
-std::uint8_t ColorSetting(const Run& run, std::string_view key);
-// CurrentAttr := ColorSetting(key).
-void SetColor(Run& run, std::string_view key);
+// CurrentAttr := attr, one of run.Settings' colours.
+void SetColor(Run& run, std::uint8_t attr);
 
 // A failure screen of the browser: the screen cleared in the attribute in
 // force, the message at column 25 of row 12, a key. The message stays.
@@ -31,3 +28,7 @@ void DrawFrame(Run& run, const BrowserState& state);
 // The frame around `rows` rows instead of VisibleRows.
 void DrawFrameOfRows(Run& run, const BrowserState& state, int rows);
 void DrawRows(Run& run, const BrowserState& state);
+// The list's marked row, on screen row `row`: kept apart from the other rows
+// on a terminal with too few colours to tell it from them by its colours
+// alone.
+StandOutSpan MarkedRow(const Run& run, const BrowserState& state, int row);

@@ -98,9 +98,9 @@ TEST_F(BrowserScreenTest, WithAutoTheShadowOutlinesTheFrameOfAShortList) {
     WriteTagfile("tagfile.txt", NumberedTaglines(c.Taglines));
     ScriptedBackend fresh_backend({}, 40);
     ::Run fresh(fresh_backend);
-    RegisterBuiltInSettings(fresh.Config);
-    SetSettingByPrefix(fresh.Config, kScreenlines, c.Screenlines);
-    SetSettingByPrefix(fresh.Config, kColorShadow, "8");
+    UseBuiltInSettings(fresh);
+    SetSetting(fresh, kScreenlines, c.Screenlines);
+    SetSetting(fresh, kColorShadow, "8");
     fresh.NestingDepth = 1;
     BrowserState state;
     SetTagfile(state, "tagfile.txt");
@@ -231,13 +231,11 @@ TEST_F(BrowserScreenTest, AColourNumberKeepsItsLowByte) {
   for (const auto& [text, attr] : cases) {
     SCOPED_TRACE(text);
     Set(kColorError, text);
-    EXPECT_EQ(ColorSetting(run_, kColorError), attr);
-    SetColor(run_, kColorError);
-    EXPECT_EQ(Shown().CurrentAttr, attr);
+    EXPECT_EQ(run_.Settings.ColorError, attr);
   }
 }
 
-TEST_F(BrowserScreenTest, ColoursAreReadFromTheSettingsAtEveryDraw) {
+TEST_F(BrowserScreenTest, ColoursOfTheSettingsAreTheColoursDrawn) {
   Set(kColorText, "30");
   Set(kColorMarker, "-1");  // the low byte: 255
   Set(kColorFrame, "x");    // not a number: black on black
@@ -275,8 +273,8 @@ TEST_F(BrowserScreenTest, TheWindowFitsScreenlinesAndTheTerminal) {
     SCOPED_TRACE(std::string(c.Screenlines) + " on " + std::to_string(c.TerminalRows) + " rows");
     ScriptedBackend fresh_backend({}, c.TerminalRows);
     ::Run fresh(fresh_backend);
-    RegisterBuiltInSettings(fresh.Config);
-    SetSettingByPrefix(fresh.Config, kScreenlines, c.Screenlines);
+    UseBuiltInSettings(fresh);
+    SetSetting(fresh, kScreenlines, c.Screenlines);
     fresh.NestingDepth = 1;
     BrowserState state;
     SetTagfile(state, "tagfile.txt");

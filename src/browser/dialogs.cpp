@@ -34,12 +34,12 @@ std::uint8_t InputBox(Run& run, BrowserState& state, InputText& buffer, bool f10
   // empty list its lower border lies outside the frame.
   SavedScreen under = SaveScreen(console);
   const auto draw_box = [&] {
-    SetColor(run, kColorInput);
-    const int row = state.ListTop + state.Current - state.TopIndex;
-    DrawBox(console, state.ListLeft - 1, row - 1, state.WinWidth + 2, 3, 1, top.View(), "");
-    MoveCursor(console, state.ListLeft, row);
+    SetColor(run, run.Settings.ColorInput);
+    const int row = state.WinTop + state.Current - state.TopIndex;
+    DrawBox(console, state.WinLeft - 1, row - 1, state.WinWidth + 2, 3, 1, top.View(), "");
+    MoveCursor(console, state.WinLeft, row);
     WriteBlanks(console, state.WinWidth);
-    MoveCursor(console, state.ListLeft, row);
+    MoveCursor(console, state.WinLeft, row);
   };
   draw_box();
   // After a resize the box opens again over the marked row, where the field
@@ -88,7 +88,7 @@ bool SearchStep(BrowserState& state, int step) {
 
 void NewTaglineDialog(Run& run, BrowserState& state, std::string_view tagfile_path) {
   const std::uint8_t end_key = InputBox(run, state, state.NewLine, true, "CR-accept  F10-accept/store  ESC-abord");
-  state.TakeTyped = end_key == kEndedByCr;
+  state.Outcome = end_key == kEndedByCr ? Outcome::TakeTyped : Outcome::Browsing;
   if (end_key != kEndedByF10) return;
   // A text of nothing but white space, or a ruler, is no tagline: nothing to store.
   if (SaysNothing(state.NewLine.View())) return;
@@ -120,5 +120,5 @@ void NewTaglineDialog(Run& run, BrowserState& state, std::string_view tagfile_pa
   if (std::any_of(state.NewLine.View().begin(), state.NewLine.View().end(),
                   [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
     state.ListCharset = state.TypingCharset;
-  state.Accepted = true;
+  state.Outcome = Outcome::Accepted;
 }

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "browser/browser_state.h"
-#include "config/run.h"
+#include "browser/run.h"
 
 // Draws the input box over the marked row and edits `buffer` there; returns
 // the ending key: 13 CR, 27 ESC, 0 F10 (only when f10_allowed).

@@ -11,9 +11,9 @@
 #include "browser/browse_tagfile.h"
 #include "browser/browser_screen.h"
 #include "browser/tagline_list.h"
-#include "config/config_table.h"
 #include "config/settings.h"
 #include "support/child_process.h"
+#include "support/run_settings.h"
 #include "support/scratch_folder.h"
 #include "support/screen_picture.h"
 #include "support/scripted_backend.h"
@@ -50,7 +50,7 @@ bool SameCells(const Screen& a, const Screen& b) {
 class DialogsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterBuiltInSettings(run_.Config);
+    UseBuiltInSettings(run_);
     EnsureFullScreen(run_.Console);
     SetTagfile(state_, "tagfile.txt");
   }
@@ -66,15 +66,12 @@ class DialogsTest : public ::testing::Test {
     state_.WinTop = 3;
     state_.WinWidth = 70;
     state_.WinHeight = 21;
-    state_.ListLeft = 6;
-    state_.ListTop = 3;
-    state_.RowWidth = 70;
     state_.VisibleRows = std::min(21, state_.Count);
   }
 
   // The whole window as the first browser level shows it.
   void DrawWindow() {
-    run_.Console.Screen.CurrentAttr = ColorSetting(run_, kColorBackground);
+    run_.Console.Screen.CurrentAttr = run_.Settings.ColorBackground;
     ClearScreen(run_.Console);
     DrawShadow(run_, state_);
     DrawFrame(run_, state_);
@@ -87,7 +84,7 @@ class DialogsTest : public ::testing::Test {
     SearchDialog(run_, state_);
   }
 
-  int MarkedRow() const { return state_.ListTop + state_.Current - state_.TopIndex; }
+  int MarkedRow() const { return state_.WinTop + state_.Current - state_.TopIndex; }
   const Screen& Shown(std::size_t key_index) const { return backend_.Frames().at(key_index); }
 
   ScratchFolder folder_;
@@ -219,8 +216,7 @@ TEST_F(DialogsTest, NewTaglineEscKeepsEverythingAndTheNextDialogOffersTheTypedTe
   backend_.Press(kEscKey);
   NewTaglineDialog(run_, state_, state_.TagfilePath);
   EXPECT_EQ(state_.NewLine.View(), "my new line");
-  EXPECT_FALSE(state_.TakeTyped);
-  EXPECT_FALSE(state_.Accepted);
+  EXPECT_EQ(state_.Outcome, Outcome::Browsing);
   EXPECT_EQ(state_.Count, static_cast<int>(kSearchList.size()));
   EXPECT_EQ(state_.Current, 2);
 
@@ -230,8 +226,7 @@ TEST_F(DialogsTest, NewTaglineEscKeepsEverythingAndTheNextDialogOffersTheTypedTe
   NewTaglineDialog(run_, state_, state_.TagfilePath);
   EXPECT_EQ(RowPicture(Shown(first_key), MarkedRow(), 6, 75), FullRow("my new line").substr(0, 70));
   EXPECT_EQ(state_.NewLine.View(), "my new line");
-  EXPECT_FALSE(state_.TakeTyped);
-  EXPECT_FALSE(state_.Accepted);
+  EXPECT_EQ(state_.Outcome, Outcome::Browsing);
   EXPECT_EQ(ReadBytes("tagfile.txt"), "untouched\r\n");
 }
 
@@ -261,7 +256,7 @@ TEST_F(DialogsTest, F10AddsTheNewLineToTheTagfileAsItIsOnDisk) {
     Load(c.List);
     WriteBytes("tagfile.txt", c.List.empty() ? "" : kOnDisk);
     state_.NewLine.Clear();
-    state_.Accepted = state_.TakeTyped = false;
+    state_.Outcome = Outcome::Browsing;
     backend_.Type(c.Typed);
     backend_.Press(F10);
     NewTaglineDialog(run_, state_, state_.TagfilePath);
@@ -269,8 +264,7 @@ TEST_F(DialogsTest, F10AddsTheNewLineToTheTagfileAsItIsOnDisk) {
     EXPECT_EQ(state_.Count, static_cast<int>(c.List.size()) + 1);
     EXPECT_EQ(state_.Current, state_.Count);
     EXPECT_EQ((*state_.List)[state_.Count - 1], ConvertText(c.Typed, Charset::Utf8, Charset::Cp437));
-    EXPECT_TRUE(state_.Accepted);
-    EXPECT_FALSE(state_.TakeTyped);
+    EXPECT_EQ(state_.Outcome, Outcome::Accepted);
   }
 }
 
@@ -280,8 +274,7 @@ TEST_F(DialogsTest, CrTakesTheTypedTextWithoutStoringIt) {
   backend_.Type("just once");
   backend_.Press(kCr);
   NewTaglineDialog(run_, state_, state_.TagfilePath);
-  EXPECT_TRUE(state_.TakeTyped);
-  EXPECT_FALSE(state_.Accepted);
+  EXPECT_EQ(state_.Outcome, Outcome::TakeTyped);
   EXPECT_EQ(state_.NewLine.View(), "just once");
   EXPECT_EQ(state_.Count, 3);
   EXPECT_EQ(state_.Current, 1);
@@ -314,7 +307,7 @@ TEST_F(DialogsTest, TypedCharactersLeftOutAreReportedOnceWhenTheDialogEnds) {
     backend_.Type("x");  // the key that ends the message, if there is one
     NewTaglineDialog(run_, state_, state_.TagfilePath);
     EXPECT_EQ(state_.NewLine.View(), c.Stored);
-    EXPECT_EQ(state_.TakeTyped, c.End == kCr);
+    EXPECT_EQ(state_.Outcome == Outcome::TakeTyped, c.End == kCr);
     const int keys = 1 + static_cast<int>(CharacterCount(c.Typed, Charset::Utf8)) + (c.Told ? 1 : 0);
     ASSERT_EQ(backend_.KeysRead(), keys);
     if (c.Told) {
@@ -344,20 +337,19 @@ TEST_F(DialogsTest, F10StoresNothingThatSaysNothingNorIntoABinaryFileNorPastMaxT
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    SetSettingByPrefix(run_.Config, kMaxTaglines, ShortString<255>(c.MaxTaglines));
+    SetSetting(run_, kMaxTaglines, c.MaxTaglines);
     Load(kLoadedList);
     DrawWindow();
     WriteBytes("tagfile.txt", c.OnDisk);
     state_.NewLine.Clear();
-    state_.Accepted = state_.TakeTyped = false;
+    state_.Outcome = Outcome::Browsing;
     backend_.Type(c.Typed);
     backend_.Press(F10);
     const std::size_t frames = backend_.Frames().size();
     NewTaglineDialog(run_, state_, state_.TagfilePath);
     EXPECT_EQ(ReadBytes("tagfile.txt"), c.OnDisk);
     EXPECT_EQ(state_.Count, 3);
-    EXPECT_FALSE(state_.Accepted);
-    EXPECT_FALSE(state_.TakeTyped);
+    EXPECT_EQ(state_.Outcome, Outcome::Browsing);
     if (c.Message != nullptr) {
       ASSERT_GT(backend_.Frames().size(), frames);
       const std::string message(c.Message);
@@ -381,13 +373,12 @@ TEST_F(DialogsTest, F10OnAFullListSaysSoAndStoresNothing) {
   NewTaglineDialog(run_, state_, state_.TagfilePath);
   EXPECT_EQ(state_.Count, kDefaultMaxTaglines);
   EXPECT_EQ(state_.Current, 500);
-  EXPECT_FALSE(state_.Accepted);
-  EXPECT_FALSE(state_.TakeTyped);
+  EXPECT_EQ(state_.Outcome, Outcome::Browsing);
   EXPECT_EQ(state_.NewLine.View(), "no room");
   EXPECT_EQ(ReadBytes("tagfile.txt"), "not the list\r\n");
   const Screen& message = backend_.Frames().back();
   EXPECT_EQ(RowPicture(message, MarkedRow(), 6, 75), std::string(27, ' ') + "Tagfile is full" + std::string(28, ' '));
-  EXPECT_EQ(message.At(6, MarkedRow()).Attr, ColorSetting(run_, kColorError));
+  EXPECT_EQ(message.At(6, MarkedRow()).Attr, run_.Settings.ColorError);
   EXPECT_EQ(RowPicture(message, MarkedRow() + 1, 6, 75), FullRow("tagline").substr(0, 70));
 
   const std::size_t first_key = backend_.Frames().size();

@@ -36,31 +36,27 @@ void KeepFilterMarkerInView(TaglineFilter& filter, int visible_rows) {
 
 void DrawFilterRows(Run& run, const BrowserState& state, const TaglineFilter& filter) {
   Console& console = run.Console;
-  SetColor(run, kColorText);
-  MarkedRow& mark = console.Screen.Mark;
-  mark = MarkedRow{};
+  SetColor(run, run.Settings.ColorText);
+  StandOutSpan& mark = console.Screen.StandOut;
+  mark = StandOutSpan{};
   // The window keeps the size of the whole list: rows below what is shown
   // are blank.
   for (int row = 0; row < state.VisibleRows; ++row) {
     const int position = filter.Top + row;
-    MoveCursor(console, state.ListLeft, state.ListTop + row);
+    MoveCursor(console, state.WinLeft, state.WinTop + row);
     if (position < 1 || position > ShownCount(filter)) {
-      WriteBlanks(console, state.RowWidth);
+      WriteBlanks(console, state.WinWidth);
       continue;
     }
     const bool marked = position == filter.Marked;
     if (marked) {
-      mark = MarkedRow{.Row = state.ListTop + row,
-                       .FirstCol = state.ListLeft,
-                       .LastCol = state.ListLeft + state.RowWidth - 1,
-                       .ListAttr = ColorSetting(run, kColorText),
-                       .MarkerAttr = ColorSetting(run, kColorMarker)};
-      SetColor(run, kColorMarker);
+      mark = MarkedRow(run, state, state.WinTop + row);
+      SetColor(run, run.Settings.ColorMarker);
     }
     const std::string_view tagline = (*state.List)[filter.Shown[position - 1] - 1];
-    const int cells = WriteCharacters(console, tagline, state.ListCharset, std::max(state.RowWidth, 0));
-    WriteBlanks(console, state.RowWidth - cells);
-    if (marked) SetColor(run, kColorText);
+    const int cells = WriteCharacters(console, tagline, state.ListCharset, std::max(state.WinWidth, 0));
+    WriteBlanks(console, state.WinWidth - cells);
+    if (marked) SetColor(run, run.Settings.ColorText);
   }
 }
 
@@ -123,7 +119,7 @@ void Erase(Run&, BrowserState& state, TaglineFilter& filter) {
 void Take(Run&, BrowserState& state, TaglineFilter& filter) {
   if (filter.Shown.empty()) return;
   state.Current = filter.Shown[static_cast<std::size_t>(filter.Marked - 1)];
-  state.Accepted = true;
+  state.Outcome = Outcome::Accepted;
 }
 
 void Close(Run&, BrowserState& state, TaglineFilter& filter) {
@@ -135,7 +131,7 @@ void Close(Run&, BrowserState& state, TaglineFilter& filter) {
 void TakeRandom(Run& run, BrowserState& state, TaglineFilter& filter) {
   SeedRandom(run.Random);
   // With nothing to choose among, the filter stays as it was.
-  if (RandomTaglineAmong(run, state, filter.Shown)) state.Accepted = true;
+  if (RandomTaglineAmong(run, state, filter.Shown)) state.Outcome = Outcome::Accepted;
 }
 
 // The dialog of the list's F10, over the marked row of what is shown (the
@@ -150,7 +146,7 @@ void NewTagline(Run& run, BrowserState& state, TaglineFilter& filter) {
     state.Current = state.TopIndex = 1;
   }
   NewTaglineDialog(run, state, state.TagfilePath);
-  if (state.Accepted) return;
+  if (state.Outcome == Outcome::Accepted) return;
   state.Current = current;
   state.TopIndex = top;
 }
@@ -196,7 +192,7 @@ void FilterList(Run& run, BrowserState& state) {
       KeepFilterMarkerInView(filter, state.VisibleRows);
       DrawFilter(run, state, filter);
     });
-    while (!filter.Closed && !state.Accepted && !state.TakeTyped) {
+    while (!filter.Closed && state.Outcome == Outcome::Browsing) {
       const KeyPair key = ReadKeyPair(console);
       // For an ordinary key only the character counts.
       const KeyPair pair{key.KeyChar, key.KeyChar == 0 ? key.KeyScan : std::uint8_t{0}};
@@ -206,7 +202,7 @@ void FilterList(Run& run, BrowserState& state) {
         Type(run, state, filter, pair.KeyChar);
       }
       KeepFilterMarkerInView(filter, state.VisibleRows);
-      if (!filter.Closed && !state.Accepted && !state.TakeTyped) DrawFilter(run, state, filter);
+      if (!filter.Closed && state.Outcome == Outcome::Browsing) DrawFilter(run, state, filter);
     }
   }
   CursorHide(console);

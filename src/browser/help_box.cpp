@@ -40,9 +40,9 @@ void ShowKeyHelp(Run& run, BrowserState& state) {
     const int top = state.WinTop - 1;
     const int height = std::min(static_cast<int>(std::size(kHelpLines)) + 2, TerminalRows(console) - top + 1);
     if (height < 3) return;
-    SetColor(run, kColorFrame);
+    SetColor(run, run.Settings.ColorFrame);
     DrawBox(console, state.WinLeft - 1, top, state.WinWidth + 2, height, 2, "Keys", "any key");
-    SetColor(run, kColorText);
+    SetColor(run, run.Settings.ColorText);
     for (int i = 0; i < height - 2; ++i) {
       MoveCursor(console, state.WinLeft, top + 1 + i);
       const std::string_view line = kHelpLines[i];

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "browser/browser_state.h"
-#include "config/run.h"
+#include "browser/run.h"
 
 // The box's lines, without their frame.
 std::span<const std::string_view> KeyHelpLines();

@@ -17,10 +17,10 @@ void SearchOn(Run& run, BrowserState& state, int step) {
   if (!SearchStep(state, step)) ShowMessageLine(run, state, "No match");
 }
 
-constexpr KeyBinding kKeyTable[] = {
-    {{13, 0}, [](Run&, BrowserState& s) { s.Accepted = true; }},
-    {{27, 0}, [](Run&, BrowserState& s) { s.Aborted = true; }},
-    {{3, 0}, [](Run&, BrowserState& s) { s.Aborted = true; }},  // Ctrl-C, as in every full-screen program
+constexpr BrowserKey kKeyTable[] = {
+    {{13, 0}, [](Run&, BrowserState& s) { s.Outcome = Outcome::Accepted; }},
+    {{27, 0}, [](Run&, BrowserState& s) { s.Outcome = Outcome::Aborted; }},
+    {{3, 0}, [](Run&, BrowserState& s) { s.Outcome = Outcome::Aborted; }},  // Ctrl-C, as in every full-screen program
     {{'r', 0}, RandomPick},
     {{'R', 0}, ShufflePick},
     {{'s', 0}, SearchDialog},
@@ -43,10 +43,10 @@ constexpr KeyBinding kKeyTable[] = {
 
 }  // namespace
 
-std::span<const KeyBinding> BrowserKeys() { return kKeyTable; }
+std::span<const BrowserKey> BrowserKeys() { return kKeyTable; }
 
 KeyAction ActionFor(KeyPair key) {
-  for (const KeyBinding& binding : kKeyTable)
+  for (const BrowserKey& binding : kKeyTable)
     if (binding.Key == key) return binding.Action;
   return nullptr;
 }

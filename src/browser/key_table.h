@@ -9,17 +9,17 @@
 
 #include "base/key_pair.h"
 #include "browser/browser_state.h"
-#include "config/run.h"
+#include "browser/run.h"
 
 using KeyAction = void (*)(Run& run, BrowserState& state);
 
-struct KeyBinding {
+struct BrowserKey {
   KeyPair Key;  // (character, 0) for an ordinary key, (0, scan code) for an extended one
   KeyAction Action;
 };
 
 // Every key the list acts on, one row each.
-std::span<const KeyBinding> BrowserKeys();
+std::span<const BrowserKey> BrowserKeys();
 
 // What `key` does in the list, or nullptr for a key that does nothing of its
 // own (the rows are drawn again after it like after any other).

@@ -18,14 +18,14 @@ KeyPair ShowLine(Run& run, const BrowserState& state, std::string_view text) {
   SavedScreen under = SaveScreen(console);
   const auto draw = [&] {
     if (empty) DrawFrameOfRows(run, state, 1);
-    SetColor(run, kColorError);
-    MoveCursor(console, state.ListLeft, empty ? state.ListTop : state.ListTop + state.Current - state.TopIndex);
+    SetColor(run, run.Settings.ColorError);
+    MoveCursor(console, state.WinLeft, empty ? state.WinTop : state.WinTop + state.Current - state.TopIndex);
     // Centred by cells: a text of kelmo's own is UTF-8, its characters
     // shown as they are, none acted on.
-    const int free_cells = std::max(state.RowWidth - TextCells(console, text, Charset::Utf8), 0);
+    const int free_cells = std::max(state.WinWidth - TextCells(console, text, Charset::Utf8), 0);
     WriteBlanks(console, free_cells / 2);
-    const int cells = WriteCharacters(console, text, Charset::Utf8, state.RowWidth);
-    WriteBlanks(console, state.RowWidth - free_cells / 2 - cells);
+    const int cells = WriteCharacters(console, text, Charset::Utf8, state.WinWidth);
+    WriteBlanks(console, state.WinWidth - free_cells / 2 - cells);
   };
   draw();
   KeyPair key{};

@@ -9,7 +9,7 @@
 
 #include "base/key_pair.h"
 #include "browser/browser_state.h"
-#include "config/run.h"
+#include "browser/run.h"
 
 // Never defined: a text too long for its line calls it while compiling, which
 // no constant expression may, so the program does not compile.

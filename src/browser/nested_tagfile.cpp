@@ -31,7 +31,7 @@ std::string NestedTagfileName(const Run& run, std::string_view line) {
   const std::string_view rest = line.substr(open + 1);
   const std::size_t close = rest.find(']');
   if (close == std::string_view::npos) return {};
-  const std::string name = InConfigFolder(run, rest.substr(0, close));
+  const std::string name = InConfigFolder(run.Names, rest.substr(0, close));
   return FileExists(ResolvePath(name)) ? name : std::string();
 }
 
@@ -70,5 +70,6 @@ void NestingBranch(Run& run, BrowserState& state, const NestedLevel& nested_leve
     DrawFrame(run, state);
     DrawRows(run, state);
   }
-  state.Accepted = false;
+  // The inner level is over; this one browses on.
+  state.Outcome = Outcome::Browsing;
 }

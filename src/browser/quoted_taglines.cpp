@@ -3,8 +3,8 @@
 #include <wctype.h>
 
 #include "files/files.h"
-#include "os/user_locale.h"
 #include "text/charset_text.h"
+#include "text/unicode_locale.h"
 
 namespace {
 

@@ -12,7 +12,6 @@
 #include "browser/message_line.h"
 #include "browser/recent_taglines.h"
 #include "config/config_folder.h"
-#include "config/config_table.h"
 #include "config/settings.h"
 #include "files/files.h"
 #include "os/dir_search.h"
@@ -105,7 +104,7 @@ ShuffleChoice PickByTagline(Run& run, const DirectoryMatches& matches) {
 }
 
 ShuffleChoice PickShuffle(Run& run, const DirectoryMatches& matches) {
-  if (ShuffleWeightOf(run) == ShuffleWeight::Tagline) return PickByTagline(run, matches);
+  if (run.Settings.ShuffleWeight == ShuffleWeight::Tagline) return PickByTagline(run, matches);
   return {PickAmong(run, matches), -1};
 }
 
@@ -122,7 +121,7 @@ bool MarkChoice(Run& run, BrowserState& state, const ShuffleChoice& choice) {
 }
 
 DirectoryMatches ShuffleFiles(const Run& run) {
-  return SearchDirectory(InConfigFolder(run, GetWrittenSetting(run.Config, kShuffleFiles).View()));
+  return SearchDirectory(InConfigFolder(run.Names, run.Settings.ShuffleFiles.View()));
 }
 
 }  // namespace
@@ -163,10 +162,6 @@ bool RandomTaglineAmong(Run& run, BrowserState& state, std::span<const int> numb
 
 std::string PickShuffleFile(Run& run, std::string_view pattern) { return PickAmong(run, SearchDirectory(pattern)); }
 
-ShuffleWeight ShuffleWeightOf(const Run& run) {
-  return GetSetting(run.Config, kShuffleWeight).View() == "TAGLINE" ? ShuffleWeight::Tagline : ShuffleWeight::File;
-}
-
 TaglineDraw DrawAmongAllTaglines(RandomGenerator& generator, std::span<const std::int64_t> counts) {
   std::int64_t index = RandomIndex(generator, std::accumulate(counts.begin(), counts.end(), std::int64_t{0}));
   std::size_t file = 0;
@@ -195,7 +190,7 @@ Tagline SilentPick(Run& run, BrowserState& state) {
 void RandomPick(Run& run, BrowserState& state) {
   SeedRandom(run.Random);
   // With nothing to choose the browser stays as it was.
-  if (RandomTagline(run, state)) state.Accepted = true;
+  if (RandomTagline(run, state)) state.Outcome = Outcome::Accepted;
 }
 
 void ShufflePick(Run& run, BrowserState& state) {
@@ -208,10 +203,10 @@ void ShufflePick(Run& run, BrowserState& state) {
     state.List.reset();
     TakeListBlock(state);
     loaded = LoadTagfile(state, choice.Path, ListRulesOf(run), run.Console.Backend);
-    if (state.Aborted) return;
+    if (state.Outcome == Outcome::Aborted) return;
   }
   if (loaded && MarkChoice(run, state, choice)) {
-    state.Accepted = true;
+    state.Outcome = Outcome::Accepted;
   } else if (!choice.Path.empty()) {
     // Nothing to choose there: the level's own list comes back, so the list
     // shown (and any later store) always belongs to TagfileName.

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "browser/browser_state.h"
-#include "config/run.h"
+#include "browser/run.h"
 
 // Marks a random tagline that does not begin with "..."; false (Current
 // unchanged) when the list has none.
@@ -19,12 +19,6 @@ bool RandomTaglineAmong(Run& run, BrowserState& state, std::span<const int> numb
 // of any length): the folder as found on disk and the file's name as listed;
 // empty when none matches. Binary files are never picked.
 std::string PickShuffleFile(Run& run, std::string_view pattern);
-
-// How the silent pick and R choose among the shuffle files: FILE, a random
-// file and then a random tagline of it; TAGLINE, every tagline of every file
-// alike, which reads every file. Any other value of ShuffleWeight is FILE.
-enum class ShuffleWeight : std::uint8_t { File, Tagline };
-ShuffleWeight ShuffleWeightOf(const Run& run);
 
 // A draw of ShuffleWeight TAGLINE: the file and its tagline (both 0-based)
 // drawn so that each of the taglines counted is equally likely. `counts`

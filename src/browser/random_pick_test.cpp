@@ -26,7 +26,7 @@ class RandomPickTest : public BrowserTest {
   std::string FreshRun(std::vector<KeyPair> keys, std::string_view tagfile) {
     ScriptedBackend fresh_backend(std::move(keys));
     ::Run fresh(fresh_backend);
-    RegisterBuiltInSettings(fresh.Config);
+    UseBuiltInSettings(fresh);
     StandInTagging fresh_tagging;
     fresh_tagging.Level(fresh, tagfile, "MSG.TMP");
     return fresh_tagging.Written.empty() ? std::string() : fresh_tagging.Written.back();
@@ -175,8 +175,8 @@ TEST_F(RandomPickTest, SilentPickWithNothingToChooseSaysSoAndWaitsForNothing) {
     if (!c.ShuffleFile.empty()) WriteTagfile("a.tag", c.ShuffleFile);
     ScriptedBackend quiet;
     ::Run fresh(quiet);
-    RegisterBuiltInSettings(fresh.Config);
-    SetSettingByPrefix(fresh.Config, kShuffle, "YES");
+    UseBuiltInSettings(fresh);
+    SetSetting(fresh, kShuffle, "YES");
     fresh.NestingDepth = 1;
     BrowserState state;
     SetTagfile(state, c.Tagfile);
@@ -279,7 +279,7 @@ TEST_F(RandomPickTest, ShuffleWeightIsFileUnlessItIsTagline) {
        {std::pair{"FILE", ShuffleWeight::File}, std::pair{"tagline", ShuffleWeight::Tagline},
         std::pair{"TAGLINES", ShuffleWeight::File}, std::pair{"", ShuffleWeight::File}}) {
     Set(kShuffleWeight, value);
-    EXPECT_EQ(ShuffleWeightOf(run_), weight) << value;
+    EXPECT_EQ(run_.Settings.ShuffleWeight, weight) << value;
   }
 }
 
@@ -314,8 +314,8 @@ TEST_F(RandomPickTest, ShufflePickByTaglineMarksATaglineOfTheFileItLoads) {
   for (int i = 0; i < 60; ++i) {
     ScriptedBackend keys({KeyPair{'R', 0}});
     ::Run fresh(keys);
-    RegisterBuiltInSettings(fresh.Config);
-    SetSettingByPrefix(fresh.Config, kShuffleWeight, "TAGLINE");
+    UseBuiltInSettings(fresh);
+    SetSetting(fresh, kShuffleWeight, "TAGLINE");
     StandInTagging tagging;
     tagging.Level(fresh, "t.txt", "MSG.TMP");
     ASSERT_EQ(tagging.Written.size(), 1u);

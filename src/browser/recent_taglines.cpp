@@ -4,14 +4,13 @@
 #include <unordered_map>
 
 #include "config/settings.h"
-#include "text/charset_text.h"
-#include "store/recent_file.h"
 #include "os/signals.h"
+#include "store/recent_file.h"
+#include "text/charset_text.h"
 #include "text/strings.h"
 
 int NoRepeatCount(const Run& run) {
-  return ClampNumber(StrToNumber(GetSetting(run.Config, kNoRepeat).View()), 0,
-                     static_cast<std::int32_t>(kMaxRecentTaglines));
+  return ClampNumber(run.Settings.NoRepeat, 0, static_cast<std::int32_t>(kMaxRecentTaglines));
 }
 
 std::vector<std::string> RecentTaglines(const Run& run) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/charset.h"
-#include "config/run.h"
+#include "browser/run.h"
 #include "os/random.h"
 
 // NoRepeat limited to 0..kMaxRecentTaglines; a value that is no number is 0.

@@ -36,5 +36,5 @@ void TakeSameTagline(Run& run, BrowserState& state, int number) {
   KeepMarkerInView(state);
   DrawRows(run, state);
   ShowMessageLine(run, state, "Already in the tagfile");
-  state.Accepted = true;
+  state.Outcome = Outcome::Accepted;
 }

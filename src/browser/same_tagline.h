@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "browser/browser_state.h"
-#include "config/run.h"
+#include "browser/run.h"
 
 // The number (1-based) of the first tagline of the level's list that is the
 // same as `text`, or 0 when none is. `text` is in the list's set.

@@ -64,14 +64,14 @@ void EditMarkedTagline(Run& run, BrowserState& state) {
   const std::uint8_t end_key = InputBox(run, state, edited, true, "CR-accept  F10-accept/store  ESC-abord");
   if (end_key == kEndedByCr) {
     state.NewLine = edited;
-    state.TakeTyped = true;
+    state.Outcome = Outcome::TakeTyped;
     return;
   }
   if (end_key != kEndedByF10) return;
   // An emptied field stores nothing: Del is the key that removes a tagline.
   if (edited.View().find_first_not_of(' ') == std::string_view::npos) return;
   if (edited.View() == shown.View()) {
-    state.Accepted = true;
+    state.Outcome = Outcome::Accepted;
     return;
   }
   if (const int same = FindSameTagline(state, edited.View()); same != 0 && same != number) {
@@ -84,10 +84,10 @@ void EditMarkedTagline(Run& run, BrowserState& state) {
   // lists it otherwise; the text is taken either way.
   state.Current = number;
   if (number <= state.Count && (*state.List)[number - 1] == edited.View()) {
-    state.Accepted = true;
+    state.Outcome = Outcome::Accepted;
   } else {
     state.NewLine = edited;
-    state.TakeTyped = true;
+    state.Outcome = Outcome::TakeTyped;
   }
 }
 
@@ -103,8 +103,8 @@ void ReadListAgain(Run& run, BrowserState& state) {
   }
   // A shorter list has a shorter frame: the rows it no longer covers take
   // the background, before the shadow follows the frame.
-  SetColor(run, kColorBackground);
-  for (int row = state.ListTop + MinNumber(state.WinHeight, state.Count) + 1; row <= state.ListTop + old_rows; ++row) {
+  SetColor(run, run.Settings.ColorBackground);
+  for (int row = state.WinTop + MinNumber(state.WinHeight, state.Count) + 1; row <= state.WinTop + old_rows; ++row) {
     MoveCursor(run.Console, state.WinLeft - 1, row);
     WriteBlanks(run.Console, state.WinWidth + 2);
   }

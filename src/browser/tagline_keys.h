@@ -5,7 +5,7 @@
 #pragma once
 
 #include "browser/browser_state.h"
-#include "config/run.h"
+#include "browser/run.h"
 
 // Asks "Delete this tagline? (y/n)": y or Y removes the marked tagline's line
 // from the tagfile, any other key keeps it.

@@ -11,7 +11,6 @@
 
 #include "browser/browser_state.h"
 #include "browser/fortune_entries.h"
-#include "config/config_table.h"
 #include "config/settings.h"
 #include "files/file_replacement.h"
 #include "files/files.h"
@@ -36,21 +35,6 @@ bool Grow(std::unique_ptr<T[]>& block, std::size_t used, std::size_t& capacity, 
   return true;
 }
 
-// The setting as a whole number, or nothing when it is none. StrToNumber
-// says 0 both for a zero and for what is no 32-bit number, and a run of
-// decimal digits too long for 32 bits is a number still, beyond every bound.
-std::optional<long long> WholeNumber(std::string_view text) {
-  if (const std::int32_t number = StrToNumber(text); number != 0) return number;
-  std::size_t i = std::min(text.find_first_not_of(' '), text.size());
-  const bool negative = i < text.size() && text[i] == '-';
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  if (i < text.size() && text[i] == '$') ++i;  // a hexadecimal zero
-  const std::string_view digits = text.substr(i);
-  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
-  if (digits.find_first_not_of('0') == std::string_view::npos) return 0;
-  return negative ? std::numeric_limits<long long>::min() : std::numeric_limits<long long>::max();
-}
-
 }  // namespace
 
 bool TaglineList::Add(std::string_view text) {
@@ -73,7 +57,7 @@ void TaglineList::Cut(int i, std::size_t length) {
 }
 
 int MaxTaglinesOf(const Run& run) {
-  const std::optional<long long> number = WholeNumber(GetSetting(run.Config, kMaxTaglines).View());
+  const std::optional<long long>& number = run.Settings.MaxTaglines;
   return number ? static_cast<int>(std::clamp<long long>(*number, 1, kMostTaglines)) : kDefaultMaxTaglines;
 }
 
@@ -130,7 +114,7 @@ bool LoadTagfile(BrowserState& state, std::string_view path, const ListRules& ru
       }
     }
     // Stopped by ESC or Ctrl-C: the level ends as ESC ends it.
-    if (file.Stopped()) state.Aborted = true;
+    if (file.Stopped()) state.Outcome = Outcome::Aborted;
   }
   state.Count = list.size();
   state.ListCharset = detector.Decide(rules.Charset);

@@ -9,7 +9,7 @@
 
 #include "base/charset.h"
 #include "base/short_string.h"
-#include "config/run.h"
+#include "browser/run.h"
 #include "store/tagline_text.h"
 #include "text/charset_detection.h"
 

@@ -3,21 +3,19 @@
 #include <algorithm>
 
 #include "browser/browser_screen.h"
-#include "config/config_table.h"
 #include "config/settings.h"
 #include "text/strings.h"
 #include "toolkit/console.h"
 
 int WindowLines(Run& run) {
   const int terminal_rows = TerminalRows(run.Console);
-  const ShortString<255> value = GetSetting(run.Config, kScreenlines);
-  const int wanted = value.View() == "AUTO" ? terminal_rows : StrToNumber(value.View());
-  // Below 5 the window has no row for a tagline, above 255 the screen has no
-  // row for the shadow.
-  return ClampNumber(MinNumber(wanted, terminal_rows), 5, 255);
+  const int wanted = run.Settings.ScreenlinesAuto ? terminal_rows : run.Settings.Screenlines;
+  // Below the fewest the window has no row for a tagline, above 255 the
+  // screen has no row for the shadow.
+  return ClampNumber(MinNumber(wanted, terminal_rows), kFewestWindowLines, 255);
 }
 
-bool WindowFitsList(Run& run) { return GetSetting(run.Config, kScreenlines).View() == "AUTO"; }
+bool WindowFitsList(Run& run) { return run.Settings.ScreenlinesAuto; }
 
 void FitWindow(BrowserState& state, int screen_lines, bool fit_list) {
   state.WinWidth = kListWidth;
@@ -25,9 +23,9 @@ void FitWindow(BrowserState& state, int screen_lines, bool fit_list) {
   state.WinLeft = (80 - state.WinWidth) / 2 + 1;
   state.WinTop = 3;
   state.VisibleRows = MinNumber(state.WinHeight, state.Count);
-  state.RowWidth = state.WinWidth;
-  state.ListLeft = state.WinLeft;
-  state.ListTop = state.WinTop;
+  state.WinWidth = state.WinWidth;
+  state.WinLeft = state.WinLeft;
+  state.WinTop = state.WinTop;
 }
 
 void KeepMarkerInView(BrowserState& state) {
@@ -47,7 +45,7 @@ void RefitWindow(Run& run, BrowserState& state) {
 void LayOutAgain(Run& run, BrowserState& state) {
   FitWindow(state, WindowLines(run), WindowFitsList(run));
   KeepMarkerInView(state);
-  SetColor(run, kColorBackground);
+  SetColor(run, run.Settings.ColorBackground);
   ClearScreen(run.Console);
   DrawShadow(run, state);
   DrawFrame(run, state);

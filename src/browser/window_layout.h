@@ -3,11 +3,15 @@
 #pragma once
 
 #include "browser/browser_state.h"
-#include "config/run.h"
+#include "browser/run.h"
+
+// The fewest screen lines a window fits in: its frame, one tagline and the
+// shadow below the key help's row. The terminal asks for more below it.
+inline constexpr int kFewestWindowLines = 5;
 
 // The screen lines the window is sized for: Screenlines, or the terminal's
-// rows with AUTO, but never more than the terminal has; within 5..255 (a
-// text that is not a number is 0, so 5).
+// rows with AUTO, but never more than the terminal has; within
+// kFewestWindowLines..255 (a text that is not a number is 0, so the fewest).
 int WindowLines(Run& run);
 
 // Whether the window's height follows its list (Screenlines = AUTO) rather

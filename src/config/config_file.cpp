@@ -17,7 +17,7 @@ ConfigLine ParseConfigLine(const ShortString<255>& line) {
     result.Written = whole.substr(equals + 1);
     TrimBoth(result.Written);
   }
-  UpperAscii(result.Key);
+  MakeUpperAscii(result.Key);
   return result;
 }
 

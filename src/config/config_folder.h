@@ -6,14 +6,18 @@
 #include <string>
 #include <string_view>
 
-#include "config/run.h"
+// What a name in the config leads from, set once by the driver.
+struct NameRoots {
+  std::string ConfigFolder;  // where relative names lead, with its final '/'; empty: here
+  std::string Home;          // what "~/" at the start of a name stands for; empty: nothing
+};
 
 // The folder of `config_path` as given, with its final '/'; empty for a bare
 // name. A link is not followed: its own folder counts, not its target's.
 std::string ConfigFolderOf(std::string_view config_path);
 
 // `name` as the file layer is to open it: "~/" at its start stands for
-// run.Home (when that is not empty), a relative name is taken from
-// run.ConfigFolder, an absolute or empty one stays as it is. '\' separates
+// roots.Home (when that is not empty), a relative name is taken from
+// roots.ConfigFolder, an absolute or empty one stays as it is. '\' separates
 // folders here as everywhere in names.
-std::string InConfigFolder(const Run& run, std::string_view name);
+std::string InConfigFolder(const NameRoots& roots, std::string_view name);

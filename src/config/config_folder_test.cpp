@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "support/scripted_backend.h"
-
 namespace {
 
 TEST(ConfigFolderOf, TheFolderAsGiven) {
@@ -19,10 +17,9 @@ TEST(ConfigFolderOf, TheFolderAsGiven) {
 }
 
 TEST(InConfigFolder, RelativeNamesLeadFromTheConfigsFolder) {
-  ScriptedBackend backend;
-  ::Run run(backend);
-  run.ConfigFolder = "/cfg/kelmo/";
-  run.Home = "/home/me";
+  NameRoots roots;
+  roots.ConfigFolder = "/cfg/kelmo/";
+  roots.Home = "/home/me";
   const std::pair<const char*, const char*> cases[] = {
       {"TAGFILE.TXT", "/cfg/kelmo/TAGFILE.TXT"},
       {"TAGS/*.TAG", "/cfg/kelmo/TAGS/*.TAG"},
@@ -36,14 +33,14 @@ TEST(InConfigFolder, RelativeNamesLeadFromTheConfigsFolder) {
       {"~OTHER/SIG.TXT", "/cfg/kelmo/~OTHER/SIG.TXT"},
       {"", ""},  // no Signature stays none
   };
-  for (const auto& [name, path] : cases) EXPECT_EQ(InConfigFolder(run, name), path) << name;
+  for (const auto& [name, path] : cases) EXPECT_EQ(InConfigFolder(roots, name), path) << name;
 
-  run.Home = std::string(1, '/');  // the whole file system as the home
-  EXPECT_EQ(InConfigFolder(run, "~/SIG.TXT"), "/SIG.TXT");
-  run.Home = "";  // HOME unset or empty: "~" is an ordinary name
-  EXPECT_EQ(InConfigFolder(run, "~/SIG.TXT"), "/cfg/kelmo/~/SIG.TXT");
-  run.ConfigFolder = "";  // ./kelmo.cfg: the current folder
-  EXPECT_EQ(InConfigFolder(run, "TAGFILE.TXT"), "TAGFILE.TXT");
+  roots.Home = std::string(1, '/');  // the whole file system as the home
+  EXPECT_EQ(InConfigFolder(roots, "~/SIG.TXT"), "/SIG.TXT");
+  roots.Home = "";  // HOME unset or empty: "~" is an ordinary name
+  EXPECT_EQ(InConfigFolder(roots, "~/SIG.TXT"), "/cfg/kelmo/~/SIG.TXT");
+  roots.ConfigFolder = "";  // ./kelmo.cfg: the current folder
+  EXPECT_EQ(InConfigFolder(roots, "TAGFILE.TXT"), "TAGFILE.TXT");
 }
 
 }  // namespace

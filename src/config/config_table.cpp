@@ -13,15 +13,15 @@ void AddSetting(ConfigTable& table, const ShortString<255>& key, const ShortStri
   entry.Key = key;
   entry.Value = value;
   entry.Written = value;
-  UpperAscii(entry.Key);
-  UpperAscii(entry.Value);
+  MakeUpperAscii(entry.Key);
+  MakeUpperAscii(entry.Value);
 }
 
 namespace {
 
 const ConfigEntry* FindSetting(const ConfigTable& table, const ShortString<255>& key) {
   ShortString<255> wanted = key;
-  UpperAscii(wanted);
+  MakeUpperAscii(wanted);
   for (std::int16_t i = 0; i < table.Count; ++i) {
     const ConfigEntry& entry = table.Entries[static_cast<std::size_t>(i)];
     if (entry.Key == wanted) return &entry;
@@ -44,8 +44,8 @@ ShortString<255> GetWrittenSetting(const ConfigTable& table, const ShortString<2
 void SetSettingByPrefix(ConfigTable& table, const ShortString<255>& key, const ShortString<255>& value) {
   ShortString<255> prefix = key;
   ShortString<255> new_value = value;
-  UpperAscii(prefix);
-  UpperAscii(new_value);
+  MakeUpperAscii(prefix);
+  MakeUpperAscii(new_value);
   if (prefix.empty()) return;
   // The first entry in table order wins, which is what lets a configuration
   // file abbreviate keys.

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "base/ascii_case.h"
 #include "base/short_string.h"
 
 struct ConfigEntry {
@@ -22,9 +23,8 @@ struct ConfigTable {
 
 // Upper-cases the ASCII letters a..z only.
 template <std::size_t N>
-void UpperAscii(ShortString<N>& text) {
-  for (std::size_t i = 0; i < text.size(); ++i)
-    if (text[i] >= 'a' && text[i] <= 'z') text[i] = static_cast<char>(text[i] - 32);
+void MakeUpperAscii(ShortString<N>& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) text[i] = UpperAscii(text[i]);
 }
 
 void ClearSettings(ConfigTable& table);

@@ -1,18 +1,25 @@
 // The built-in settings: one table of name, default and order that everything
 // else is derived from (registration, the abbreviations, the documented
-// tables), and the named constants by which the code reads them.
+// tables), the named constants of their keys, and `Settings`, their values
+// parsed once into what the code reads.
 //
 // Adding a setting: append its row to kBuiltInSettings (appending keeps every
-// abbreviation a configuration file may already use), add a constant below
-// when the code reads it, describe it in README.md and doc/kelmo.1 and give
-// it its line in examples/kelmo.cfg; tests compare all three with this table.
+// abbreviation a configuration file may already use), add its constant below
+// and its field to Settings, parse it in ParseSettings, describe it in
+// README.md and doc/kelmo.1 and give it its line in examples/kelmo.cfg;
+// tests compare all three with this table.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
+#include "base/ascii_case.h"
+#include "base/short_string.h"
 #include "config/config_table.h"
+#include "text/charset_detection.h"
 
 struct BuiltInSetting {
   std::string_view Name;
@@ -77,11 +84,10 @@ inline constexpr std::string_view kShuffleWeight = SettingName("ShuffleWeight");
 // to that length, in any case), or 0 when no key does because its whole name
 // begins an earlier one.
 constexpr std::size_t ShortestKeyLength(std::span<const BuiltInSetting> settings, std::size_t index) {
-  const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-  const auto begins_with = [&upper](std::string_view name, std::string_view key) {
+  const auto begins_with = [](std::string_view name, std::string_view key) {
     if (key.size() > name.size()) return false;
     for (std::size_t i = 0; i < key.size(); ++i)
-      if (upper(name[i]) != upper(key[i])) return false;
+      if (UpperAscii(name[i]) != UpperAscii(key[i])) return false;
     return true;
   };
   const std::string_view name = settings[index].Name;
@@ -96,3 +102,40 @@ constexpr std::size_t ShortestKeyLength(std::span<const BuiltInSetting> settings
 
 // Clears the table and registers kBuiltInSettings in their order.
 void RegisterBuiltInSettings(ConfigTable& table);
+
+// How the silent pick and R choose among the shuffle files: FILE, a random
+// file and then a random tagline of it; TAGLINE, every tagline of every file
+// alike, which reads every file. Any other value of ShuffleWeight is FILE.
+enum class ShuffleWeight : std::uint8_t { File, Tagline };
+
+// The settings as the code reads them, parsed from the table once its values
+// are final (after kelmo.cfg). A default-made one is what an empty table
+// parses to. A setting that names a file keeps the name as written: it is
+// shown so and looked up so first (paths.h).
+//
+// A colour is the attribute byte: the low byte of the value's number (-1 is
+// 255, 256 is 0, a text that is no number is 0), so that no setting can give
+// an attribute the screen cannot hold.
+struct Settings {
+  ShortString<255> Taglines;                    // the tagfile
+  ShortString<255> MarkSign;                    // stored: before and after the tagline
+  bool Shuffle = false;                         // YES: a silent random pick instead of the list
+  ShortString<255> ShuffleFiles;                // the tagfiles a silent pick chooses among
+  std::uint8_t ColorText = 0;                   // the list's rows
+  std::uint8_t ColorFrame = 0;                  // the frame and its title
+  std::uint8_t ColorMarker = 0;                 // the marked row
+  std::uint8_t ColorInput = 0;                  // the line editor's field
+  std::uint8_t ColorBackground = 0;             // the screen around the window
+  std::uint8_t ColorShadow = 0;                 // the window's shadow
+  std::uint8_t ColorError = 0;                  // the message line
+  bool ScreenlinesAuto = false;                 // AUTO: the terminal's rows
+  std::int32_t Screenlines = 0;                 // otherwise the rows wanted, as written (the window bounds them)
+  ShortString<255> ClosingDotNeeded;            // stored: the final characters that want a dot after the mark
+  ShortString<255> Signature;                   // empty: none
+  CharsetChoice Charset = CharsetChoice::Auto;  // CP437, UTF-8, else AUTO: decided file by file
+  std::int32_t NoRepeat = 0;                    // the number as written (the recent file bounds it)
+  std::optional<long long> MaxTaglines;         // the whole number written, if it is one (the list bounds it)
+  ::ShuffleWeight ShuffleWeight = ::ShuffleWeight::File;  // how the shuffle files are drawn among
+};
+
+Settings ParseSettings(const ConfigTable& table);

@@ -8,21 +8,20 @@
 #include <utility>
 #include <vector>
 
+#include "base/ascii_case.h"
 #include "support/source_documents.h"
 
 namespace {
 
 std::string Upper(std::string_view text) {
   std::string upper(text);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  std::transform(upper.begin(), upper.end(), upper.begin(), UpperAscii);
   return upper;
 }
 
 std::string Lower(std::string_view text) {
   std::string lower(text);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  std::transform(lower.begin(), lower.end(), lower.begin(), LowerAscii);
   return lower;
 }
 
@@ -102,6 +101,60 @@ TEST(Settings, ShortestKeyFollowsTheOrder) {
   const BuiltInSetting settings[] = {{"Sort", ""}, {"Shuffle", ""}, {"ShuffleFiles", ""}, {"Shuf", ""}, {"Colour", ""}};
   const std::pair<std::size_t, const char*> cases[] = {{0, "s"}, {1, "sh"}, {2, "shufflef"}, {3, ""}, {4, "c"}};
   for (const auto& [index, key] : cases) EXPECT_EQ(ShortestKey(settings, index), key) << settings[index].Name;
+}
+
+// Each value means what it always has: the table holds it upper-cased, and
+// only these exact stored texts are YES, AUTO or a set.
+TEST(ParseSettings, TypedValuesKeepTheirMeaning) {
+  struct Case {
+    const char* Key;
+    const char* Written;
+    void (*Check)(const Settings&);
+  };
+  const Case cases[] = {
+      {"Shuffle", "yes", [](const Settings& s) { EXPECT_TRUE(s.Shuffle); }},
+      {"Shuffle", "y", [](const Settings& s) { EXPECT_FALSE(s.Shuffle); }},
+      {"Shuffle", "yes ", [](const Settings& s) { EXPECT_FALSE(s.Shuffle); }},
+      {"Screenlines", "auto", [](const Settings& s) { EXPECT_TRUE(s.ScreenlinesAuto); }},
+      {"Screenlines", "40", [](const Settings& s) { EXPECT_EQ(s.Screenlines, 40); }},
+      {"Screenlines", "lots", [](const Settings& s) { EXPECT_EQ(s.Screenlines, 0); }},
+      {"Screenlines", "AUTOMATIC", [](const Settings& s) { EXPECT_FALSE(s.ScreenlinesAuto); }},
+      {"ColorError", "-1", [](const Settings& s) { EXPECT_EQ(s.ColorError, 255); }},
+      {"ColorError", "$4e", [](const Settings& s) { EXPECT_EQ(s.ColorError, 78); }},
+      {"ColorError", "300", [](const Settings& s) { EXPECT_EQ(s.ColorError, 44); }},
+      {"ColorText", "blue", [](const Settings& s) { EXPECT_EQ(s.ColorText, 0); }},
+      {"NoRepeat", "-3", [](const Settings& s) { EXPECT_EQ(s.NoRepeat, -3); }},
+      {"Charset", "cp437", [](const Settings& s) { EXPECT_EQ(s.Charset, CharsetChoice::Cp437); }},
+      {"Charset", "utf-8", [](const Settings& s) { EXPECT_EQ(s.Charset, CharsetChoice::Utf8); }},
+      {"Charset", "UTF8", [](const Settings& s) { EXPECT_EQ(s.Charset, CharsetChoice::Auto); }},
+      {"Charset", "CP 437", [](const Settings& s) { EXPECT_EQ(s.Charset, CharsetChoice::Auto); }},
+      {"Charset", "UTF-8 ", [](const Settings& s) { EXPECT_EQ(s.Charset, CharsetChoice::Auto); }},
+      {"Charset", "", [](const Settings& s) { EXPECT_EQ(s.Charset, CharsetChoice::Auto); }},
+      {"Taglines", "Fun/Tags.txt", [](const Settings& s) { EXPECT_EQ(s.Taglines.View(), "Fun/Tags.txt"); }},
+      {"MarkSign", "~x~", [](const Settings& s) { EXPECT_EQ(s.MarkSign.View(), "~X~"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Key) + " = " + c.Written);
+    ConfigTable table;
+    RegisterBuiltInSettings(table);
+    SetSettingByPrefix(table, std::string_view(c.Key), std::string_view(c.Written));
+    c.Check(ParseSettings(table));
+  }
+}
+
+TEST(ParseSettings, TheDefaults) {
+  ConfigTable table;
+  RegisterBuiltInSettings(table);
+  const Settings parsed = ParseSettings(table);
+  EXPECT_EQ(parsed.Taglines.View(), "tagfile.txt");
+  EXPECT_FALSE(parsed.Shuffle);
+  EXPECT_EQ(parsed.ColorText, 48);
+  EXPECT_EQ(parsed.ColorBackground, 112);
+  EXPECT_FALSE(parsed.ScreenlinesAuto);
+  EXPECT_EQ(parsed.Screenlines, 25);
+  EXPECT_EQ(parsed.Charset, CharsetChoice::Auto);
+  EXPECT_EQ(parsed.NoRepeat, 0);
+  EXPECT_TRUE(parsed.Signature.empty());
 }
 
 // The documents' settings tables, read back.

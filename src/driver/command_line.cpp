@@ -1,5 +1,6 @@
 #include "driver/command_line.h"
 
+#include "base/ascii_case.h"
 #include "config/settings.h"
 
 #ifndef KELMO_VERSION
@@ -17,12 +18,11 @@ std::string TrimmedBlanks(std::string_view text) {
 // A key reaches a setting as in kelmo.cfg: the first whose name begins with
 // it, in any case.
 bool NamesASetting(std::string_view key) {
-  const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
   if (key.empty()) return false;
   for (const BuiltInSetting& setting : kBuiltInSettings) {
     if (key.size() > setting.Name.size()) continue;
     bool begins = true;
-    for (std::size_t i = 0; i < key.size() && begins; ++i) begins = upper(key[i]) == upper(setting.Name[i]);
+    for (std::size_t i = 0; i < key.size() && begins; ++i) begins = UpperAscii(key[i]) == UpperAscii(setting.Name[i]);
     if (begins) return true;
   }
   return false;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "browser/browse_tagfile.h"
+#include "browser/window_layout.h"
 #include "driver/run_program.h"
 #include "os/run_error.h"
 #include "os/signals.h"
@@ -19,7 +20,7 @@ int main(int argc, char** argv) {
   IgnoreFileSizeSignal();
   // The locale stays what it is for the whole run.
   const bool locale_utf8 = UserLocaleIsUtf8();
-  TerminalBackend backend(locale_utf8);
+  TerminalBackend backend(locale_utf8, kFewestWindowLines);
   Run run(backend);
   run.LocaleCharset = locale_utf8 ? Charset::Utf8 : Charset::Cp437;
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "config/run.h"
+#include "browser/run.h"
 
 // The silent pick, whatever Shuffle says (ShuffleFiles, NoRepeat and the
 // rest count as ever; `tagfile` when no shuffle file matches), and its

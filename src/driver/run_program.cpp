@@ -114,11 +114,13 @@ bool LoadSettings(Run& run, const CommandLine& line, bool after_editing) {
   // As a kelmo.cfg line would set it, after every line of the file.
   for (const SettingOverride& setting : line.Overrides)
     SetSettingByPrefix(run.Config, std::string_view(setting.Key), std::string_view(setting.Value));
-  // Decided once every setting is in: the file's own Charset line counts, and a --set one.
+  // Parsed once every setting is in, the --set ones too; the config's set is
+  // decided then: the file's own Charset line counts, and a --set one.
+  run.Settings = ParseSettings(run.Config);
   run.ConfigCharset = config_bytes.Decide(CharsetRuleOf(run));
-  run.ConfigFolder = config.Folder;
+  run.Names.ConfigFolder = config.Folder;
   const char* home = std::getenv("HOME");
-  run.Home = home != nullptr ? home : "";
+  run.Names.Home = home != nullptr ? home : "";
   // Without NoRepeat not even the place of the state is looked into.
   if (NoRepeatCount(run) > 0) run.RecentFile = RecentFilePlace(std::getenv("XDG_STATE_HOME"), home);
   return true;
@@ -144,7 +146,7 @@ int RunInit(const CommandLine& line) {
 // The tagfile of Taglines, by the name as the user wrote it: shown so, and
 // looked up so first.
 std::string ConfiguredTagfile(const Run& run) {
-  return InConfigFolder(run, GetWrittenSetting(run.Config, kTaglines).View());
+  return InConfigFolder(run.Names, run.Settings.Taglines.View());
 }
 
 // Everything after the options and the editor: the settings and one tagging level.

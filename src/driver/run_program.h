@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "config/run.h"
+#include "browser/run.h"
 #include "tagging/tag_message.h"
 
 // The whole run: the options, the usage banner, the settings and their file,

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "os/paths.h"
 #include "os/system_calls.h"
 
 // ---- temporary names ----
@@ -50,13 +51,8 @@ bool IsStoreTempName(std::string_view file_name, std::string_view candidate) {
 
 // ---- folders ----
 
-std::size_t FolderLength(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? 0 : slash + 1;
-}
-
 std::string FolderOf(const std::string& path) {
-  const std::size_t length = FolderLength(path);
+  const std::size_t length = FolderPartLength(path);
   return length == 0 ? std::string(".") : path.substr(0, length);
 }
 
@@ -90,7 +86,7 @@ void RemoveTempFilesOf(const std::string& target, StaleTemps stale) {
   DIR* folder = opendir(FolderOf(target).c_str());
   if (folder == nullptr) return;
   const time_t changed_before = time(nullptr) - 60;
-  const std::string_view base = std::string_view(target).substr(FolderLength(target));
+  const std::string_view base = std::string_view(target).substr(FolderPartLength(target));
   while (const dirent* entry = readdir(folder)) {
     if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) continue;
     if (!IsStoreTempName(base, entry->d_name)) continue;
@@ -123,7 +119,7 @@ struct TempFile {
 // A new file beside `target` under a name no other writer is using; false
 // with errno set when none could be made.
 bool CreateTempBeside(const std::string& target, mode_t mode, TempFile& temp) {
-  const std::size_t folder_length = FolderLength(target);
+  const std::size_t folder_length = FolderPartLength(target);
   const std::string_view base = std::string_view(target).substr(folder_length);
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);

@@ -26,9 +26,8 @@
 std::string StoreTempName(std::string_view file_name, std::uint64_t number);
 bool IsStoreTempName(std::string_view file_name, std::string_view candidate);
 
-// The folder part of `path` with its final '/', and the folder to open for
-// it ("." for a bare name).
-std::size_t FolderLength(const std::string& path);
+// The folder to open for `path`: its folder part (FolderPartLength), or "."
+// for a bare name.
 std::string FolderOf(const std::string& path);
 
 // What says that a file is the same, unchanged: the size, modification and

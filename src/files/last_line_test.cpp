@@ -42,7 +42,7 @@ std::string Alphabet(std::size_t size) {
   return text;
 }
 
-std::string Fill(std::size_t size, char c = 'p') { return std::string(size, c); }
+std::string Padding(std::size_t size, char c = 'p') { return std::string(size, c); }
 
 std::string Repeated(std::string_view text, std::size_t times) {
   std::string result;
@@ -82,24 +82,24 @@ TEST(ReadLastNonEmptyLine, TrickyInputs) {
       {"long last line cut", "a\r\n" + long_line + "\r\n", long_line.substr(0, 255)},
       // Within one block the scan goes back over many empty lines.
       {"many empty lines in one block", "last\r\n" + std::string(30000, '\r') + "\n\r\n", "last"},
-      {"CR at a block end, LF in the next", Fill(kBlock - 1) + "\r\n\n\r\n", Fill(255)},
-      {"CR at a block end, LF in the next, then empty lines", Fill(kBlock - 1) + "\r\n\r\n\r", Fill(255)},
-      {"LF opening a block", Fill(kBlock - 3) + "\r\nq\nz\r\n", "z"},
+      {"CR at a block end, LF in the next", Padding(kBlock - 1) + "\r\n\n\r\n", Padding(255)},
+      {"CR at a block end, LF in the next, then empty lines", Padding(kBlock - 1) + "\r\n\r\n\r", Padding(255)},
+      {"LF opening a block", Padding(kBlock - 3) + "\r\nq\nz\r\n", "z"},
       {"LF lines over blocks, then empty ones", Repeated("line\n", kBlock / 2) + "last\n" + std::string(kBlock, '\n'),
        "last"},
-      {"LF line spanning blocks", Fill(kBlock - 10) + "\n" + long_line + "\n\n", long_line.substr(0, 255)},
-      {"CR ending block 1, CR opening block 2", "x\r\n" + Fill(kBlock - 4) + "\r\r\n", Fill(255)},
+      {"LF line spanning blocks", Padding(kBlock - 10) + "\n" + long_line + "\n\n", long_line.substr(0, 255)},
+      {"CR ending block 1, CR opening block 2", "x\r\n" + Padding(kBlock - 4) + "\r\r\n", Padding(255)},
       // The last non-empty line starts near the end of block 1 and ends in
       // block 2, whose other lines are all empty.
-      {"line started in an earlier block", Fill(kBlock - 4) + "\r\nyz\r\r\r\n\r\n", "yz"},
+      {"line started in an earlier block", Padding(kBlock - 4) + "\r\nyz\r\r\r\n\r\n", "yz"},
       {"first 255 bytes of a line spanning blocks",
-       Fill(kBlock - 10) + "\r\n" + long_line + "\r\n" + std::string(kBlock, '\r'), long_line.substr(0, 255)},
-      {"spanning line unended", Fill(kBlock - 10) + "\r\n" + long_line, long_line.substr(0, 255)},
+       Padding(kBlock - 10) + "\r\n" + long_line + "\r\n" + std::string(kBlock, '\r'), long_line.substr(0, 255)},
+      {"spanning line unended", Padding(kBlock - 10) + "\r\n" + long_line, long_line.substr(0, 255)},
       {"empty lines filling whole blocks", "last\r\n" + std::string(3 * kBlock, '\r'), "last"},
       {"CR LF pairs filling whole blocks", "last\r\n" + Repeated("\r\n", 3 * kBlock / 2), "last"},
-      {"byte 26 mid-block", Fill(kBlock) + "\r\nkept\r\n\032... tag\r\n", "kept"},
-      {"byte 26 at a block start", Fill(kBlock - 7) + "\r\nkept\032... tag", "kept"},
-      {"byte 26 at a block start after a CR", Fill(kBlock - 1) + "\r\032... tag", Fill(255)},
+      {"byte 26 mid-block", Padding(kBlock) + "\r\nkept\r\n\032... tag\r\n", "kept"},
+      {"byte 26 at a block start", Padding(kBlock - 7) + "\r\nkept\032... tag", "kept"},
+      {"byte 26 at a block start after a CR", Padding(kBlock - 1) + "\r\032... tag", Padding(255)},
       {"byte 26 in the dropped rest of a long line", "x\r\n" + long_line + "\032\r\n... tag", long_line.substr(0, 255)},
   };
   for (const Case& c : cases) {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "base/ascii_case.h"
 #include "os/paths.h"
 
 namespace {
@@ -54,7 +55,7 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
 
 DirectoryMatches SearchDirectory(std::string_view pattern) {
   DirectoryMatches matches;
-  const std::size_t folder_length = DirectoryPartLength(pattern);
+  const std::size_t folder_length = FolderPartLength(pattern, kNameSeparators);
   std::string_view name_pattern = pattern.substr(folder_length);
   if (pattern.find('\0') != std::string_view::npos) return matches;
 

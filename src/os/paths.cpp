@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "base/ascii_case.h"
+
 namespace {
 
 bool Exists(const std::string& path) {
@@ -34,8 +36,6 @@ std::optional<std::string> MatchInFolder(const std::string& folder, std::string_
 }
 
 }  // namespace
-
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 std::string ResolvePath(std::string_view name) {
   std::string written(name);
@@ -71,7 +71,7 @@ std::string ResolvePath(std::string_view name) {
   return resolved;
 }
 
-std::size_t DirectoryPartLength(std::string_view path) {
-  std::size_t last = path.find_last_of("\\:/");
+std::size_t FolderPartLength(std::string_view path, std::string_view separators) {
+  const std::size_t last = path.find_last_of(separators);
   return last == std::string_view::npos ? 0 : last + 1;
 }

@@ -10,10 +10,11 @@
 // nothing comes back as written (with '/'), so opening it reports "not found".
 std::string ResolvePath(std::string_view name);
 
-// Length of the directory part of `path`: everything up to and including the
-// last '\', ':' or '/' (0 when there is none).
-std::size_t DirectoryPartLength(std::string_view path);
+// What ends a folder in a path as the system takes it, and in a name as
+// settings and tagfiles write it.
+inline constexpr std::string_view kPathSeparators = "/";
+inline constexpr std::string_view kNameSeparators = "\\:/";
 
-// `c` with an ASCII capital made small; every other byte as it is. Names on
-// disk are matched without regard to ASCII case only (names and wildcards alike).
-char LowerAscii(char c);
+// Length of the folder part of `path`: everything up to and including its
+// last separator (0 when there is none).
+std::size_t FolderPartLength(std::string_view path, std::string_view separators = kPathSeparators);

@@ -6,14 +6,17 @@
 
 #include "support/scratch_folder.h"
 
-TEST(DirectoryPartLength, EndsAtTheLastSeparator) {
+TEST(FolderPartLength, EndsAtTheLastSeparator) {
   struct Case {
     const char* Path;
     std::size_t Length;
   };
   const Case cases[] = {{"", 0},           {"a.tag", 0},  {"C:x.tag", 2}, {"C:\\tags\\x.tag", 8}, {"a\\b\\c", 4},
                         {"/home/me/x", 9}, {"a/b\\c", 4}, {"dir/", 4},    {"d:/x/y:z", 7}};
-  for (const Case& c : cases) EXPECT_EQ(DirectoryPartLength(c.Path), c.Length) << c.Path;
+  for (const Case& c : cases) EXPECT_EQ(FolderPartLength(c.Path, kNameSeparators), c.Length) << c.Path;
+  // A path as the system takes it: only '/' ends a folder.
+  EXPECT_EQ(FolderPartLength("C:\\tags\\x.tag"), 0u);
+  EXPECT_EQ(FolderPartLength("/home/me/x:y"), 9u);
 }
 
 TEST(ResolvePath, MatchesEachComponentWithoutRegardToCase) {

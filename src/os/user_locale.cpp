@@ -12,16 +12,6 @@ bool IsUtf8Codeset(const char* codeset) {
 
 }  // namespace
 
-locale_t UnicodeLocale() {
-  static const locale_t kLocale = [] {
-    locale_t made = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-    if (made == static_cast<locale_t>(nullptr))
-      made = newlocale(LC_CTYPE_MASK, "C.utf8", static_cast<locale_t>(nullptr));
-    return made;
-  }();
-  return kLocale;
-}
-
 bool UserLocaleIsUtf8() {
   locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
   if (locale == static_cast<locale_t>(nullptr)) return false;

@@ -15,6 +15,7 @@
 #include "files/file_replacement.h"
 #include "files/files.h"
 #include "os/descriptor.h"
+#include "os/paths.h"
 #include "os/read_watch.h"
 #include "os/run_error.h"
 #include "os/system_calls.h"
@@ -126,7 +127,7 @@ int FollowLinks(std::string& path) {
     if (length < 0) return errno;
     if (static_cast<std::size_t>(length) == sizeof target) return ENAMETOOLONG;
     std::string next(target, static_cast<std::size_t>(length));
-    path = next.starts_with('/') ? next : path.substr(0, FolderLength(path)) + next;
+    path = next.starts_with('/') ? next : path.substr(0, FolderPartLength(path)) + next;
   }
   return ELOOP;
 }

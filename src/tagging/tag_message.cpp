@@ -7,9 +7,8 @@
 #include <vector>
 
 #include "browser/recent_taglines.h"
+#include "browser/run.h"
 #include "config/config_folder.h"
-#include "config/config_table.h"
-#include "config/run.h"
 #include "config/settings.h"
 #include "files/files.h"
 #include "os/paths.h"
@@ -58,10 +57,10 @@ struct Signature {
 // a huge file) then leaves the message as it was.
 Signature ReadSignature(Run& run, std::string_view message_path) {
   Signature signature;
-  const ShortString<255> written = GetWrittenSetting(run.Config, kSignature);
+  const ShortString<255>& written = run.Settings.Signature;
   // A signature that is named but missing is simply no signature.
   if (written.empty()) return signature;
-  const std::string name = ResolvePath(InConfigFolder(run, written.View()));
+  const std::string name = ResolvePath(InConfigFolder(run.Names, written.View()));
   if (!FileExists(name)) return signature;
   // The message as its own signature would never finish copying: every line
   // read comes back further on, longer by its line end, until the disk is
@@ -116,7 +115,7 @@ Charset MessageCharset(Run& run, TextFileAppender& message) {
 bool HasTmpExtension(std::string_view message_path) {
   // '/' separates as well as '\' and ':', or no message in a Linux folder
   // could ever be tagged.
-  std::string_view name = message_path.substr(DirectoryPartLength(message_path));
+  std::string_view name = message_path.substr(FolderPartLength(message_path, kNameSeparators));
   std::size_t dot = name.find('.');
   return dot != std::string_view::npos && name.substr(dot, 4) == ".TMP";
 }

@@ -13,6 +13,7 @@
 #include "os/run_error.h"
 #include "store/recent_file.h"
 #include "support/child_process.h"
+#include "support/run_settings.h"
 #include "support/scratch_folder.h"
 #include "support/scripted_backend.h"
 
@@ -29,9 +30,9 @@ struct BrowseCall {
 
 class TagMessageTest : public testing::Test {
  protected:
-  TagMessageTest() { RegisterBuiltInSettings(run_.Config); }
+  TagMessageTest() { UseBuiltInSettings(run_); }
 
-  void Set(std::string_view key, std::string_view value) { SetSettingByPrefix(run_.Config, key, value); }
+  void Set(std::string_view key, std::string_view value) { SetSetting(run_, key, value); }
 
   // A browse step that records its call and returns `tagline`.
   BrowseStep Choose(std::string tagline) {

@@ -1,6 +1,5 @@
 #include "tagging/tagline_line.h"
 
-#include "config/config_table.h"
 #include "config/settings.h"
 #include "text/charset_text.h"
 #include "text/strings.h"
@@ -18,8 +17,7 @@ bool EndsWithClosingDotCharacter(const Run& run, const Tagline& tagline) {
     last = pos;
   const char32_t final_character = CharacterAt(tagline.Text.View(), last, tagline.Set).CodePoint;
   // Compared as stored, upper-cased: a lower-case final letter never matches.
-  const ShortString<255> closing_dot_needed = GetSetting(run.Config, kClosingDotNeeded);
-  const std::string_view wanted = closing_dot_needed.View();
+  const std::string_view wanted = run.Settings.ClosingDotNeeded.View();
   for (std::size_t pos = 0; pos < wanted.size();) {
     const TextCharacter candidate = CharacterAt(wanted, pos, run.ConfigCharset);
     if (candidate.CodePoint == final_character) return true;
@@ -32,7 +30,7 @@ bool EndsWithClosingDotCharacter(const Run& run, const Tagline& tagline) {
 
 std::string TaglineLine(const Run& run, Tagline tagline, Charset to) {
   TrimBoth(tagline.Text);
-  const ShortString<255> mark = GetSetting(run.Config, kMarkSign);
+  const ShortString<255>& mark = run.Settings.MarkSign;
   // The chosen tagline holds 80 characters at most, and the dot falls off
   // a tagline that already has 80.
   const bool closing_dot =

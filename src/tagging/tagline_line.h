@@ -6,7 +6,7 @@
 
 #include "base/charset.h"
 #include "browser/tagline_list.h"
-#include "config/run.h"
+#include "browser/run.h"
 
 // The tagline line in the set `to`: "... ", MarkSign, the tagline without the
 // blanks around it (with a full stop after it when its last character is one

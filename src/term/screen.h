@@ -23,15 +23,15 @@ struct Cell {
   std::uint8_t Attr = 7;
 };
 
-// The marked row of a list: on a terminal with few colours its look is kept
-// apart from the list rows' look even where the two attributes would show
-// alike. Row 0: no row is marked.
-struct MarkedRow {
+// A span of one row whose cells in `Attr` stand out from cells in `Beside`:
+// on a terminal with few colours their look is kept apart even where the two
+// attributes would show alike. Row 0: no span.
+struct StandOutSpan {
   int Row = 0;
   int FirstCol = 1;
   int LastCol = 0;
-  std::uint8_t ListAttr = 7;
-  std::uint8_t MarkerAttr = 7;
+  std::uint8_t Beside = 7;  // the attribute of the cells around it
+  std::uint8_t Attr = 7;    // the attribute that stands out
 };
 
 struct Screen {
@@ -53,7 +53,7 @@ struct Screen {
   // blanks in the attribute of the last clear, so the background colour
   // fills the whole terminal.
   std::uint8_t SurroundAttr = 7;
-  MarkedRow Mark;
+  StandOutSpan StandOut;
 
   Cell& At(int col, int row) { return Cells[(row - 1) * kColumns + (col - 1)]; }
   const Cell& At(int col, int row) const { return Cells[(row - 1) * kColumns + (col - 1)]; }

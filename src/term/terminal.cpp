@@ -55,11 +55,7 @@ constexpr const char* kNoScreen = "the screen cannot be shown and every key read
 constexpr int kEscapeDelayMs = 100;
 constexpr int kLongestEscapeDelayMs = 10000;
 
-// The smallest terminal the window fits: 80 columns, and the rows of a window
-// with one tagline (its frame and its shadow below the key help's row).
-constexpr int kFewestRows = 5;
 constexpr const char* kWidenToColumns = "Widen the terminal to 80 columns";
-constexpr const char* kWidenToRows = "Widen the terminal to 5 rows";
 
 int EscapeDelayMs() {
   const char* text = std::getenv("ESCDELAY");
@@ -106,7 +102,8 @@ struct TerminalBackend::Session {
   termios ModesAtStart{};
 
   bool Utf8 = true;
-  int Colours = 0;  // 16 or more, 8, or 0 for none
+  int FewestRows = 1;  // below these the caller's screen does not fit
+  int Colours = 0;     // 16 or more, 8, or 0 for none
   std::optional<ColourStyles> Palette;
 
   // Untouched: kelmo has not changed the cursor, which looks as the user has it.
@@ -114,7 +111,7 @@ struct TerminalBackend::Session {
   enum class CursorLook { Untouched, Own, Hidden, Underline, Block };
   CursorLook Cursor = CursorLook::Untouched;
   // A terminal without civis shows the cursor even when kelmo hides it: it
-  // then rests at the start of the marked row, where it points at the choice.
+  // then rests at the start of the stand-out span (a list's choice, say).
   bool CanHideCursor = true;
   // A terminal without smcup has no alternate screen: what kelmo drew stays
   // unless kelmo clears it at the end.
@@ -189,17 +186,17 @@ struct TerminalBackend::Session {
     TtyOut = TtyIn = nullptr;
   }
 
-  // A cell's look; the marked row's cells keep apart from the list rows'.
+  // A cell's look; the stand-out span's cells keep apart from those beside it.
   TerminalStyle StyleOf(const Screen& model, const Cell& cell, int col, int row) {
-    const MarkedRow& mark = model.Mark;
-    if (row == mark.Row && col >= mark.FirstCol && col <= mark.LastCol && cell.Attr == mark.MarkerAttr) {
-      return Palette->MarkerFor(mark.MarkerAttr, mark.ListAttr);
+    const StandOutSpan& span = model.StandOut;
+    if (row == span.Row && col >= span.FirstCol && col <= span.LastCol && cell.Attr == span.Attr) {
+      return Palette->StandOutFor(span.Attr, span.Beside);
     }
     return Palette->For(cell.Attr);
   }
 
   // Blanks in `attribute` from column `col` (0-based) on, `n` of them.
-  void Fill(int row, int col, int n, std::uint8_t attribute) {
+  void Blanks(int row, int col, int n, std::uint8_t attribute) {
     if (n <= 0) return;
     const TerminalStyle style = Palette->For(attribute);
     mvwhline(stdscr, row, col, static_cast<chtype>(' ') | style.Attrs | static_cast<chtype>(COLOR_PAIR(style.Pair)), n);
@@ -285,13 +282,15 @@ struct TerminalBackend::Session {
   }
 
   // Too small for the window: a line asking for more room stands in for it.
-  static bool TooSmall() { return COLS < Screen::kColumns || LINES < kFewestRows; }
+  bool TooSmall() const { return COLS < Screen::kColumns || LINES < FewestRows; }
 
   void ShowTooSmall() {
     wattr_set(stdscr, A_NORMAL, 0, nullptr);
     werase(stdscr);
-    const char* request = COLS < Screen::kColumns ? kWidenToColumns : kWidenToRows;
-    mvwaddnstr(stdscr, 0, 0, request, COLS);
+    const std::string request = COLS < Screen::kColumns
+                                    ? std::string(kWidenToColumns)
+                                    : "Widen the terminal to " + std::to_string(FewestRows) + " rows";
+    mvwaddnstr(stdscr, 0, 0, request.c_str(), COLS);
     SetCursorLook(CursorLook::Hidden);
     wnoutrefresh(stdscr);
     doupdate();
@@ -309,19 +308,19 @@ struct TerminalBackend::Session {
     const int right = left + Screen::kColumns;
     for (int row = 0; row < LINES; ++row) {
       if (row >= rows) {
-        Fill(row, 0, COLS, model.SurroundAttr);
+        Blanks(row, 0, COLS, model.SurroundAttr);
         continue;
       }
-      Fill(row, 0, left, model.SurroundAttr);
+      Blanks(row, 0, left, model.SurroundAttr);
       DrawRow(model, row, left);
-      Fill(row, right, COLS - right, model.SurroundAttr);
+      Blanks(row, right, COLS - right, model.SurroundAttr);
     }
     const bool cursor_inside =
         model.CursorRow >= 1 && model.CursorRow <= rows && model.CursorCol >= 1 && model.CursorCol <= Screen::kColumns;
     const CursorLook look = cursor_inside ? LookOf(model.CursorShape) : CursorLook::Hidden;
     SetCursorLook(look);
-    if (look == CursorLook::Hidden && !CanHideCursor && model.Mark.Row >= 1 && model.Mark.Row <= rows) {
-      wmove(stdscr, model.Mark.Row - 1, left + model.Mark.FirstCol - 1);
+    if (look == CursorLook::Hidden && !CanHideCursor && model.StandOut.Row >= 1 && model.StandOut.Row <= rows) {
+      wmove(stdscr, model.StandOut.Row - 1, left + model.StandOut.FirstCol - 1);
     } else if (cursor_inside) {
       wmove(stdscr, model.CursorRow - 1, left + model.CursorCol - 1);
     }
@@ -446,7 +445,7 @@ struct TerminalBackend::Session {
 };
 
 // A set, non-empty NO_COLOR asks for no colours, whatever the terminal can do.
-TerminalBackend::TerminalBackend(bool locale_utf8) : utf8_(locale_utf8) {
+TerminalBackend::TerminalBackend(bool locale_utf8, int fewest_rows) : utf8_(locale_utf8), fewest_rows_(fewest_rows) {
   const char* no_color = std::getenv("NO_COLOR");
   monochrome_ = no_color != nullptr && *no_color != '\0';
 }
@@ -467,6 +466,7 @@ int TerminalBackend::StartFullScreen() {
   std::setlocale(LC_CTYPE, "");
   auto session = std::make_unique<Session>();
   session->Utf8 = utf8_;
+  session->FewestRows = fewest_rows_;
   FILE* out = stdout;
   FILE* in = stdin;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
@@ -543,7 +543,7 @@ KeyPair TerminalBackend::WaitForKey(const Screen& screen) {
         session.Show(screen);  // whole: Resize() had it sent anew
         continue;
       }
-      if (Session::TooSmall() && *key != kEscKey) continue;
+      if (session.TooSmall() && *key != kEscKey) continue;
       return *key;
     }
     // A begun sequence waits the escape delay for its next byte.
@@ -553,7 +553,7 @@ KeyPair TerminalBackend::WaitForKey(const Screen& screen) {
         break;
       case Session::Wake::Quiet:
         if (auto key = session.Keys->Expire()) {
-          if (!Session::TooSmall() || *key == kEscKey) return *key;
+          if (!session.TooSmall() || *key == kEscKey) return *key;
         }
         break;
       case Session::Wake::Resize:

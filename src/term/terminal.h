@@ -18,8 +18,10 @@
 class TerminalBackend : public ConsoleBackend {
  public:
   // `locale_utf8`: whether the user's locale is UTF-8 (UserLocaleIsUtf8()),
-  // asked once by the caller, who needs it too.
-  explicit TerminalBackend(bool locale_utf8);
+  // asked once by the caller, who needs it too. `fewest_rows`: the smallest
+  // height the caller's screen fits in; below it (or below 80 columns) a
+  // line asking for a larger terminal stands in for the screen.
+  TerminalBackend(bool locale_utf8, int fewest_rows);
   ~TerminalBackend() override;
   TerminalBackend(const TerminalBackend&) = delete;
   TerminalBackend& operator=(const TerminalBackend&) = delete;
@@ -56,5 +58,6 @@ class TerminalBackend : public ConsoleBackend {
   bool monochrome_ = false;
   // Both for plain lines and for the full screen.
   bool utf8_;
+  int fewest_rows_;
   std::unique_ptr<Session> session_;
 };

@@ -51,14 +51,14 @@ TerminalStyle ColourStyles::For(std::uint8_t attribute) {
   return style;
 }
 
-TerminalStyle ColourStyles::MarkerFor(std::uint8_t marker_attribute, std::uint8_t list_attribute) {
-  const TerminalStyle marker = For(marker_attribute);
-  const TerminalStyle list = For(list_attribute);
-  if (colours_ >= 16 || marker != list) return marker;
-  TerminalStyle apart = list;
+TerminalStyle ColourStyles::StandOutFor(std::uint8_t attribute, std::uint8_t beside) {
+  const TerminalStyle own = For(attribute);
+  const TerminalStyle around = For(beside);
+  if (colours_ >= 16 || own != around) return own;
+  TerminalStyle apart = around;
   apart.Attrs ^= A_REVERSE;
-  const int fg = list_attribute & 15;
-  const int bg = list_attribute >> 4;
+  const int fg = beside & 15;
+  const int bg = beside >> 4;
   if (colours_ >= 8 && (fg & 7) == (bg & 7)) apart.Attrs ^= A_BOLD;
   return apart;
 }

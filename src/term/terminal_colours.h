@@ -27,12 +27,12 @@ class ColourStyles {
   // `colours`: 16 or more, 8, or 0 for none.
   explicit ColourStyles(int colours) : colours_(colours) {}
   TerminalStyle For(std::uint8_t attribute);
-  // The marked row's look beside list rows in `list_attribute`. With fewer
-  // than 16 colours two attributes may look alike; the marked row then takes
-  // the list rows' look with reverse video the other way round, and with
-  // bold the other way round too where reversing alone changes nothing (a
+  // The look of `attribute` standing out beside cells in `beside`. With fewer
+  // than 16 colours two attributes may look alike; the span then takes the
+  // look of `beside` with reverse video the other way round, and with bold
+  // the other way round too where reversing alone changes nothing (a
   // foreground shown in the background's colour).
-  TerminalStyle MarkerFor(std::uint8_t marker_attribute, std::uint8_t list_attribute);
+  TerminalStyle StandOutFor(std::uint8_t attribute, std::uint8_t beside);
 
  private:
   short PairFor(int fg, int bg);

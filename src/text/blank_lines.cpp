@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "os/user_locale.h"
 #include "text/character_cells.h"
 #include "text/cp437.h"
+#include "text/unicode_locale.h"
 #include "text/utf8.h"
 
 namespace {

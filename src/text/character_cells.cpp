@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "os/user_locale.h"
+#include "text/unicode_locale.h"
 
 namespace {
 

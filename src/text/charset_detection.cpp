@@ -2,12 +2,6 @@
 
 #include "text/utf8.h"
 
-CharsetChoice CharsetChoiceOf(std::string_view setting_value) {
-  if (setting_value == "CP437") return CharsetChoice::Cp437;
-  if (setting_value == "UTF-8") return CharsetChoice::Utf8;
-  return CharsetChoice::Auto;
-}
-
 void CharsetDetector::Feed(std::string_view bytes) {
   bytes = bytes.substr(0, line_ends_.Feed(bytes));
   for (const char c : bytes) {

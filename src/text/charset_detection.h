@@ -16,10 +16,8 @@
 #include "base/charset.h"
 #include "text/line_end_scan.h"
 
+// What the Charset setting asks for (config/settings.h parses it).
 enum class CharsetChoice : std::uint8_t { Auto, Cp437, Utf8 };
-
-// The value of the Charset setting, as stored (upper-cased).
-CharsetChoice CharsetChoiceOf(std::string_view setting_value);
 
 // What the decision needs besides a file's bytes.
 struct CharsetRule {

@@ -74,13 +74,6 @@ TEST(CharsetDetector, PlainAsciiIgnoresTheByteOrderMarkOnly) {
   }
 }
 
-TEST(CharsetChoiceOf, KnowsTheTwoSetsAndTakesAnythingElseForAuto) {
-  EXPECT_EQ(CharsetChoiceOf("CP437"), CharsetChoice::Cp437);
-  EXPECT_EQ(CharsetChoiceOf("UTF-8"), CharsetChoice::Utf8);
-  for (const char* other : {"AUTO", "", "UTF8", "CP 437", "LATIN1", "UTF-8 "})
-    EXPECT_EQ(CharsetChoiceOf(other), CharsetChoice::Auto) << other;
-}
-
 TEST(FeedTextEnd, StartsAtALineStartUnlessItHasTheWholeText) {
   // The window opens inside a character and inside a CR LF: both are skipped.
   const std::string tail = "\xA4 more\r\nHi\n";

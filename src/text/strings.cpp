@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "base/ascii_case.h"
 #include "text/charset_text.h"
 #include "text/letter_case.h"
 #include "text/utf8.h"
@@ -52,8 +53,8 @@ void AppendFoldedCase(std::string& folded, std::string_view text, Charset set) {
     if (end > pos) {
       const std::size_t from = folded.size();
       folded.append(text.substr(pos, end - pos));
-      for (std::size_t i = from; i < folded.size(); ++i)
-        if (folded[i] >= 'A' && folded[i] <= 'Z') folded[i] = static_cast<char>(folded[i] + 32);
+      std::transform(folded.begin() + static_cast<std::ptrdiff_t>(from), folded.end(),
+                     folded.begin() + static_cast<std::ptrdiff_t>(from), LowerAscii);
       pos = end;
       continue;
     }

@@ -107,7 +107,7 @@ void FitRows(Screen& screen, int terminal_rows) {
   screen.Cells.resize(static_cast<std::size_t>(Screen::kColumns) * rows, BlankCell(screen));
   screen.Rows = rows;
   screen.CursorRow = std::min(screen.CursorRow, rows);
-  if (screen.Mark.Row > rows) screen.Mark = MarkedRow{};
+  if (screen.StandOut.Row > rows) screen.StandOut = StandOutSpan{};
 }
 
 }  // namespace
@@ -136,7 +136,7 @@ RelayoutScope::~RelayoutScope() { console_.Relayout = std::move(outer_); }
 
 SavedScreen SaveScreen(const Console& console) {
   const Screen& screen = console.Screen;
-  return SavedScreen{screen.Rows, screen.Cells, screen.SurroundAttr, screen.Mark, console.Resizes};
+  return SavedScreen{screen.Rows, screen.Cells, screen.SurroundAttr, screen.StandOut, console.Resizes};
 }
 
 bool RestoreScreen(Console& console, const SavedScreen& saved) {
@@ -144,7 +144,7 @@ bool RestoreScreen(Console& console, const SavedScreen& saved) {
   if (saved.Resizes != console.Resizes || saved.Rows != screen.Rows) return false;
   screen.Cells = saved.Cells;
   screen.SurroundAttr = saved.SurroundAttr;
-  screen.Mark = saved.Mark;
+  screen.StandOut = saved.StandOut;
   return true;
 }
 
@@ -153,7 +153,7 @@ void ClearScreen(Console& console) {
   Screen& screen = console.Screen;
   std::fill(screen.Cells.begin(), screen.Cells.end(), BlankCell(screen));
   screen.SurroundAttr = screen.CurrentAttr;
-  screen.Mark = MarkedRow{};
+  screen.StandOut = StandOutSpan{};
   screen.CursorCol = 1;
   screen.CursorRow = 1;
 }

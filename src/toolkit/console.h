@@ -52,7 +52,7 @@ struct SavedScreen {
   int Rows = 0;
   std::vector<Cell> Cells;
   std::uint8_t SurroundAttr = 7;
-  MarkedRow Mark;
+  StandOutSpan StandOut;
   int Resizes = 0;
 };
 SavedScreen SaveScreen(const Console& console);

@@ -163,7 +163,9 @@ int ListLoop(Console& console) {
 
 int main(int argc, char** argv) {
   const std::string_view mode = argc > 1 ? argv[1] : "keys";
-  TerminalBackend terminal(UserLocaleIsUtf8());
+  // The rows of a window with one list row, as kelmo's own.
+  constexpr int kFewestRows = 5;
+  TerminalBackend terminal(UserLocaleIsUtf8(), kFewestRows);
   Console console(terminal);
   if (mode == "plain") {
     WriteLine(console, "plain \x01 \x84 \xC9\xCD\xBB line");

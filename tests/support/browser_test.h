@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "browser/browse_tagfile.h"
-#include "config/config_table.h"
 #include "config/settings.h"
+#include "support/run_settings.h"
 #include "support/scratch_folder.h"
 #include "support/scripted_backend.h"
 #include "support/taglines.h"
@@ -58,9 +58,9 @@ class StandInTagging {
 
 class BrowserTest : public ::testing::Test {
  protected:
-  BrowserTest() : run_(backend_) { RegisterBuiltInSettings(run_.Config); }
+  BrowserTest() : run_(backend_) { UseBuiltInSettings(run_); }
 
-  void Set(std::string_view key, std::string_view value) { SetSettingByPrefix(run_.Config, key, value); }
+  void Set(std::string_view key, std::string_view value) { SetSetting(run_, key, value); }
   void PressScan(std::uint8_t scan, int times = 1) {
     for (int i = 0; i < times; ++i) backend_.PressScan(scan);
   }

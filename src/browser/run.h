@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/charset.h"
+#include "config/config_folder.h"
 #include "config/config_table.h"
 #include "config/settings.h"
 #include "os/random.h"
@@ -18,7 +19,8 @@
 struct Run {
   explicit Run(ConsoleBackend& backend) : Console(backend) {}
 
-  ConfigTable Config;
+  ConfigTable Config;   // the settings as kelmo.cfg left them
+  ::Settings Settings;  // the same, parsed once after kelmo.cfg (ParseSettings)
   ::Console Console;
   RandomGenerator Random;
   bool DoneFlag = false;          // set by the level that wrote the tagline, never reset
@@ -27,8 +29,7 @@ struct Run {
   long StackBase = 0;             // free stack room before the first tagging level
   StackMark Stack;                // where that room was measured
   bool TagAnyName = false;        // --tag and --edit: the message's name is not tested
-  std::string ConfigFolder;       // where relative names lead (config_folder.h); empty: here
-  std::string Home;               // what "~/" at the start of a name stands for; empty: nothing
+  NameRoots Names;                // where relative names and "~/" lead (config_folder.h)
   // The user's locale, asked once by the driver: plain ASCII files follow it,
   // and typing into an empty or ASCII tagfile uses it.
   Charset LocaleCharset = Charset::Cp437;
@@ -37,6 +38,4 @@ struct Run {
 };
 
 // The Charset setting and the locale: what decides a file's set.
-inline CharsetRule CharsetRuleOf(const Run& run) {
-  return {CharsetChoiceOf(GetSetting(run.Config, kCharset).View()), run.LocaleCharset};
-}
+inline CharsetRule CharsetRuleOf(const Run& run) { return {run.Settings.Charset, run.LocaleCharset}; }
