@@ -128,22 +128,20 @@ bool TextFileReader::Fill() {
 
 ssize_t TextFileReader::ReadBlock() {
   for (;;) {
-    ssize_t n;
     if (watch_ == nullptr) {
-      n = read(file_.Get(), buffer_.get(), kTextBlockSize);
+      const ssize_t n = read(file_.Get(), buffer_.get(), kTextBlockSize);
       if (n >= 0 || errno != EINTR) return n;
       continue;
     }
-    bool interrupted;
-    int problem;
-    {
-      // A read that blocks (a pipe, a /proc file) can be ended by a signal or a key.
-      InterruptibleRead interruptible(watch_->InterruptingInput());
-      n = interruptible.Interrupted() ? -1 : read(file_.Get(), buffer_.get(), kTextBlockSize);
-      problem = n < 0 && interruptible.Interrupted() ? EINTR : errno;
-      interrupted = interruptible.Interrupted();
-    }
-    if (n >= 0) return n;
+    // A read that blocks (a pipe, a /proc file) can be ended by a signal or a key.
+    if (!interruptible_) interruptible_.emplace(watch_->InterruptingInput());
+    const ssize_t n = interruptible_->Interrupted() ? -1 : read(file_.Get(), buffer_.get(), kTextBlockSize);
+    const int problem = n < 0 && interruptible_->Interrupted() ? EINTR : errno;
+    if (n > 0) return n;
+    const bool interrupted = interruptible_->Interrupted();
+    // The end, a failure or an interruption: the signals act as they did before.
+    interruptible_.reset();
+    if (n == 0) return n;
     if (problem != EINTR) {
       errno = problem;
       return n;

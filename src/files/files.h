@@ -26,6 +26,7 @@
 #include "os/descriptor.h"
 #include "os/read_watch.h"
 #include "os/run_error.h"
+#include "os/signals.h"
 #include "text/charset_detection.h"
 #include "text/line_end_scan.h"
 
@@ -136,6 +137,11 @@ class TextFileReader {
   bool ended_ = false;  // end of file or byte 26 seen
   bool stopped_ = false;
   ReadWatch* watch_;
+  // Armed at the first watched read and kept while the reads go on: arming
+  // takes some hundred system calls, too many for every block of a long
+  // message. Disarmed at the end of the file, on an interruption, and with
+  // the reader; its callers only compute between reads.
+  std::optional<InterruptibleRead> interruptible_;
   std::uint64_t unwatched_ = 0;  // bytes read since the watch was last asked
   CharsetDetector* detector_;
   bool at_start_ = true;  // nothing read yet
