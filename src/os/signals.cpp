@@ -41,7 +41,16 @@ InterruptibleRead::InterruptibleRead(int terminal) : terminal_(terminal) {
   sigfillset(&note.sa_mask);
   note.sa_flags = 0;  // no SA_RESTART: the read fails with EINTR
   sigemptyset(&caught_);
+  // Only a blocked signal would wait for the read to end. One that is not
+  // blocked keeps its action, the default one (kelmo sets no other), which
+  // ends the process in the middle of a read as well; so a read outside the
+  // full screen, where nothing is blocked, arms nothing.
+  sigset_t blocked;
+  sigprocmask(SIG_BLOCK, nullptr, &blocked);
   for (int s : TerminatingSignals()) {
+    // SIGIO is asked for below, and its default action would end the process.
+    const bool asked_for = s == SIGIO && terminal_ >= 0;
+    if (sigismember(&blocked, s) != 1 && !asked_for) continue;
     struct sigaction before {};
     if (sigaction(s, nullptr, &before) != 0 || before.sa_handler == SIG_IGN) continue;
     if (sigaction(s, &note, nullptr) != 0) continue;

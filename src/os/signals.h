@@ -32,8 +32,8 @@ class SignalHold {
 };
 
 // Around a read(2) that may block in the kernel (a pipe, a /proc file, a
-// network file system): the terminating signals that are not ignored are
-// unblocked and caught by a handler without SA_RESTART, so that one of them
+// network file system): the terminating signals that are blocked and not
+// ignored are unblocked and caught by a handler without SA_RESTART, so that one of them
 // makes the read fail with EINTR instead of waiting behind a mask or a
 // signalfd; and `terminal` (unless -1) sends SIGIO when a key comes. On the
 // way out the mask, the actions and the terminal's flags are put back and a
