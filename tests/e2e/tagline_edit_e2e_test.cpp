@@ -285,8 +285,9 @@ TEST_F(TaglineEditE2eTest, TheHelpBoxListsTheKeysAndWhatItCoveredComesBack) {
   for (const char* key : {"F1", "?"}) {
     std::string_view(key).size() == 1 ? s->Send(key) : s->SendKey(key);
     ASSERT_TRUE(s->WaitForText("this help, until a key")) << key << "\n" << s->ScreenText();
+    // The box may come in more than one piece: each text is waited for.
     for (const char* text : {"Up Down PgUp PgDn Home End", "Enter", "Esc", "F10", "F4", "Del", "Backspace"})
-      EXPECT_NE(s->ScreenText().find(text), std::string::npos) << text;
+      EXPECT_TRUE(s->WaitForText(text)) << text << "\n" << s->ScreenText();
     s->SendKey("End");  // taken by the box, not by the list
     EXPECT_TRUE(s->WaitUntil([&] { return s->ScreenText() == before; })) << key << "\n" << s->ScreenText();
     std::string now;
