@@ -47,8 +47,13 @@ void DeleteMarkedTagline(Run& run, BrowserState& state) {
   const KeyPair answer = AskOnMessageLine(run, state, "Delete this tagline? (y/n)");
   if (answer.KeyChar != 'y' && answer.KeyChar != 'Y') return;
   const TaglineText shown((*state.List)[state.Current - 1]);
+  // A fortune file's entry goes with a separator, so the file keeps its shape.
+  const auto entry = static_cast<std::size_t>(state.Current - 1);
+  const LineChange change = entry < state.Places.Entries.size()
+                                ? DeletingEntry(line, shown.View(), state.Places.Entries[entry])
+                                : DeletingLine(line, shown.View());
   // The marker stays on the number, so it marks the tagline after the deleted one.
-  if (Changed(run, state, DeletingLine(line, shown.View()), "DeleteTagline")) ReadListAgain(run, state);
+  if (Changed(run, state, change, "DeleteTagline")) ReadListAgain(run, state);
 }
 
 void EditMarkedTagline(Run& run, BrowserState& state) {

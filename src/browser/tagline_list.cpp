@@ -86,12 +86,19 @@ bool LoadTagfile(BrowserState& state, std::string_view path, const ListRules& ru
     TextFileReader file(path, "LoadTagfile", watch, &detector);
     state.Places.ReadAs = StampOf(file.OpenedAs());
     state.Places.Lines.clear();
+    state.Places.Entries.clear();
     if (!file.Binary()) {
       // Read both ways at once, since whether it is a fortune file is known
       // only at its end (or from its index): every line that says something,
-      // and the entries of one line.
+      // and the entries of one line, each with where it lies.
       FortuneEntries entries(FileExists(std::string(path) + ".dat"));
       TaglineList one_line_entries;
+      TaglinePlaces entry_places;
+      const auto add_entry = [&] {
+        entry_places.Lines.push_back(entries.ClosedLine());
+        entry_places.Entries.push_back(entries.ClosedEntry());
+        return one_line_entries.Add(entries.Closed());
+      };
       const auto limit = rules.MaxTaglines;
       while (had_memory && !file.AtEnd()) {
         const TextLine line = file.ReadLine();
@@ -99,18 +106,18 @@ bool LoadTagfile(BrowserState& state, std::string_view path, const ListRules& ru
           had_memory = list.Add(line.View());
           state.Places.Lines.push_back(file.LastLinePlace());
         }
-        if (entries.Feed(line.View()) && one_line_entries.size() < limit)
-          had_memory = had_memory && one_line_entries.Add(entries.Closed());
+        if (entries.Feed(line.View(), file.LastLinePlace()) && one_line_entries.size() < limit)
+          had_memory = had_memory && add_entry();
         // Only the count of separators can still change the outcome: an
         // indexed file whose entries fill the list has nothing more to give.
         if (entries.Indexed() && one_line_entries.size() >= limit) break;
       }
-      if (had_memory && entries.End() && one_line_entries.size() < limit)
-        had_memory = one_line_entries.Add(entries.Closed());
+      if (had_memory && entries.End() && one_line_entries.size() < limit) had_memory = add_entry();
       state.Fortune = entries.IsFortuneFile();
       if (state.Fortune) {
         list = std::move(one_line_entries);
-        state.Places.Lines.clear();
+        state.Places.Lines = std::move(entry_places.Lines);
+        state.Places.Entries = std::move(entry_places.Entries);
       }
     }
     // Stopped by ESC or Ctrl-C: the level ends as ESC ends it.

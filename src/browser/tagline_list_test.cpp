@@ -331,6 +331,50 @@ TEST_F(TaglineListTest, StoreIntoAFortuneFileKeepsItsShapeByteForByte) {
   EXPECT_EQ(ReadBytes("f.txt"), "one\ntwo\n%\nnew\n");
 }
 
+// Where a fortune file's taglines lie: deleting one takes its entry and the
+// separator after it (before it, for the last entry) and nothing else, and
+// its line is the entry's one line.
+TEST_F(TaglineListTest, AFortuneEntryIsDeletedWithOneSeparatorAndEditedInItsLine) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* What;
+    std::string Bytes;
+    int Tagline;  // 1-based
+    std::string Deleted;
+  };
+  const std::string quote = "A quote\nof two lines\n";
+  const Case cases[] = {
+      {"the first, with the separator after it", "one\n%\n" + quote + "%\ntwo\n%\nthree\n", 1,
+       quote + "%\ntwo\n%\nthree\n"},
+      {"one between, blank lines around it go too", "one\r\n%%\r\n\r\n  two \r\n\r\n%%\r\nthree\r\n%%\r\n", 2,
+       "one\r\n%%\r\nthree\r\n%%\r\n"},
+      {"the last, with the separator before it", "one\n%\n" + quote + "%\ntwo\n%\nthree", 3,
+       "one\n%\n" + quote + "%\ntwo\n"},
+      {"the last before a byte 26, which stays", "one\n%\ntwo\n%\nthree\n%\nfour\n\x1a%\nx\n", 4,
+       "one\n%\ntwo\n%\nthree\n\x1a%\nx\n"},
+      {"the last, the file ending in a separator", "%\none\n%\ntwo\n%\nthree\n%\n", 3, "%\none\n%\ntwo\n%\n"},
+      {"after a leading separator", "%\none\n%\ntwo\n%\nthree\n%\n", 1, "%\ntwo\n%\nthree\n%\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    WriteBytes("t.txt", c.Bytes);
+    BrowserState state;
+    ASSERT_TRUE(OpenTagfile(state, "t.txt"));
+    ASSERT_TRUE(state.Fortune);
+    ASSERT_EQ(state.Places.Entries.size(), static_cast<std::size_t>(state.Count));
+    ASSERT_EQ(state.Places.Lines.size(), static_cast<std::size_t>(state.Count));
+    const auto i = static_cast<std::size_t>(c.Tagline - 1);
+    const LinePlace line = state.Places.Lines[i];
+    const std::string shown((*state.List)[c.Tagline - 1]);
+    EXPECT_EQ(c.Bytes.substr(static_cast<std::size_t>(line.Begin), static_cast<std::size_t>(line.End - line.Begin)),
+              shown);
+    ASSERT_EQ(ChangeTaglineLine("t.txt", state.Places.ReadAs, DeletingEntry(line, shown, state.Places.Entries[i]),
+                                "DeleteTagline"),
+              LineChanged::Done);
+    EXPECT_EQ(ReadBytes("t.txt"), c.Deleted);
+  }
+}
+
 TEST_F(TaglineListTest, StoreOfAnAddedTaglineAppendsItAsTheLastLine) {
   WriteTagfile("t.txt", {"one", "two"});
   BrowserState state;

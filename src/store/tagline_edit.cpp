@@ -16,6 +16,10 @@ LineChange DeletingLine(const LinePlace& line, std::string_view shown) {
   return {line, shown, line.Begin, line.Next, {}};
 }
 
+LineChange DeletingEntry(const LinePlace& line, std::string_view shown, const ByteRange& entry) {
+  return {line, shown, entry.From, entry.To, {}};
+}
+
 LineChange ReplacingLine(const LinePlace& line, std::string_view shown, std::string_view text) {
   return {line, shown, line.Begin, line.End, text};
 }

@@ -26,11 +26,18 @@
 
 class ReadWatch;
 
+// The bytes [From, To) of a file.
+struct ByteRange {
+  std::int64_t From = 0, To = 0;
+};
+
 // A tagfile as a list read it: its stamp then, and where each tagline read
-// from it lies, in the list's order.
+// from it lies, in the list's order. Of a fortune file, also the bytes each
+// tagline's entry takes with a separator, which a delete removes.
 struct TaglinePlaces {
   FileStamp ReadAs;
   std::vector<LinePlace> Lines;
+  std::vector<ByteRange> Entries;  // empty for a file of lines
 };
 
 // One change of a tagline's line: the line as it was read (`Line`, whose
@@ -46,6 +53,9 @@ struct LineChange {
 // The change that deletes a line: the line with its line end. A last line
 // without one leaves the line end before it, which ends the line before.
 LineChange DeletingLine(const LinePlace& line, std::string_view shown);
+// The change that deletes a fortune file's entry of one line: the bytes
+// `entry`, checked by the line they hold.
+LineChange DeletingEntry(const LinePlace& line, std::string_view shown, const ByteRange& entry);
 // The change that gives a line a new text; its line end stays.
 LineChange ReplacingLine(const LinePlace& line, std::string_view shown, std::string_view text);
 

@@ -129,6 +129,47 @@ TEST_F(TaglineEditE2eTest, DelDeletesTheMarkedLineAndKeepsEveryOtherByte) {
   }
 }
 
+// In a fortune file a tagline is an entry: Del takes the entry with the
+// separator after it (the one before it, for the last entry), F4 and F10
+// mend its one line; quotes, long lines and what follows a byte 26 stay.
+TEST_F(TaglineEditE2eTest, DelAndF4InAFortuneFileKeepItsShapeByteForByte) {
+  const std::string quote = "A quote that goes on\r\n" + kLong + "\r\n  -- Someone\r\n";
+  // Four separators: with one entry fewer it is still a fortune file.
+  const std::string head = "zero\r\n%%\r\none\r\n%%\r\n" + quote;
+  const std::string before = head + "%%\r\ntwo\r\n%%\r\nthree\r\n\x1a%%\r\nafter\r\n";
+  const DeleteCase cases[] = {
+      {"an entry between", before, 2, head + "%%\r\nthree\r\n\x1a%%\r\nafter\r\n", "three"},
+      {"the last entry", before, 3, head + "%%\r\ntwo\r\n\x1a%%\r\nafter\r\n", "two"},
+  };
+  for (const DeleteCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    dir_.Write("tagfile.txt", c.Before);
+    auto s = Start();
+    ASSERT_EQ(ListRow(*s, 3), "zero");
+    ASSERT_NO_FATAL_FAILURE(DeleteAt(*s, c.Downs));
+    EXPECT_TRUE(s->WaitUntil([&] {
+      const int row = MarkedRow(*s);
+      return row != 0 && ListRow(*s, row) == c.RowAfter;
+    })) << s->ScreenText();
+    EXPECT_EQ(dir_.Read("tagfile.txt"), c.After);
+    Leave(*s);
+  }
+  dir_.Write("tagfile.txt", before);
+  auto s = Start();
+  s->SendKey("Down");
+  s->SendKey("Down");
+  ASSERT_TRUE(WaitForMark(*s, 5));
+  s->SendKey("F4");
+  ASSERT_TRUE(WaitForField(*s, 5, "two")) << s->ScreenText();
+  s->SendKey("End");
+  s->Send(" and more");
+  ASSERT_TRUE(WaitForField(*s, 5, "two and more")) << s->ScreenText();
+  s->SendKey("F10");
+  EXPECT_TRUE(s->WaitExit().ExitedWith(0)) << s->ScreenText();
+  EXPECT_EQ(dir_.Read("tagfile.txt"), head + "%%\r\ntwo and more\r\n%%\r\nthree\r\n\x1a%%\r\nafter\r\n");
+  EXPECT_EQ(dir_.Read("MSG.TMP"), std::string(kMessage) + "... *two and more*");
+}
+
 TEST_F(TaglineEditE2eTest, AnyKeyButYKeepsTheTagline) {
   dir_.Write("tagfile.txt", "one\r\ntwo\r\n");
   auto s = Start();
