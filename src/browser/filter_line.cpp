@@ -5,7 +5,9 @@
 
 #include "browser/browser_screen.h"
 #include "browser/dialogs.h"
+#include "browser/help_box.h"
 #include "browser/random_pick.h"
+#include "browser/tagline_keys.h"
 #include "browser/window_layout.h"
 #include "config/settings.h"
 #include "os/random.h"
@@ -151,6 +153,47 @@ void NewTagline(Run& run, BrowserState& state, TaglineFilter& filter) {
   state.TopIndex = top;
 }
 
+// A key of the list on the marked one of what is shown: the level's marker
+// put on that tagline, and its top so that the dialog stands over the
+// filter's marked row. Unless the key took a tagline (or ended the level),
+// the list may have been read again (a delete, a file changed meanwhile):
+// what is shown is looked for anew, the marker on the same tagline number or
+// the first shown after it, as the list's marker stays on its number.
+void OnMarked(Run& run, BrowserState& state, TaglineFilter& filter, void (*act)(Run&, BrowserState&)) {
+  if (filter.Shown.empty()) return;
+  const int current = state.Current;
+  const int top = state.TopIndex;
+  state.Current = filter.Shown[static_cast<std::size_t>(filter.Marked - 1)];
+  state.TopIndex = state.Current - (filter.Marked - filter.Top);
+  act(run, state);
+  if (state.Outcome != Outcome::Browsing) return;
+  const int number = state.Current;
+  state.Current = current;
+  state.TopIndex = top;
+  filter.Folded.reset();
+  if (filter.Text.empty()) {
+    filter.Shown = AllTaglines(state.Count);
+  } else {
+    ShowMatching(state, filter, false);
+  }
+  filter.Marked =
+      static_cast<int>(std::lower_bound(filter.Shown.begin(), filter.Shown.end(), number) - filter.Shown.begin()) + 1;
+}
+
+void DeleteShown(Run& run, BrowserState& state, TaglineFilter& filter) {
+  OnMarked(run, state, filter, DeleteMarkedTagline);
+}
+
+void EditShown(Run& run, BrowserState& state, TaglineFilter& filter) {
+  OnMarked(run, state, filter, EditMarkedTagline);
+}
+
+void KeyHelp(Run& run, BrowserState& state, TaglineFilter&) {
+  // The box covers the filter line; the cursor comes back to it with the filter.
+  CursorHide(run.Console);
+  ShowKeyHelp(run, state);
+}
+
 constexpr FilterBinding kFilterKeyTable[] = {
     {{13, 0}, Take},
     {{27, 0}, Close},
@@ -164,6 +207,9 @@ constexpr FilterBinding kFilterKeyTable[] = {
     {{0, Scan::End}, [](Run&, BrowserState&, TaglineFilter& f) { f.Marked = ShownCount(f); }},
     {{0, Scan::Down}, [](Run&, BrowserState&, TaglineFilter& f) { f.Marked += 1; }},
     {{0, Scan::PgDn}, [](Run&, BrowserState& s, TaglineFilter& f) { f.Marked += s.VisibleRows - 1; }},
+    {{0, Scan::Del}, DeleteShown},
+    {{0, Scan::F4}, EditShown},
+    {{0, Scan::F1}, KeyHelp},  // ? is typed
 };
 
 FilterAction FilterActionFor(KeyPair key) {
@@ -192,6 +238,7 @@ void FilterList(Run& run, BrowserState& state) {
       KeepFilterMarkerInView(filter, state.VisibleRows);
       DrawFilter(run, state, filter);
     });
+    // A list read again may be stopped by Esc, which ends the level.
     while (!filter.Closed && state.Outcome == Outcome::Browsing) {
       const KeyPair key = ReadKeyPair(console);
       // For an ordinary key only the character counts.

@@ -42,6 +42,6 @@ struct FilterBinding {
 std::span<const FilterBinding> FilterKeys();
 
 // Key `/`: runs the filter until it closes (the marker then on the tagline
-// that was marked in it), or a tagline is taken (Accepted) or typed
-// (TakeTyped).
+// that was marked in it), a tagline is taken (Accepted) or typed
+// (TakeTyped), or the level ends (Aborted).
 void FilterList(Run& run, BrowserState& state);

@@ -23,8 +23,8 @@ constexpr std::string_view kHelpLines[] = {
     "F1 ?       this help, until a key",
     "",
     "Typing: Left Right Home End Backspace Del Ins Enter Esc, and F10",
-    "In the filter: Backspace, the moves, Enter, Ctrl-R random, F10;",
-    "  Esc Ctrl-C the whole list again",
+    "In the filter: Backspace, the moves, Enter, Ctrl-R random, F10,",
+    "  F4 Del F1 on the marked tagline; Esc Ctrl-C the whole list again",
     "Delete this tagline? (y/n): y or Y deletes, any other key keeps it",
 };
 

@@ -100,6 +100,30 @@ class FilterE2eTest : public ::testing::Test {
     });
   }
 
+  // The filter with `typed` over a list of `count` taglines (the window's
+  // rows), showing `texts`, the marker on the `marked`-th of them.
+  bool WaitForShown(const std::string& typed, std::vector<std::string> texts, int marked, int count) {
+    texts.resize(static_cast<std::size_t>(count));
+    return s_->WaitUntil([&] {
+      std::vector<std::string> rows;
+      for (int row = 3; row < 3 + count; ++row) {
+        std::string text = RowPicture(*s_, row, 6, 75);
+        text.erase(text.find_last_not_of(' ') + 1);
+        rows.push_back(text);
+      }
+      return RowPicture(*s_, 3 + count, 5, 76) == FilterBorder(typed) && rows == texts &&
+             ColourRow(*s_, 2 + marked, 6, 75) == std::string(70, 'M');
+    });
+  }
+
+  // `text` centred on the list row `row`, in ColorError.
+  bool WaitForMessage(int row, const std::string& text) {
+    const std::size_t left = (70 - text.size()) / 2;
+    const std::string expected = std::string(left, ' ') + text + std::string(70 - left - text.size(), ' ');
+    return s_->WaitUntil(
+        [&] { return RowPicture(*s_, row, 6, 75) == expected && ColourRow(*s_, row, 6, 75) == std::string(70, 'E'); });
+  }
+
   // The whole list, the marker on tagline `marked`.
   bool WaitForList(int marked) {
     std::vector<std::string> expected = kShown;
@@ -171,11 +195,11 @@ TEST_F(FilterE2eTest, TheKeysMoveWithinWhatIsShownAndEnterTakesTheMarkedOne) {
   s_->Send("/");
   s_->Send("ea");
   ASSERT_TRUE(WaitForFilter("ea", {2, 4})) << s_->ScreenText();
-  // Left, Right, Del, Ins and keys of no meaning change nothing; Down and End
+  // Left, Right, Ins and keys of no meaning change nothing; Down and End
   // stop at the last shown, Up and Home at the first.
-  const std::pair<const char*, int> keys[] = {{"Down", 2}, {"Down", 2}, {"Left", 2}, {"Right", 2}, {"Del", 2},
-                                              {"Ins", 2},  {"F1", 2},   {"Up", 1},   {"Up", 1},    {"End", 2},
-                                              {"Home", 1}, {"PgDn", 2}, {"PgUp", 1}, {"Down", 2}};
+  const std::pair<const char*, int> keys[] = {{"Down", 2}, {"Down", 2}, {"Left", 2}, {"Right", 2}, {"Ins", 2},
+                                              {"F11", 2},  {"Up", 1},   {"Up", 1},   {"End", 2},   {"Home", 1},
+                                              {"PgDn", 2}, {"PgUp", 1}, {"Down", 2}};
   for (const auto& [key, marked] : keys) {
     s_->SendKey(key);
     ASSERT_TRUE(WaitForFilter("ea", {2, 4}, marked)) << key << "\n" << s_->ScreenText();
@@ -198,6 +222,87 @@ TEST_F(FilterE2eTest, F10OpensTheNewTaglineBoxOverTheMarkedRowOfWhatIsShown) {
   s_->Send("Typed in the filter");
   EXPECT_EQ(Accept(), "... *Typed in the filter*");
   EXPECT_EQ(dir_.Read("tagfile.txt"), kTaglines);
+}
+
+// Del acts on the marked one of what is shown; the filter then looks through
+// the tagfile as it is now, the marker on the same tagline number, as in the
+// list: the tagline after the deleted one.
+TEST_F(FilterE2eTest, DelDeletesTheMarkedOneOfWhatIsShownAndTheFilterLooksAgain) {
+  s_->Send("/l");
+  ASSERT_TRUE(WaitForFilter("l", {1, 2, 3, 4, 5, 8})) << s_->ScreenText();
+  s_->SendKey("Down");
+  ASSERT_TRUE(WaitForFilter("l", {1, 2, 3, 4, 5, 8}, 2));
+  for (const char* answer : {"n", "y"}) {
+    s_->SendKey("Del");
+    ASSERT_TRUE(WaitForMessage(4, "Delete this tagline? (y/n)")) << s_->ScreenText();
+    s_->Send(answer);
+  }
+  // One tagline fewer: the window fits the list, the border moves up a row.
+  ASSERT_TRUE(WaitForShown("l", {kShown[0], kShown[2], kShown[3], kShown[4], kShown[7]}, 2, 7)) << s_->ScreenText();
+  std::string after = kTaglines;
+  after.erase(after.find("Lovely weather today\r\n"), 22);
+  EXPECT_EQ(dir_.Read("tagfile.txt"), after);
+
+  // Changed by another meanwhile: nothing deleted, and the filter shows what
+  // matches in the file as it is now, the marker on the same number.
+  dir_.Write("tagfile.txt", "Lonely new one\r\n" + after);
+  s_->SendKey("Del");
+  ASSERT_TRUE(WaitForMessage(4, "Delete this tagline? (y/n)")) << s_->ScreenText();
+  s_->Send("y");
+  ASSERT_TRUE(WaitForMessage(4, "The tagfile has changed")) << s_->ScreenText();
+  s_->Send("x");
+  ASSERT_TRUE(WaitForShown("l", {"Lonely new one", kShown[0], kShown[2], kShown[3], kShown[4], kShown[7]}, 2, 8))
+      << s_->ScreenText();
+  EXPECT_EQ(dir_.Read("tagfile.txt"), "Lonely new one\r\n" + after);
+  EXPECT_EQ(Accept(), "... *All you need is LOVE*");
+}
+
+// F4 edits the marked one of what is shown, in its line of the tagfile.
+TEST_F(FilterE2eTest, F4EditsTheMarkedOneOfWhatIsShown) {
+  s_->Send("/ea");
+  ASSERT_TRUE(WaitForFilter("ea", {2, 4}));
+  s_->SendKey("Down");
+  ASSERT_TRUE(WaitForFilter("ea", {2, 4}, 2));
+  s_->SendKey("F4");
+  const std::string field = "Weather: lovely, said the cat";
+  ASSERT_TRUE(s_->WaitUntil([&] {
+    return RowPicture(*s_, 4, 6, 75) == field + std::string(70 - field.size(), ' ') &&
+           ColourRow(*s_, 4, 6, 75) == std::string(70, 'I');
+  })) << s_->ScreenText();
+  // Esc: the filter as it was.
+  s_->SendKey("Esc");
+  ASSERT_TRUE(WaitForFilter("ea", {2, 4}, 2)) << s_->ScreenText();
+  s_->SendKey("F4");
+  ASSERT_TRUE(s_->WaitUntil([&] { return ColourRow(*s_, 4, 6, 75) == std::string(70, 'I'); })) << s_->ScreenText();
+  s_->SendKey("End");
+  s_->Send(" and dog");
+  s_->SendKey("F10");
+  EXPECT_TRUE(s_->WaitExit().ExitedWith(0)) << s_->ScreenText();
+  std::string after = kTaglines;
+  after.insert(after.find("cat\r\n") + 3, " and dog");
+  EXPECT_EQ(dir_.Read("tagfile.txt"), after);
+  const std::string message = dir_.Read("MSG.TMP");
+  EXPECT_EQ(message.substr(message.rfind('\n') + 1), "... *Weather: lovely, said the cat and dog*");
+}
+
+// F1 shows every key over the filter; after a key the filter is back as it
+// was, its cursor included. `?` is typed, as every printable character is.
+TEST_F(FilterE2eTest, F1ShowsTheKeysAndTheFilterComesBack) {
+  s_->Send("/ea");
+  ASSERT_TRUE(WaitForFilter("ea", {2, 4}));
+  s_->SendKey("F1");
+  ASSERT_TRUE(s_->WaitForText("any other key keeps it")) << s_->ScreenText();  // the box's last line
+  EXPECT_NE(s_->ScreenText().find("F4 Del F1 on the marked tagline"), std::string::npos);
+  s_->SendKey("Down");  // taken by the box
+  ASSERT_TRUE(WaitForFilter("ea", {2, 4}, 1)) << s_->ScreenText();
+  EXPECT_TRUE(s_->WaitUntil([&] {
+    return s_->Cursor().Visible && s_->Cursor().Row == kBottomRow && s_->Cursor().Col == 11;
+  })) << s_->Cursor().Row
+      << ", " << s_->Cursor().Col;
+  s_->Send("?");
+  ASSERT_TRUE(WaitForFilter("ea?", {}, 0)) << s_->ScreenText();
+  s_->SendKey("Esc");
+  ASSERT_TRUE(WaitForList(1)) << s_->ScreenText();
 }
 
 TEST_F(FilterE2eTest, CtrlRTakesARandomTaglineAmongThoseShown) {
