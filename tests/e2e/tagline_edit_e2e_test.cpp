@@ -170,6 +170,48 @@ TEST_F(TaglineEditE2eTest, DelAndF4InAFortuneFileKeepItsShapeByteForByte) {
   EXPECT_EQ(dir_.Read("MSG.TMP"), std::string(kMessage) + "... *two and more*");
 }
 
+// A nested level deletes from its own tagfile; the outer one stays as it was.
+TEST_F(TaglineEditE2eTest, DelInANestedListChangesTheNestedFile) {
+  const std::string outer = "outer one\r\n...[inner.tag]\r\nouter three\r\n";
+  dir_.Write("tagfile.txt", outer);
+  dir_.Write("inner.tag", "inner one\ninner two\ninner three\n");
+  auto s = Start();
+  s->SendKey("Down");
+  ASSERT_TRUE(WaitForMark(*s, 4));
+  s->SendKey("Enter");
+  ASSERT_TRUE(s->WaitUntil([&] { return ListRow(*s, 3) == "inner one" && MarkedRow(*s) == 3; })) << s->ScreenText();
+  ASSERT_NO_FATAL_FAILURE(DeleteAt(*s, 1));
+  EXPECT_TRUE(s->WaitUntil([&] { return ListRow(*s, 4) == "inner three" && MarkedRow(*s) == 4; })) << s->ScreenText();
+  EXPECT_EQ(dir_.Read("inner.tag"), "inner one\ninner three\n");
+  EXPECT_EQ(dir_.Read("tagfile.txt"), outer);
+  s->SendKey("Esc");  // back to the outer list, as it was
+  EXPECT_TRUE(s->WaitUntil([&] { return ListRow(*s, 5) == "outer three" && MarkedRow(*s) == 4; })) << s->ScreenText();
+  Leave(*s);
+  EXPECT_EQ(dir_.Read("tagfile.txt"), outer);
+}
+
+// A full list (MaxTaglines of them) has no slot for a new tagline, but Del
+// and F4 need none: the delete lets the next line of the file into the list.
+TEST_F(TaglineEditE2eTest, DelAndF4WorkOnAFullList) {
+  dir_.Write("kelmo.cfg", "MaxTaglines = 3\r\n");
+  dir_.Write("tagfile.txt", "one\r\ntwo\r\nthree\r\nfour\r\nfive\r\n");
+  auto s = Start();
+  ASSERT_TRUE(s->WaitUntil([&] { return ListRow(*s, 5) == "three" && RowPicture(*s, 6, 5, 6) == "#="; }))
+      << s->ScreenText();
+  ASSERT_NO_FATAL_FAILURE(DeleteAt(*s, 1));
+  ASSERT_TRUE(s->WaitUntil([&] { return ListRow(*s, 4) == "three" && ListRow(*s, 5) == "four"; })) << s->ScreenText();
+  EXPECT_EQ(dir_.Read("tagfile.txt"), "one\r\nthree\r\nfour\r\nfive\r\n");
+  s->SendKey("Down");
+  ASSERT_TRUE(WaitForMark(*s, 5));
+  s->SendKey("F4");
+  ASSERT_TRUE(WaitForField(*s, 5, "four")) << s->ScreenText();
+  s->Send("a ");
+  s->SendKey("F10");
+  EXPECT_TRUE(s->WaitExit().ExitedWith(0)) << s->ScreenText();
+  EXPECT_EQ(dir_.Read("tagfile.txt"), "one\r\nthree\r\na four\r\nfive\r\n");
+  EXPECT_EQ(dir_.Read("MSG.TMP"), std::string(kMessage) + "... *a four*");
+}
+
 TEST_F(TaglineEditE2eTest, AnyKeyButYKeepsTheTagline) {
   dir_.Write("tagfile.txt", "one\r\ntwo\r\n");
   auto s = Start();
