@@ -7,7 +7,7 @@
 #include "browser/dialogs.h"
 #include "browser/message_line.h"
 #include "browser/quoted_taglines.h"
-#include "browser/recent_taglines.h"
+#include "browser/same_tagline.h"
 #include "files/files.h"
 #include "store/tagline_text.h"
 #include "text/charset_text.h"
@@ -34,25 +34,26 @@ std::string InTypingSet(std::string_view text, Charset from, Charset to) {
   return typed;
 }
 
-// Whether the list holds the tagline already, compared as remembered taglines
-// are: in one set, without the blanks around it.
-bool InTheList(const BrowserState& state, const std::string& remembered) {
-  for (int i = 1; i <= state.Count; ++i)
-    if (RememberedText((*state.List)[i - 1], state.ListCharset) == remembered) return true;
-  return false;
-}
+// A quoted tagline as the dialog would hold it, and the message line it is on.
+struct Offer {
+  std::string Text;
+  int Line = 0;
+};
 
 }  // namespace
 
 void AdoptTagline(Run& run, BrowserState& state) {
   // A message that went away meanwhile quotes nothing any more.
-  std::vector<QuotedTaglines::Found> fresh;
-  Charset set = Charset::Cp437;
+  std::vector<Offer> fresh;
   if (!state.MessagePath.empty() && FileExists(state.MessagePath)) {
-    QuotedTaglines quoted = ReadQuotedTaglines(state.MessagePath, CharsetRuleOf(run), run.Console.Backend);
-    set = quoted.Set;
-    for (QuotedTaglines::Found& found : quoted.Taglines)
-      if (!InTheList(state, RememberedText(found.Text, set))) fresh.push_back(std::move(found));
+    const QuotedTaglines quoted = ReadQuotedTaglines(state.MessagePath, CharsetRuleOf(run), run.Console.Backend);
+    for (const QuotedTaglines::Found& found : quoted.Taglines) {
+      std::string typed = InTypingSet(found.Text, quoted.Set, state.TypingCharset);
+      // No longer than a tagline: the dialog never lets one grow past its slot.
+      typed.resize(CharactersPrefix(typed, kMaxTaglineCharacters, state.TypingCharset));
+      // What F10 would not store again is not offered.
+      if (FindSameTagline(state, typed) == 0) fresh.push_back({std::move(typed), found.Line});
+    }
   }
   if (fresh.empty()) {
     ShowMessageLine(run, state, "No tagline to adopt");
@@ -60,7 +61,7 @@ void AdoptTagline(Run& run, BrowserState& state) {
   }
   // The one before the last offered, else the last: by line, so that the
   // round goes on whatever the list has gained or lost meanwhile.
-  const QuotedTaglines::Found* offered = &fresh.back();
+  const Offer* offered = &fresh.back();
   for (auto it = fresh.rbegin(); it != fresh.rend(); ++it) {
     if (state.AdoptedLine == 0 || it->Line < state.AdoptedLine) {
       offered = &*it;
@@ -68,9 +69,6 @@ void AdoptTagline(Run& run, BrowserState& state) {
     }
   }
   state.AdoptedLine = offered->Line;
-  const std::string typed = InTypingSet(offered->Text, set, state.TypingCharset);
-  // No longer than a tagline: the dialog never lets one grow past its slot.
-  state.NewLine =
-      std::string_view(typed).substr(0, CharactersPrefix(typed, kMaxTaglineCharacters, state.TypingCharset));
+  state.NewLine = std::string_view(offered->Text);
   NewTaglineDialog(run, state, state.TagfilePath);
 }

@@ -70,7 +70,7 @@ TEST_F(AdoptTaglineTest, WhatTheTagfileHoldsAlreadyIsPassedOver) {
 
 TEST_F(AdoptTaglineTest, WhatAOffersOfEachKindOfLine) {
   const struct {
-    std::string_view Message;
+    std::string Message;
     std::vector<std::string> Tagfile;  // in CP437 when the message is
     std::string Offered;               // "" for "No tagline to adopt"
   } cases[] = {
@@ -98,6 +98,14 @@ TEST_F(AdoptTaglineTest, WhatAOffersOfEachKindOfLine) {
        {"Own \x84"},
        "\"Gr\x81\xE1"
        "e\" - bye"},
+      // Already there once in the tagfile's set, as F10 would find it: nothing to adopt.
+      {"> ... *“Grüße” – bye*\n",
+       {"Own \x84",
+        "\"Gr\x81\xE1"
+        "e\" - bye"},
+       ""},
+      // A line the list shows cut is another tagline than its first 70 characters.
+      {"> ... *" + std::string(70, 'x') + "*\n", {std::string(70, 'x') + "yz"}, std::string(70, 'x')},
       {"> ...and then\r\n", {"Own"}, ""},
       {"Hello, no quotes here\r\n... *Mine*", {"Own"}, ""},
       {"", {"Own"}, ""},
