@@ -11,6 +11,7 @@
 #include "config/settings.h"
 #include "files/files.h"
 #include "store/tagline_edit.h"
+#include "text/blank_lines.h"
 #include "text/strings.h"
 #include "toolkit/console.h"
 
@@ -73,8 +74,10 @@ void EditMarkedTagline(Run& run, BrowserState& state) {
     return;
   }
   if (end_key != kEndedByF10) return;
-  // An emptied field stores nothing: Del is the key that removes a tagline.
-  if (edited.View().find_first_not_of(' ') == std::string_view::npos) return;
+  // A field that says nothing stores nothing, as with F10 in the list: Del
+  // is the key that removes a tagline, and a ruler (a "%" among them) would
+  // no longer be one, or split a fortune file's entries.
+  if (SaysNothing(edited.View())) return;
   if (edited.View() == shown.View()) {
     state.Outcome = Outcome::Accepted;
     return;

@@ -323,6 +323,27 @@ TEST_F(TaglineEditE2eTest, F4ThenEnterUsesTheTextOnceAndEscChangesNothing) {
   EXPECT_EQ(dir_.Read("MSG.TMP"), std::string(kMessage) + "... *only one*");
 }
 
+// F4 and F10 on a field that says nothing (blanks, a ruler, a fortune
+// file's separator) store nothing: the tagline and the file stay.
+TEST_F(TaglineEditE2eTest, F4StoresNoFieldThatSaysNothing) {
+  const std::string before = "zero\n%\none\n%\ntwo\n%\nthree\n%\n";
+  dir_.Write("tagfile.txt", before);
+  auto s = Start();
+  for (const char* text : {"   ", "%", "-----"}) {
+    s->SendKey("F4");
+    ASSERT_TRUE(WaitForField(*s, 3, "zero")) << s->ScreenText();
+    s->SendKey("End");
+    for (int i = 0; i < 4; ++i) s->SendKey("Backspace");
+    s->Send(text);
+    ASSERT_TRUE(WaitForField(*s, 3, text)) << s->ScreenText();
+    s->SendKey("F10");
+    ASSERT_TRUE(WaitForMark(*s, 3)) << text << "\n" << s->ScreenText();
+    EXPECT_EQ(ListRow(*s, 3), "zero");
+    EXPECT_EQ(dir_.Read("tagfile.txt"), before);
+  }
+  Leave(*s);
+}
+
 TEST_F(TaglineEditE2eTest, F4OnALineLongerThanShownIsRefused) {
   dir_.Write("tagfile.txt", kLong + "\r\ntwo\r\n");
   auto s = Start();
