@@ -9,18 +9,22 @@
 
 namespace {
 
+// The keys of the list first, each line's keys before a gap of two blanks;
+// then, after an empty line, the input line, the filter and the question.
 constexpr std::string_view kHelpLines[] = {
     "Up Down PgUp PgDn Home End  move the marker",
-    "Enter      take the marked tagline, or open the tagfile it names",
-    "Esc Ctrl-C leave without a tagline",
-    "r          take a random tagline of the list",
-    "R          take a random tagline of a random shuffle file",
-    "s          search; Right, Left: the next and previous match",
-    "/          filter the list as you type",
-    "F10        type a new tagline: Enter uses it once, F10 also stores it",
-    "F4         edit the marked tagline: Enter uses it once, F10 stores it",
-    "Del        delete the marked tagline, after y",
-    "F1 ?       this help, until a key",
+    "Enter       take the marked tagline, or open the tagfile it names",
+    "Esc Ctrl-C  leave without a tagline",
+    "r           take a random tagline of the list",
+    "R           take a random tagline of a random shuffle file",
+    "s           search for a text",
+    "Right Left  the next and the previous match of the search",
+    "/           filter the list as you type",
+    "a           adopt a tagline quoted in the message",
+    "F10         type a new tagline: Enter uses it once, F10 stores it",
+    "F4          edit the marked tagline: Enter uses it once, F10 stores it",
+    "Del         delete the marked tagline, after y",
+    "F1 ?        this help, until a key",
     "",
     "Typing: Left Right Home End Backspace Del Ins Enter Esc, and F10",
     "In the filter: Backspace, the moves, Enter, Ctrl-R random, F10,",

@@ -83,19 +83,26 @@ TEST(KeyTable, ReadmeListsEveryKeyOfTheFilter) { EXPECT_EQ(ReadmeKeys(kFilterTab
 
 TEST(KeyTable, ManPageListsEveryKeyOfTheFilter) { EXPECT_EQ(ManPageKeys(kFilterSection), FromTheTable(FilterKeys())); }
 
-// The key help box names every key of the list and of the filter, as a word of its own.
+// The key help box names every key of the list in the key column of its
+// lines (the words before the first gap of two blanks), and every key of the
+// filter as a word of its own.
 TEST(KeyTable, TheHelpBoxListsEveryKeyOfTheTable) {
-  std::vector<std::string> words;
+  std::vector<std::string> key_column, words;
+  bool list_lines = true;  // the lines of the list's keys come before the first empty one
   for (std::string_view line : KeyHelpLines()) {
+    if (line.empty()) list_lines = false;
     std::string text(line);
     std::replace(text.begin(), text.end(), ',', ' ');
     std::stringstream in(text);
     for (std::string word; in >> word;) words.push_back(word);
+    if (!list_lines) continue;
+    std::stringstream keys(text.substr(0, text.find("  ")));
+    for (std::string word; keys >> word;) key_column.push_back(word);
   }
-  std::vector<std::string> names = FromTheTable(BrowserKeys());
-  const std::vector<std::string> filter = FromTheTable(FilterKeys());
-  names.insert(names.end(), filter.begin(), filter.end());
-  for (const std::string& name : names) EXPECT_NE(std::find(words.begin(), words.end(), name), words.end()) << name;
+  for (const std::string& name : FromTheTable(BrowserKeys()))
+    EXPECT_NE(std::find(key_column.begin(), key_column.end(), name), key_column.end()) << name;
+  for (const std::string& name : FromTheTable(FilterKeys()))
+    EXPECT_NE(std::find(words.begin(), words.end(), name), words.end()) << name;
 }
 
 }  // namespace
