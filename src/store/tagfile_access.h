@@ -31,5 +31,8 @@ int LockUntil(int fd, std::chrono::steady_clock::time_point deadline, ReadWatch*
 
 // Copies the file's bytes from `from` to `to` (to its end when `to` is
 // negative) into `out`, at its file position; errno is set for the failures.
+// The kernel copies them where they keep their place within a page and the
+// file system lets it, so the bytes before an insertion, already scanned, are
+// not read through this process a second time.
 enum class Copy { Done, ReadFailed, WriteFailed };
 Copy CopyRange(int in, std::int64_t from, std::int64_t to, int out);

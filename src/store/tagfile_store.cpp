@@ -250,9 +250,39 @@ void AppendAtEnd(const Store& store, int fd, std::string_view inserted) {
   }
 }
 
+// The most one kernel copy is asked for: the kernel takes less per call anyway.
+constexpr std::size_t kKernelCopyStep = std::size_t{1} << 30;
+
+// Copies what it can of the file's bytes from `from` to `to` (to its end when
+// `to` is negative) into `out` inside the kernel, so that bytes a scan has
+// read do not pass through this process again: page cache to page cache, or
+// shared blocks or a copy on the server where the file system can. Only a
+// range that lands at the same place within a page as it stands: one shifted
+// (the bytes after an insertion) the kernel writes page by page in two
+// pieces, slower than the block copy. Returns where it stopped: at `to`, at
+// the end of the file, or where the file system could not go on (no such
+// copy, a failure), which the block copy then takes up.
+std::int64_t CopyInKernel(int in, std::int64_t from, std::int64_t to, int out) {
+  const off_t position = lseek(out, 0, SEEK_CUR);
+  if (position < 0 || (position - from) % sysconf(_SC_PAGESIZE) != 0) return from;
+  loff_t at = from;
+  while (to < 0 || at < to) {
+    const std::size_t step = to < 0 ? kKernelCopyStep : std::min(static_cast<std::size_t>(to - at), kKernelCopyStep);
+    const ssize_t copied = copy_file_range(in, &at, out, nullptr, step, 0);
+    if (copied < 0 && errno == EINTR) continue;
+    if (copied <= 0) break;
+  }
+  return at;
+}
+
 }  // namespace
 
 Copy CopyRange(int in, std::int64_t from, std::int64_t to, int out) {
+  // The block copy ends what the kernel's left: it tells a failed read from a
+  // failed write, and it finds the file's end where a kernel copy stopped
+  // short without saying why.
+  from = CopyInKernel(in, from, to, out);
+  if (to >= 0 && from >= to) return Copy::Done;
   bool written = true;
   const bool read = ReadBlocks(in, from, [&](std::string_view block) {
     if (to >= 0) block = block.substr(0, static_cast<std::size_t>(std::max<std::int64_t>(to - from, 0)));

@@ -19,7 +19,10 @@
 #include <vector>
 
 #include "files/file_replacement.h"
+#include "os/descriptor.h"
 #include "os/read_watch.h"
+#include "os/system_calls.h"
+#include "store/tagfile_access.h"
 #include "support/child_process.h"
 #include "support/scratch_folder.h"
 
@@ -129,6 +132,40 @@ TEST(StoreNewTagline, KeepsEveryByteInPlaceAndAHardLinkSharesIt) {
     EXPECT_EQ(StatOf("tagfile.txt").st_ino, before);
     EXPECT_EQ(StatOf("other-name.txt").st_ino, before);
     EXPECT_EQ(FolderEntries(), (Names{"other-name.txt", "tagfile.txt"}));
+  }
+}
+
+// The kernel copies a range that keeps its place within a page; a shifted
+// one, and one the kernel will not copy (into a file opened for appending),
+// go through blocks of this process. The same bytes every way, across block
+// boundaries and past the end of the file.
+TEST(CopyRange, TheSameBytesWhetherTheKernelCopiesOrNot) {
+  ScratchFolder folder;
+  const std::string text = NumberedLines(1, 20000);  // several blocks of the copy
+  WriteBytes("from.txt", text);
+  const auto size = static_cast<std::int64_t>(text.size());
+  const auto block = static_cast<std::int64_t>(kTextBlockSize);
+  const Descriptor in(OpenPath("from.txt", O_RDONLY));
+  ASSERT_TRUE(in.IsOpen());
+  struct Range {
+    std::int64_t From, To;
+  };
+  enum class Way { Kernel, Shifted, Refused };
+  for (const Range range :
+       std::vector<Range>{{0, -1}, {0, block}, {1, block + 1}, {block - 3, -1}, {100, size + 50}, {size, -1}, {5, 5}}) {
+    const std::size_t length = range.To < 0 ? std::string::npos : static_cast<std::size_t>(range.To - range.From);
+    for (const Way way : {Way::Kernel, Way::Shifted, Way::Refused}) {
+      SCOPED_TRACE(testing::Message() << range.From << " to " << range.To << ", way " << static_cast<int>(way));
+      // Before the copy, `out` holds as many bytes as keep the range's place within a page, or one more.
+      const std::string head(
+          static_cast<std::size_t>(range.From % sysconf(_SC_PAGESIZE)) + (way == Way::Shifted ? 1 : 0), 'h');
+      WriteBytes("to.txt", head);
+      const Descriptor out(OpenPath("to.txt", way == Way::Refused ? O_WRONLY | O_APPEND : O_WRONLY));
+      ASSERT_TRUE(out.IsOpen());
+      ASSERT_EQ(lseek(out.Get(), 0, SEEK_END), static_cast<off_t>(head.size()));
+      EXPECT_EQ(CopyRange(in.Get(), range.From, range.To, out.Get()), Copy::Done);
+      EXPECT_EQ(ReadBytes("to.txt"), head + text.substr(static_cast<std::size_t>(range.From), length));
+    }
   }
 }
 
