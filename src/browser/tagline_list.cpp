@@ -91,7 +91,7 @@ bool LoadTagfile(BrowserState& state, std::string_view path, const ListRules& ru
       // Read both ways at once, since whether it is a fortune file is known
       // only at its end (or from its index): every line that says something,
       // and the entries of one line, each with where it lies.
-      FortuneEntries entries(FileExists(std::string(path) + ".dat"));
+      FortuneEntries entries(IsRegularFile(std::string(path) + ".dat"));
       TaglineList one_line_entries;
       TaglinePlaces entry_places;
       const auto add_entry = [&] {

@@ -47,14 +47,18 @@ Descriptor OpenRegularFile(std::string_view name, int flags, const FileReport& r
 
 }  // namespace
 
-bool FileExists(std::string_view name) {
+bool IsRegularFile(std::string_view name) {
   if (name.empty()) return false;
   const std::string path(name);
   if (path.find('\0') != std::string::npos) return false;
   struct stat info;
-  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool FileExists(std::string_view name) {
+  if (!IsRegularFile(name)) return false;
   // Non-blocking still, in case a FIFO took the file's place since the stat.
-  return Descriptor(OpenPath(path, O_RDONLY | O_NONBLOCK)).IsOpen();
+  return Descriptor(OpenPath(std::string(name), O_RDONLY | O_NONBLOCK)).IsOpen();
 }
 
 void CheckWritable(std::string_view name, std::string_view operation) {

@@ -33,6 +33,10 @@
 // True when `name` is a regular file (or a link to one) that can be opened
 // for reading. Never opens a FIFO, device or directory; never throws.
 bool FileExists(std::string_view name);
+// True when a regular file (or a link to one) lies at `name`, whether or not
+// it can be read: nothing is opened. For a file whose presence alone says
+// something, as a fortune file's index does.
+bool IsRegularFile(std::string_view name);
 
 std::string_view LineEndBytes(LineEnd line_end);
 

@@ -66,10 +66,14 @@ InterruptibleRead::InterruptibleRead(int terminal) : terminal_(terminal) {
     input_waiting_ = poll(&input, 1, 0) > 0;
   }
   // A signal held until now is caught here, before the read starts.
-  sigprocmask(SIG_UNBLOCK, &caught_, &old_mask_);
+  old_mask_ = blocked;
+  if (!old_actions_.empty()) sigprocmask(SIG_UNBLOCK, &caught_, nullptr);
 }
 
 InterruptibleRead::~InterruptibleRead() {
+  // Nothing armed, nothing to put back: the common case of a read outside
+  // the full screen, once for every file of a shuffle pick.
+  if (old_actions_.empty() && terminal_flags_ < 0) return;
   sigprocmask(SIG_BLOCK, &caught_, nullptr);
   if (terminal_flags_ >= 0) {
     fcntl(terminal_, F_SETFL, terminal_flags_);

@@ -1,10 +1,45 @@
 #include "text/charset_detection.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "text/utf8.h"
+
+namespace {
+
+// The place of the first byte of 128 or more at or after `from`, or the end:
+// eight bytes a step, as most text is plain ASCII.
+std::size_t FirstHighByte(std::string_view bytes, std::size_t from) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  std::size_t i = from;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + i, 8);
+    if ((word & kHighBits) != 0) break;
+  }
+  while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
+  return i;
+}
+
+}  // namespace
 
 void CharsetDetector::Feed(std::string_view bytes) {
   bytes = bytes.substr(0, line_ends_.Feed(bytes));
-  for (const char c : bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    // Nothing more can change the decision but the count.
+    if (high_byte_ && !utf8_valid_) {
+      fed_ += bytes.size() - i;
+      return;
+    }
+    // ASCII between characters, past a byte-order mark, tells nothing new.
+    if (sequence_needs_ == 0 && (!in_mark_ || fed_ >= kByteOrderMark.size())) {
+      const std::size_t high = FirstHighByte(bytes, i);
+      fed_ += high - i;
+      i = high;
+      if (i == bytes.size()) return;
+    }
+    const char c = bytes[i++];
     const auto byte = static_cast<unsigned char>(c);
     bool in_mark = false;
     if (fed_ < kByteOrderMark.size() && in_mark_) {
