@@ -74,6 +74,28 @@ TEST(CharsetDetector, PlainAsciiIgnoresTheByteOrderMarkOnly) {
   }
 }
 
+// Plain ASCII is passed over eight bytes a step: a character anywhere in a
+// long ASCII run, whole or split between two blocks, decides as it does alone.
+TEST(CharsetDetector, ACharacterAnywhereInALongAsciiRunCounts) {
+  for (const std::string& character : {std::string("\xC3\xA4"), std::string("\x84"), std::string("\xE2\x80")}) {
+    const Charset alone = [&] {
+      CharsetDetector detector;
+      detector.Feed(character);
+      return detector.Decide(kAutoCLocale);
+    }();
+    for (std::size_t at = 0; at <= 20; ++at) {
+      const std::string text = std::string(at, 'a') + character + std::string(20 - at, 'b');
+      for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+        CharsetDetector detector;
+        detector.Feed(std::string_view(text).substr(0, cut));
+        detector.Feed(std::string_view(text).substr(cut));
+        EXPECT_EQ(detector.Decide(kAutoCLocale), alone) << "at " << at << ", cut " << cut;
+        EXPECT_FALSE(detector.PlainAscii());
+      }
+    }
+  }
+}
+
 TEST(FeedTextEnd, StartsAtALineStartUnlessItHasTheWholeText) {
   // The window opens inside a character and inside a CR LF: both are skipped.
   const std::string tail = "\xA4 more\r\nHi\n";
