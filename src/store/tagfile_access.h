@@ -1,8 +1,8 @@
 // What every writer of a tagfile does before it changes a byte: finding the
 // file a name finally stands for, taking its lock, making sure the name still
 // leads to the file locked, and copying ranges of it into a new one. The
-// store of a new tagline (tagfile_store.h) and the edits of one already there
-// (tagline_edit.h) share them.
+// store of a new tagline (tagfile_store.h), the edits of one already there
+// (tagline_edit.h) and the rewrite both make (tagfile_rewrite.h) share them.
 #pragma once
 
 #include <sys/stat.h>

@@ -20,6 +20,7 @@
 #include "os/run_error.h"
 #include "os/system_calls.h"
 #include "store/tagfile_access.h"
+#include "store/tagfile_rewrite.h"
 
 namespace {
 
@@ -188,12 +189,6 @@ InsertionScan ScanFile(const Store& store, int fd) {
   return scan;
 }
 
-// Where no new file can stand beside the tagfile, it is written in place.
-bool FolderRefusesNewFile(int errno_value) {
-  return errno_value == EACCES || errno_value == EPERM || errno_value == EROFS || errno_value == ENOSPC ||
-         errno_value == EDQUOT;
-}
-
 // Writes `inserted` into the tagfile itself at `offset`, the place of its
 // first byte 26. The bytes from the byte 26 on move to their new place first,
 // from the end backwards in steps no longer than the move, so that a store
@@ -297,53 +292,6 @@ Copy CopyRange(int in, std::int64_t from, std::int64_t to, int out) {
 
 namespace {
 
-enum class Rewrite { Done, InPlaceInstead, StartAgain, FileChanged };
-
-// The new content in a temporary file beside the tagfile, with the tagfile's
-// attributes, owner, group and mode, renamed over it, and only if the
-// tagfile is still as `stamp` says once the copy is whole.
-Rewrite Rewritten(const Store& store, int fd, const std::string& target, const FileStamp& stamp, std::int64_t offset,
-                  std::string_view inserted) {
-  ReplaceOptions options;
-  // Under the tagfile's lock no live store of it has a temporary file.
-  options.Stale = StaleTemps::All;
-  options.Original = fd;
-  options.Unchanged = &stamp;
-  const Replaced replaced = ReplaceFile(target, options, [&](int out) {
-    Copy copy = CopyRange(fd, 0, offset, out);
-    if (copy == Copy::Done) copy = WriteAll(out, inserted) ? CopyRange(fd, offset, -1, out) : Copy::WriteFailed;
-    if (copy == Copy::ReadFailed) return Content::ReadFailed;
-    return copy == Copy::Done ? Content::Written : Content::WriteFailed;
-  });
-  switch (replaced) {
-    case Replaced::Done:
-      return Rewrite::Done;
-    case Replaced::Changed:
-      return Rewrite::FileChanged;
-    case Replaced::Exists:
-      return Rewrite::StartAgain;
-    // Where no new file can stand beside the tagfile, or could not keep its
-    // owner or group, or be put over it, the tagfile is written in place.
-    case Replaced::OwnerNotKept:
-    case Replaced::RenameRefused:
-      return Rewrite::InPlaceInstead;
-    case Replaced::NoNewFile:
-      if (FolderRefusesNewFile(errno)) return Rewrite::InPlaceInstead;
-      store.Fail(errno, FileStep::Open);
-    // A copy without the tagfile's ACL or attributes would take rights from
-    // someone or give them: nothing is changed.
-    case Replaced::AttributeLost:
-      store.Fail(EPERM, FileStep::Open);
-    case Replaced::ReadFailed:
-      store.Fail(errno, FileStep::Read);
-    case Replaced::WriteFailed:
-      // A disk too full for a whole new copy may still hold the new line.
-      if (errno == ENOSPC || errno == EDQUOT) return Rewrite::InPlaceInstead;
-      store.Fail(errno, FileStep::Write);
-  }
-  store.Fail(EINVAL, FileStep::Write);
-}
-
 // A tagfile missing at store time is made of the whole list, and only where
 // no file has appeared under its name meanwhile.
 Outcome CreateTagfile(const Store& store, const std::string& target) {
@@ -404,11 +352,12 @@ Outcome Attempt(const Store& store, const std::string& resolved, int& rewrites) 
     return Outcome::Stored;
   }
   if (info.st_nlink == 1) {
-    switch (Rewritten(store, fd, target, stamp, scan.Offset(), inserted)) {
+    // The in-place write gives a file it could not grow its old length
+    // back, so a full disk is no reason to give up.
+    const TagfileSplice splice{scan.Offset(), scan.Offset(), inserted};
+    switch (RewriteTagfile(fd, target, stamp, splice, FullDisk::InPlace, store.Name, store.Operation)) {
       case Rewrite::Done:
         return Outcome::Stored;
-      case Rewrite::StartAgain:
-        return Outcome::StartAgain;
       case Rewrite::FileChanged:
         if (++rewrites == kMaxRewrites) store.Fail(EBUSY, FileStep::Open);
         return Outcome::StartAgain;

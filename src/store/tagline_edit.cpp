@@ -11,6 +11,7 @@
 #include "os/run_error.h"
 #include "os/system_calls.h"
 #include "store/tagfile_access.h"
+#include "store/tagfile_rewrite.h"
 
 LineChange DeletingLine(const LinePlace& line, std::string_view shown) {
   return {line, shown, line.Begin, line.Next, {}};
@@ -49,12 +50,6 @@ bool LineAsRead(const Edit& edit, int fd, const LineChange& change) {
   return got == line_end.size() && IsLineEnd(line_end);
 }
 
-// Where no new file can stand beside the tagfile, it is written in place.
-bool FolderRefusesNewFile(int errno_value) {
-  return errno_value == EACCES || errno_value == EPERM || errno_value == EROFS || errno_value == ENOSPC ||
-         errno_value == EDQUOT;
-}
-
 // The bytes from change.From on, written into the file itself, and the file
 // cut to its new length. A run stopped halfway may leave part of the tail
 // twice, never a byte of it lost; only files that cannot be replaced are
@@ -71,50 +66,6 @@ void WriteInPlace(const Edit& edit, int fd, const LineChange& change) {
   if (!WriteAllAt(fd, tail, change.From) || !TruncateFile(fd, change.From + static_cast<std::int64_t>(tail.size())) ||
       fsync(fd) != 0)
     edit.Fail(errno, FileStep::Write);
-}
-
-enum class Rewrite { Done, InPlaceInstead, FileChanged };
-
-Rewrite Rewritten(const Edit& edit, int fd, const std::string& target, const FileStamp& stamp,
-                  const LineChange& change) {
-  ReplaceOptions options;
-  // Under the tagfile's lock no live store of it has a temporary file.
-  options.Stale = StaleTemps::All;
-  options.Original = fd;
-  options.Unchanged = &stamp;
-  const Replaced replaced = ReplaceFile(target, options, [&](int out) {
-    Copy copy = CopyRange(fd, 0, change.From, out);
-    if (copy == Copy::Done)
-      copy = WriteAll(out, change.Inserted) ? CopyRange(fd, change.To, -1, out) : Copy::WriteFailed;
-    if (copy == Copy::ReadFailed) return Content::ReadFailed;
-    return copy == Copy::Done ? Content::Written : Content::WriteFailed;
-  });
-  switch (replaced) {
-    case Replaced::Done:
-      return Rewrite::Done;
-    case Replaced::Changed:
-    case Replaced::Exists:
-      return Rewrite::FileChanged;
-    case Replaced::OwnerNotKept:
-    case Replaced::RenameRefused:
-      return Rewrite::InPlaceInstead;
-    case Replaced::NoNewFile:
-      if (FolderRefusesNewFile(errno)) return Rewrite::InPlaceInstead;
-      edit.Fail(errno, FileStep::Open);
-    // A copy without the tagfile's ACL or attributes would take rights from
-    // someone or give them: nothing is changed.
-    case Replaced::AttributeLost:
-      edit.Fail(EPERM, FileStep::Open);
-    case Replaced::ReadFailed:
-      edit.Fail(errno, FileStep::Read);
-    case Replaced::WriteFailed:
-      // A disk too full for a whole new copy still holds a shorter file.
-      if ((errno == ENOSPC || errno == EDQUOT) &&
-          change.Inserted.size() <= static_cast<std::size_t>(change.To - change.From))
-        return Rewrite::InPlaceInstead;
-      edit.Fail(errno, FileStep::Write);
-  }
-  edit.Fail(EINVAL, FileStep::Write);
 }
 
 }  // namespace
@@ -144,7 +95,12 @@ LineChanged ChangeTaglineLine(std::string_view name, const FileStamp& read_as, c
       !LineAsRead(edit, fd, change))
     return LineChanged::FileChanged;
   if (info.st_nlink == 1) {
-    switch (Rewritten(edit, fd, target, stamp, change)) {
+    // The in-place write keeps every byte only where the file does not grow.
+    const FullDisk full_disk = change.Inserted.size() <= static_cast<std::size_t>(change.To - change.From)
+                                   ? FullDisk::InPlace
+                                   : FullDisk::Fails;
+    const TagfileSplice splice{change.From, change.To, change.Inserted};
+    switch (RewriteTagfile(fd, target, stamp, splice, full_disk, edit.Name, edit.Operation)) {
       case Rewrite::Done:
         return LineChanged::Done;
       case Rewrite::FileChanged:
