@@ -1,6 +1,7 @@
 #include "browser/browser_screen.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "config/settings.h"
 #include "text/charset_text.h"
@@ -14,14 +15,6 @@ constexpr char kHalfBlock = '\xDF';  // 223, the shadow below the window
 constexpr char kFullBlock = '\xDB';  // 219, the shadow right of it
 
 }  // namespace
-
-StandOutSpan MarkedRow(const Run& run, const BrowserState& state, int row) {
-  return StandOutSpan{.Row = row,
-                      .FirstCol = state.WinLeft,
-                      .LastCol = state.WinLeft + state.WinWidth - 1,
-                      .Beside = run.Settings.ColorText,
-                      .Attr = run.Settings.ColorMarker};
-}
 
 void SetColor(Run& run, std::uint8_t attr) { run.Console.Screen.CurrentAttr = attr; }
 
@@ -109,22 +102,52 @@ void DrawFrameOfRows(Run& run, const BrowserState& state, int rows) {
           state.TagfileName, DecideTextCharset(state.TagfileName, CharsetRuleOf(run)));
 }
 
-void DrawRows(Run& run, const BrowserState& state) {
+namespace {
+
+// The marked row, on screen row `row`: kept apart from the other rows on a
+// terminal with too few colours to tell it from them by its colours alone.
+StandOutSpan MarkedRow(const Run& run, const BrowserState& state, int row) {
+  return StandOutSpan{.Row = row,
+                      .FirstCol = state.WinLeft,
+                      .LastCol = state.WinLeft + state.WinWidth - 1,
+                      .Beside = run.Settings.ColorText,
+                      .Attr = run.Settings.ColorMarker};
+}
+
+}  // namespace
+
+void DrawTaglineRows(Run& run, const BrowserState& state, int first, int last, int marked,
+                     const std::function<int(int row)>& number_at) {
   Console& console = run.Console;
   SetColor(run, run.Settings.ColorText);
-  const int last = MinNumber(state.Count, state.TopIndex + state.VisibleRows - 1);
-  // No row stands out when the marker is not among the rows shown.
-  const bool marker_shown = state.Current >= std::max(state.TopIndex, 1) && state.Current <= last;
-  console.Screen.StandOut =
-      marker_shown ? MarkedRow(run, state, state.WinTop + state.Current - state.TopIndex) : StandOutSpan{};
-  // A slot outside 1..Count is never read, whatever TopIndex says.
-  for (int i = std::max(state.TopIndex, 1); i <= last; ++i) {
-    MoveCursor(console, state.WinLeft, state.WinTop + i - state.TopIndex);
-    if (i == state.Current) SetColor(run, run.Settings.ColorMarker);
+  // No row stands out when the marked tagline is not among the rows drawn.
+  console.Screen.StandOut = StandOutSpan{};
+  for (int row = first; row <= last; ++row) {
+    const int number = number_at(row);
+    MoveCursor(console, state.WinLeft, state.WinTop + row);
+    if (number == 0) {
+      WriteBlanks(console, state.WinWidth);
+      continue;
+    }
+    const bool is_marked = number == marked;
+    if (is_marked) {
+      console.Screen.StandOut = MarkedRow(run, state, state.WinTop + row);
+      SetColor(run, run.Settings.ColorMarker);
+    }
     // Character for character, in as many whole characters as fit: nothing in
     // a tagline is acted on, so every row covers exactly WinWidth cells.
-    const int cells = WriteCharacters(console, (*state.List)[i - 1], state.ListCharset, std::max(state.WinWidth, 0));
+    const int cells =
+        WriteCharacters(console, (*state.List)[number - 1], state.ListCharset, std::max(state.WinWidth, 0));
     WriteBlanks(console, state.WinWidth - cells);
-    if (i == state.Current) SetColor(run, run.Settings.ColorText);
+    if (is_marked) SetColor(run, run.Settings.ColorText);
   }
+}
+
+void DrawRows(Run& run, const BrowserState& state) {
+  // A slot outside 1..Count is never read, whatever TopIndex says: its row is
+  // not drawn.
+  const int first = std::max(state.TopIndex, 1);
+  const int last = MinNumber(state.Count, state.TopIndex + state.VisibleRows - 1);
+  DrawTaglineRows(run, state, first - state.TopIndex, last - state.TopIndex, state.Current,
+                  [&state](int row) { return state.TopIndex + row; });
 }

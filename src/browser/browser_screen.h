@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "browser/browser_state.h"
@@ -27,8 +28,11 @@ void MoveShadow(Run& run, const BrowserState& state, int old_height);
 void DrawFrame(Run& run, const BrowserState& state);
 // The frame around `rows` rows instead of VisibleRows.
 void DrawFrameOfRows(Run& run, const BrowserState& state, int rows);
+// The list's rows, from tagline TopIndex on.
 void DrawRows(Run& run, const BrowserState& state);
-// The list's marked row, on screen row `row`: kept apart from the other rows
-// on a terminal with too few colours to tell it from them by its colours
-// alone.
-StandOutSpan MarkedRow(const Run& run, const BrowserState& state, int row);
+// The window's rows `first` to `last` (0 is the top row), row `row` showing
+// the tagline numbered `number_at(row)` from 1, or blank for 0. The tagline
+// numbered `marked` is in the marker's colour and stands out; no other row
+// does.
+void DrawTaglineRows(Run& run, const BrowserState& state, int first, int last, int marked,
+                     const std::function<int(int row)>& number_at);

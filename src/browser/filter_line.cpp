@@ -37,29 +37,14 @@ void KeepFilterMarkerInView(TaglineFilter& filter, int visible_rows) {
 }
 
 void DrawFilterRows(Run& run, const BrowserState& state, const TaglineFilter& filter) {
-  Console& console = run.Console;
-  SetColor(run, run.Settings.ColorText);
-  StandOutSpan& mark = console.Screen.StandOut;
-  mark = StandOutSpan{};
+  const int count = ShownCount(filter);
+  const int marked = filter.Marked >= 1 && filter.Marked <= count ? filter.Shown[filter.Marked - 1] : 0;
   // The window keeps the size of the whole list: rows below what is shown
   // are blank.
-  for (int row = 0; row < state.VisibleRows; ++row) {
+  DrawTaglineRows(run, state, 0, state.VisibleRows - 1, marked, [&filter, count](int row) {
     const int position = filter.Top + row;
-    MoveCursor(console, state.WinLeft, state.WinTop + row);
-    if (position < 1 || position > ShownCount(filter)) {
-      WriteBlanks(console, state.WinWidth);
-      continue;
-    }
-    const bool marked = position == filter.Marked;
-    if (marked) {
-      mark = MarkedRow(run, state, state.WinTop + row);
-      SetColor(run, run.Settings.ColorMarker);
-    }
-    const std::string_view tagline = (*state.List)[filter.Shown[position - 1] - 1];
-    const int cells = WriteCharacters(console, tagline, state.ListCharset, std::max(state.WinWidth, 0));
-    WriteBlanks(console, state.WinWidth - cells);
-    if (marked) SetColor(run, run.Settings.ColorText);
-  }
+    return position >= 1 && position <= count ? filter.Shown[position - 1] : 0;
+  });
 }
 
 // The frame with the filter line in its bottom border, the rows of what is
