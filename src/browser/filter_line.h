@@ -14,8 +14,8 @@
 
 #include "base/key_pair.h"
 #include "browser/browser_state.h"
-#include "browser/tagline_filter.h"
 #include "browser/run.h"
+#include "browser/tagline_filter.h"
 #include "toolkit/line_editor.h"
 
 // One open filter. Positions count within Shown, from 1, as Current counts
