@@ -1,6 +1,6 @@
 // What every writer of a tagfile does before it changes a byte: finding the
 // file a name finally stands for, taking its lock, making sure the name still
-// leads to the file locked, and copying ranges of it into a new one. The
+// leads to the file locked, and reading and copying ranges of it. The
 // store of a new tagline (tagfile_store.h), the edits of one already there
 // (tagline_edit.h) and the rewrite both make (tagfile_rewrite.h) share them.
 #pragma once
@@ -9,7 +9,12 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
+
+#include "files/files.h"
+#include "os/system_calls.h"
 
 class ReadWatch;
 
@@ -36,3 +41,16 @@ int LockUntil(int fd, std::chrono::steady_clock::time_point deadline, ReadWatch*
 // not read through this process a second time.
 enum class Copy { Done, ReadFailed, WriteFailed };
 Copy CopyRange(int in, std::int64_t from, std::int64_t to, int out);
+
+// The file's bytes from `offset` on, a block at a time, until `body` returns
+// false or the file ends. False with errno set when a read fails.
+template <typename Body>
+bool ReadBlocks(int fd, std::int64_t offset, Body body) {
+  std::unique_ptr<char[]> block(new char[kTextBlockSize]);
+  for (;;) {
+    std::size_t got = 0;
+    if (!ReadFully(fd, block.get(), kTextBlockSize, offset, got)) return false;
+    if (got == 0 || !body(std::string_view(block.get(), got))) return true;
+    offset += static_cast<std::int64_t>(got);
+  }
+}
