@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "list_window.h"
 #include "pty_session.h"
 #include "screen_picture.h"
 #include "support/scratch_folder.h"
@@ -30,7 +31,6 @@ std::string BoxBorder(const std::string& text) {
 
 const std::string kSearchHelp = "CR-accept  ESC-abord";
 const std::string kNewLineHelp = "CR-accept  F10-accept/store  ESC-abord";
-const std::string kFrameTop = "#======== CR-accept  F10-new  r/R-random  s-search  ESC-abord =========#";
 
 constexpr std::string_view kMessage = "Hello all,\r\n\r\nsee you on Thursday.\r\n";
 
@@ -73,20 +73,8 @@ class DialogsE2eTest : public ::testing::Test {
     options.Argv = {KelmoBinary(), message};
     options.Dir = dir_.Path();
     auto s = std::make_unique<PtySession>(std::move(options));
-    EXPECT_TRUE(s->WaitUntil([&] { return RowPicture(*s, 2, 5, 76) == kFrameTop && MarkedRow(*s) == 3; }))
-        << s->ScreenText();
+    EXPECT_TRUE(WaitForMark(*s, 3)) << s->ScreenText();
     return s;
-  }
-
-  // The screen row of the marker, 0 while there is none (a box is open).
-  static int MarkedRow(const PtySession& s) {
-    for (int row = 3; row <= s.Rows(); ++row)
-      if (ColourRow(s, row, 6, 75) == std::string(70, 'M')) return row;
-    return 0;
-  }
-
-  static bool WaitForMark(PtySession& s, int row) {
-    return s.WaitUntil([&] { return MarkedRow(s) == row && RowPicture(s, 2, 5, 76) == kFrameTop; });
   }
 
   // Waits for the input box over `row` with `help` in its top border.
@@ -95,20 +83,6 @@ class DialogsE2eTest : public ::testing::Test {
       return RowPicture(s, row - 1, 5, 76) == BoxBorder(help) && RowPicture(s, row + 1, 5, 76) == BoxBorder("") &&
              ColourRow(s, row, 6, 75) == std::string(70, 'I');
     });
-  }
-
-  // `text` centred over the list row `row`, in ColorError.
-  static bool WaitForMessage(PtySession& s, int row, const std::string& text) {
-    const std::size_t left = (70 - text.size()) / 2;
-    const std::string expected = std::string(left, ' ') + text + std::string(70 - left - text.size(), ' ');
-    return s.WaitUntil(
-        [&] { return RowPicture(s, row, 6, 75) == expected && ColourRow(s, row, 6, 75) == std::string(70, 'E'); });
-  }
-
-  static bool WaitForField(PtySession& s, int row, const std::string& text) {
-    std::string expected = text;
-    expected.resize(70, ' ');
-    return s.WaitUntil([&] { return RowPicture(s, row, 6, 75) == expected; });
   }
 
   // s, the text, Enter; then the marker on `row`.
@@ -265,8 +239,7 @@ TEST_F(DialogsE2eTest, F10OfATextThatSaysNothingStoresNothingAndTheListStays) {
     s->Send(typed);
     ASSERT_TRUE(WaitForField(*s, 3, typed));
     s->SendKey("F10");
-    ASSERT_TRUE(s->WaitUntil([&] { return RowPicture(*s, 2, 5, 76) == kFrameTop && MarkedRow(*s) == 3; }))
-        << s->ScreenText();
+    ASSERT_TRUE(WaitForMark(*s, 3)) << s->ScreenText();
     s->SendKey("Esc");
     EXPECT_TRUE(s->WaitExit().ExitedWith(0));
     EXPECT_EQ(dir_.Read("tagfile.txt"), kUntidy);

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "list_window.h"
 #include "pty_session.h"
 #include "screen_picture.h"
 #include "support/scratch_folder.h"
@@ -72,19 +73,8 @@ class FilterE2eTest : public ::testing::Test {
   // The rows' texts, without the blanks after them; "" for a blank row.
   std::vector<std::string> Rows() const {
     std::vector<std::string> rows;
-    for (int row = 3; row < 3 + kRows; ++row) {
-      std::string text = RowPicture(*s_, row, 6, 75);
-      text.erase(text.find_last_not_of(' ') + 1);
-      rows.push_back(text);
-    }
+    for (int row = 3; row < 3 + kRows; ++row) rows.push_back(ListRow(*s_, row));
     return rows;
-  }
-
-  // The screen row of the marker, 0 for none.
-  int MarkedRow() const {
-    for (int row = 3; row < 3 + kRows; ++row)
-      if (ColourRow(*s_, row, 6, 75) == std::string(70, 'M')) return row;
-    return 0;
   }
 
   // The filter open with `typed`, showing taglines `numbers` (1-based) with the
@@ -96,7 +86,7 @@ class FilterE2eTest : public ::testing::Test {
     const std::string border = FilterBorder(typed, numbers.empty());
     return s_->WaitUntil([&] {
       return RowPicture(*s_, kBottomRow, 5, 76) == border && Rows() == expected &&
-             MarkedRow() == (marked == 0 ? 0 : 2 + marked);
+             MarkedRow(*s_) == (marked == 0 ? 0 : 2 + marked);
     });
   }
 
@@ -106,29 +96,18 @@ class FilterE2eTest : public ::testing::Test {
     texts.resize(static_cast<std::size_t>(count));
     return s_->WaitUntil([&] {
       std::vector<std::string> rows;
-      for (int row = 3; row < 3 + count; ++row) {
-        std::string text = RowPicture(*s_, row, 6, 75);
-        text.erase(text.find_last_not_of(' ') + 1);
-        rows.push_back(text);
-      }
+      for (int row = 3; row < 3 + count; ++row) rows.push_back(ListRow(*s_, row));
       return RowPicture(*s_, 3 + count, 5, 76) == FilterBorder(typed) && rows == texts &&
              ColourRow(*s_, 2 + marked, 6, 75) == std::string(70, 'M');
     });
-  }
-
-  // `text` centred on the list row `row`, in ColorError.
-  bool WaitForMessage(int row, const std::string& text) {
-    const std::size_t left = (70 - text.size()) / 2;
-    const std::string expected = std::string(left, ' ') + text + std::string(70 - left - text.size(), ' ');
-    return s_->WaitUntil(
-        [&] { return RowPicture(*s_, row, 6, 75) == expected && ColourRow(*s_, row, 6, 75) == std::string(70, 'E'); });
   }
 
   // The whole list, the marker on tagline `marked`.
   bool WaitForList(int marked) {
     std::vector<std::string> expected = kShown;
     return s_->WaitUntil([&] {
-      return RowPicture(*s_, kBottomRow, 5, 76) == TagfileBorder() && Rows() == expected && MarkedRow() == 2 + marked;
+      return RowPicture(*s_, kBottomRow, 5, 76) == TagfileBorder() && Rows() == expected &&
+             MarkedRow(*s_) == 2 + marked;
     });
   }
 
@@ -234,7 +213,7 @@ TEST_F(FilterE2eTest, DelDeletesTheMarkedOneOfWhatIsShownAndTheFilterLooksAgain)
   ASSERT_TRUE(WaitForFilter("l", {1, 2, 3, 4, 5, 8}, 2));
   for (const char* answer : {"n", "y"}) {
     s_->SendKey("Del");
-    ASSERT_TRUE(WaitForMessage(4, "Delete this tagline? (y/n)")) << s_->ScreenText();
+    ASSERT_TRUE(WaitForMessage(*s_, 4, "Delete this tagline? (y/n)")) << s_->ScreenText();
     s_->Send(answer);
   }
   // One tagline fewer: the window fits the list, the border moves up a row.
@@ -247,9 +226,9 @@ TEST_F(FilterE2eTest, DelDeletesTheMarkedOneOfWhatIsShownAndTheFilterLooksAgain)
   // matches in the file as it is now, the marker on the same number.
   dir_.Write("tagfile.txt", "Lonely new one\r\n" + after);
   s_->SendKey("Del");
-  ASSERT_TRUE(WaitForMessage(4, "Delete this tagline? (y/n)")) << s_->ScreenText();
+  ASSERT_TRUE(WaitForMessage(*s_, 4, "Delete this tagline? (y/n)")) << s_->ScreenText();
   s_->Send("y");
-  ASSERT_TRUE(WaitForMessage(4, "The tagfile has changed")) << s_->ScreenText();
+  ASSERT_TRUE(WaitForMessage(*s_, 4, "The tagfile has changed")) << s_->ScreenText();
   s_->Send("x");
   ASSERT_TRUE(WaitForShown("l", {"Lonely new one", kShown[0], kShown[2], kShown[3], kShown[4], kShown[7]}, 2, 8))
       << s_->ScreenText();

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "list_window.h"
 #include "pty_session.h"
 #include "screen_picture.h"
 #include "support/scratch_folder.h"
@@ -21,7 +22,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr std::string_view kMessage = "Hello all,\r\n\r\nsee you on Thursday.\r\n";
-const std::string kFrameTop = "#======== CR-accept  F10-new  r/R-random  s-search  ESC-abord =========#";
 const std::string kNewLineHelp = "CR-accept  F10-accept/store  ESC-abord";
 const std::string kSearchHelp = "CR-accept  ESC-abord";
 

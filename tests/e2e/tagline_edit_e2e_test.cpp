@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "list_window.h"
 #include "pty_session.h"
 #include "screen_picture.h"
 #include "support/scratch_folder.h"
@@ -15,7 +16,6 @@
 namespace {
 
 constexpr std::string_view kMessage = "Hello all,\r\n";
-const std::string kFrameTop = "#======== CR-accept  F10-new  r/R-random  s-search  ESC-abord =========#";
 const std::string kLong = std::string(60, 'a') + std::string(40, 'b');
 
 class TaglineEditE2eTest : public ::testing::Test {
@@ -32,39 +32,6 @@ class TaglineEditE2eTest : public ::testing::Test {
     auto s = std::make_unique<PtySession>(std::move(options));
     EXPECT_TRUE(WaitForMark(*s, 3)) << s->ScreenText();
     return s;
-  }
-
-  // The screen row of the marker, 0 while there is none.
-  static int MarkedRow(const PtySession& s) {
-    for (int row = 3; row <= s.Rows(); ++row)
-      if (ColourRow(s, row, 6, 75) == std::string(70, 'M')) return row;
-    return 0;
-  }
-
-  static bool WaitForMark(PtySession& s, int row) {
-    return s.WaitUntil([&] { return MarkedRow(s) == row && RowPicture(s, 2, 5, 76) == kFrameTop; });
-  }
-
-  // `text` centred over the list row `row`, in ColorError.
-  static bool WaitForMessage(PtySession& s, int row, const std::string& text) {
-    const std::size_t left = (70 - text.size()) / 2;
-    const std::string expected = std::string(left, ' ') + text + std::string(70 - left - text.size(), ' ');
-    return s.WaitUntil(
-        [&] { return RowPicture(s, row, 6, 75) == expected && ColourRow(s, row, 6, 75) == std::string(70, 'E'); });
-  }
-
-  static bool WaitForField(PtySession& s, int row, const std::string& text) {
-    std::string expected = text;
-    expected.resize(70, ' ');
-    return s.WaitUntil(
-        [&] { return RowPicture(s, row, 6, 75) == expected && ColourRow(s, row, 6, 75) == std::string(70, 'I'); });
-  }
-
-  // What the list row `row` shows, without the blanks after it.
-  static std::string ListRow(const PtySession& s, int row) {
-    std::string text = RowPicture(s, row, 6, 75);
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
   }
 
   // Moves the marker down `downs` rows from the first, then Del and y.
