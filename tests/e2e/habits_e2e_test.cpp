@@ -21,22 +21,6 @@ constexpr std::string_view kMessage = "Hello all,\r\n\r\nsee you on Thursday.\r\
 const std::string kListHelp = "s-search";
 const std::string kNewLineHelp = "F10-accept/store";
 
-// Every cell's glyph and colour, to compare one screen with another.
-struct Picture {
-  std::vector<std::string> Glyphs;
-  std::vector<std::string> Colours;
-  bool operator==(const Picture&) const = default;
-};
-
-Picture Shown(const PtySession& s) {
-  Picture picture;
-  for (int row = 1; row <= s.Rows(); ++row) {
-    picture.Glyphs.push_back(RowPicture(s, row, 1, s.Cols()));
-    picture.Colours.push_back(ColourRow(s, row, 1, s.Cols()));
-  }
-  return picture;
-}
-
 class HabitsE2eTest : public ::testing::Test {
  protected:
   HabitsE2eTest() {

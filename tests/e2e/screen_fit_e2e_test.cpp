@@ -42,22 +42,6 @@ std::string Border(char corner, char line, const std::string& text) {
   return border;
 }
 
-// Every row of a terminal as the pictures of support/screen_picture.h show it.
-struct Picture {
-  std::vector<std::string> Glyphs;
-  std::vector<std::string> Colours;
-  bool operator==(const Picture&) const = default;
-};
-
-Picture Shown(const PtySession& s) {
-  Picture picture;
-  for (int row = 1; row <= s.Rows(); ++row) {
-    picture.Glyphs.push_back(RowPicture(s, row, 1, s.Cols()));
-    picture.Colours.push_back(ColourRow(s, row, 1, s.Cols()));
-  }
-  return picture;
-}
-
 ::testing::AssertionResult ShowsPicture(PtySession& s, const Picture& expected) {
   if (s.WaitUntil([&] { return Shown(s) == expected; }, 5s)) return ::testing::AssertionSuccess();
   const Picture now = Shown(s);
