@@ -59,8 +59,8 @@ class SignalsE2eTest : public ::testing::Test {
     std::this_thread::sleep_for(300ms);
   }
 
-  // The terminal as it was before kelmo, and every file as it was.
-  void ExpectAllGivenBack(const PtySession& s) const {
+  // The terminal as it was before kelmo: its modes, the screen, the cursor.
+  static void ExpectTerminalGivenBack(const PtySession& s) {
     const std::optional<termios> now = s.TtyModes();
     ASSERT_TRUE(now.has_value());
     const termios& before = s.ModesAtStart();
@@ -71,6 +71,11 @@ class SignalsE2eTest : public ::testing::Test {
     EXPECT_EQ(std::memcmp(now->c_cc, before.c_cc, sizeof before.c_cc), 0);
     EXPECT_FALSE(s.AltScreen());
     EXPECT_TRUE(s.Cursor().Visible);
+  }
+
+  // The terminal as it was before kelmo, and every file as it was.
+  void ExpectAllGivenBack(const PtySession& s) const {
+    ExpectTerminalGivenBack(s);
     EXPECT_EQ(dir_.Read("MSG.TMP"), kMessage);
     EXPECT_EQ(dir_.Read("tagfile.txt"), kTaglines);
     EXPECT_EQ(std::filesystem::file_size(dir_.Path() / "big.txt"), kHugeFileSize);
@@ -167,12 +172,7 @@ TEST_F(SignalsE2eTest, ABlockedReadEndsOnEscCtrlCAndSigterm) {
     return s;
   };
   auto given_back = [&](const PtySession& s) {
-    const std::optional<termios> now = s.TtyModes();
-    ASSERT_TRUE(now.has_value());
-    EXPECT_EQ(now->c_lflag, s.ModesAtStart().c_lflag);
-    EXPECT_EQ(now->c_iflag, s.ModesAtStart().c_iflag);
-    EXPECT_EQ(now->c_oflag, s.ModesAtStart().c_oflag);
-    EXPECT_FALSE(s.AltScreen());
+    ExpectTerminalGivenBack(s);
     EXPECT_EQ(dir_.Read("MSG.TMP"), kMessage);
     EXPECT_EQ(dir_.Read("blocks.txt"), "never read\r\n");
   };
