@@ -99,6 +99,40 @@ class ReadersE2eTest : public ::testing::Test {
     return options;
   }
 
+  // neomutt offline: no mail folder to check, nothing kept, a stand-in for
+  // sendmail; `signature` says which signature neomutt adds of its own.
+  void WriteNeomuttrc(const std::string& signature) const {
+    std::filesystem::create_directories(Path("Mail"));
+    home_.Write("Mail/inbox", "");
+    home_.Write(".neomuttrc", std::string("set editor=\"") + Path("bin/kelmo") + " --edit\"\n" +  //
+                                  "set sendmail=\"" + Path("bin/sendmail") + "\"\n" +
+                                  "set from=\"me@example.org\" use_from=yes hostname=\"example.org\"\n"
+                                  "set folder=\"~/Mail\" spoolfile=\"~/Mail/inbox\" mbox_type=mbox\n"
+                                  "set record=\"\" copy=no postpone=no header_cache=\"\" message_cachedir=\"\"\n"
+                                  "set edit_headers=no askcc=no askbcc=no abort_noattach=no crypt_autosign=no\n" +
+                                  signature + "set charset=\"utf-8\" send_charset=\"us-ascii:utf-8\"\n");
+  }
+
+  // A local news spool of one group, and tin posting to it through the
+  // inews stand-in.
+  void WriteNewsSpool() const {
+    std::filesystem::create_directories(Path("news/spool/local/test"));
+    home_.Write("news/active", "local.test 0000000000 0000000001 y\n");
+    home_.Write("news/newsgroups", "local.test\tA group of the test\n");
+    std::filesystem::create_directories(Path(".tin"));
+    home_.Write(".tin/tinrc", std::string("editor_format=") + Path("bin/kelmo") + " --edit +%N %F\n" +
+                                  "inews_prog=" + Path("bin/inews") + "\n" + "mail_address=me@example.org\n");
+    home_.Write(".tin/active.mail", "");  // none: tin would say so and wait
+  }
+
+  // tin on the group of WriteNewsSpool.
+  PtyOptions TinOptions(const std::string& tin) const {
+    PtyOptions options = Options({tin, "-w", "local.test"});
+    options.Env.push_back({"TIN_LIBDIR", Path("news")});
+    options.Env.push_back({"TIN_SPOOLDIR", Path("news/spool")});
+    return options;
+  }
+
   // Waits for kelmo's list in the reader's terminal and takes its second tagline.
   static void PickSecondTagline(PtySession& s) {
     ASSERT_TRUE(s.WaitForText("Second tagline")) << s.ScreenText();
@@ -113,18 +147,7 @@ class ReadersE2eTest : public ::testing::Test {
 TEST_F(ReadersE2eTest, NeomuttSendsTheMailWithOneTagline) {
   const std::string neomutt = Installed("neomutt");
   REQUIRE_READER(neomutt, "neomutt");
-  std::filesystem::create_directories(Path("Mail"));
-  home_.Write("Mail/inbox", "");
-  // Offline: no mail folder to check, nothing kept, a stand-in for sendmail.
-  const std::string rc = std::string("set editor=\"") + Path("bin/kelmo") + " --edit\"\n" +  //
-                         "set sendmail=\"" + Path("bin/sendmail") + "\"\n" +
-                         "set from=\"me@example.org\" use_from=yes hostname=\"example.org\"\n"
-                         "set folder=\"~/Mail\" spoolfile=\"~/Mail/inbox\" mbox_type=mbox\n"
-                         "set record=\"\" copy=no postpone=no header_cache=\"\" message_cachedir=\"\"\n"
-                         "set edit_headers=no askcc=no askbcc=no sig_dashes=no signature=\"\"\n"
-                         "set abort_noattach=no crypt_autosign=no\n"
-                         "set charset=\"utf-8\" send_charset=\"us-ascii:utf-8\"\n";
-  home_.Write(".neomuttrc", rc);
+  WriteNeomuttrc("set sig_dashes=no signature=\"\"\n");
 
   PtySession s(Options({neomutt, "-n", "-F", Path(".neomuttrc"), "-s", "Test", "you@example.org"}));
   ASSERT_TRUE(s.WaitForText("To: you@example.org")) << s.ScreenText();
@@ -155,19 +178,9 @@ TEST_F(ReadersE2eTest, NeomuttSendsTheMailWithOneTagline) {
 TEST_F(ReadersE2eTest, TinPostsTheArticleWithOneTaglineInItsOwnLineEnds) {
   const std::string tin = Installed("tin");
   REQUIRE_READER(tin, "tin");
-  // A local news spool of one group, and a stand-in for inews.
-  std::filesystem::create_directories(Path("news/spool/local/test"));
-  home_.Write("news/active", "local.test 0000000000 0000000001 y\n");
-  home_.Write("news/newsgroups", "local.test\tA group of the test\n");
-  std::filesystem::create_directories(Path(".tin"));
-  home_.Write(".tin/tinrc", std::string("editor_format=") + Path("bin/kelmo") + " --edit +%N %F\n" +
-                                "inews_prog=" + Path("bin/inews") + "\n" + "mail_address=me@example.org\n");
-  home_.Write(".tin/active.mail", "");  // none: tin would say so and wait
-  PtyOptions options = Options({tin, "-w", "local.test"});
-  options.Env.push_back({"TIN_LIBDIR", Path("news")});
-  options.Env.push_back({"TIN_SPOOLDIR", Path("news/spool")});
+  WriteNewsSpool();
 
-  PtySession s(std::move(options));
+  PtySession s(TinOptions(tin));
   ASSERT_TRUE(s.WaitForText("Post subject", 20s)) << s.ScreenText();
   s.Send("Test\r");
   PickSecondTagline(s);
@@ -221,17 +234,9 @@ class FirstRunE2eTest : public ReadersE2eTest {
 TEST_F(FirstRunE2eTest, NeomuttSendsBeforeAndAfterInitWithItsOwnSignatureOnce) {
   const std::string neomutt = Installed("neomutt");
   REQUIRE_READER(neomutt, "neomutt");
-  std::filesystem::create_directories(Path("Mail"));
-  home_.Write("Mail/inbox", "");
   // neomutt's own signature, ~/.signature with its "-- " line.
   home_.Write(".signature", "Me\n");
-  home_.Write(".neomuttrc", std::string("set editor=\"") + Path("bin/kelmo") + " --edit\"\n" +  //
-                                "set sendmail=\"" + Path("bin/sendmail") + "\"\n" +
-                                "set from=\"me@example.org\" use_from=yes hostname=\"example.org\"\n"
-                                "set folder=\"~/Mail\" spoolfile=\"~/Mail/inbox\" mbox_type=mbox\n"
-                                "set record=\"\" copy=no postpone=no header_cache=\"\" message_cachedir=\"\"\n"
-                                "set edit_headers=no askcc=no askbcc=no abort_noattach=no crypt_autosign=no\n"
-                                "set charset=\"utf-8\" send_charset=\"us-ascii:utf-8\"\n");
+  WriteNeomuttrc("");
   const auto send = [&](bool after_init) {
     PtySession s(Options({neomutt, "-n", "-F", Path(".neomuttrc"), "-s", "Test", "you@example.org"}));
     EXPECT_TRUE(s.WaitForText("To: you@example.org")) << s.ScreenText();
@@ -265,20 +270,11 @@ TEST_F(FirstRunE2eTest, NeomuttSendsBeforeAndAfterInitWithItsOwnSignatureOnce) {
 TEST_F(FirstRunE2eTest, TinPostsBeforeAndAfterInitWithTheSignatureOfItsRowOnce) {
   const std::string tin = Installed("tin");
   REQUIRE_READER(tin, "tin");
-  std::filesystem::create_directories(Path("news/spool/local/test"));
-  home_.Write("news/active", "local.test 0000000000 0000000001 y\n");
-  home_.Write("news/newsgroups", "local.test\tA group of the test\n");
-  std::filesystem::create_directories(Path(".tin"));
-  home_.Write(".tin/tinrc", std::string("editor_format=") + Path("bin/kelmo") + " --edit +%N %F\n" +
-                                "inews_prog=" + Path("bin/inews") + "\n" + "mail_address=me@example.org\n");
-  home_.Write(".tin/active.mail", "");
+  WriteNewsSpool();
   // tin adds no ~/.signature of its own: kelmo does, as the README's tin row says.
   home_.Write(".signature", "-- \nMe\n");
   const auto post = [&](bool after_init) {
-    PtyOptions options = Options({tin, "-w", "local.test"});
-    options.Env.push_back({"TIN_LIBDIR", Path("news")});
-    options.Env.push_back({"TIN_SPOOLDIR", Path("news/spool")});
-    PtySession s(std::move(options));
+    PtySession s(TinOptions(tin));
     EXPECT_TRUE(s.WaitForText("Post subject", 20s)) << s.ScreenText();
     s.Send("Test\r");
     if (after_init)
