@@ -23,9 +23,6 @@ void FitWindow(BrowserState& state, int screen_lines, bool fit_list) {
   state.WinLeft = (80 - state.WinWidth) / 2 + 1;
   state.WinTop = 3;
   state.VisibleRows = MinNumber(state.WinHeight, state.Count);
-  state.WinWidth = state.WinWidth;
-  state.WinLeft = state.WinLeft;
-  state.WinTop = state.WinTop;
 }
 
 void KeepMarkerInView(BrowserState& state) {
