@@ -26,6 +26,22 @@ constexpr int kBorderAroundText = 3 + static_cast<int>(kNoMatch.size()) + 2;
 
 int ShownCount(const TaglineFilter& filter) { return static_cast<int>(filter.Shown.size()); }
 
+// The number of the marked tagline of what is shown; 0 when nothing is.
+int MarkedNumber(const TaglineFilter& filter) {
+  return filter.Marked >= 1 && filter.Marked <= ShownCount(filter)
+             ? filter.Shown[static_cast<std::size_t>(filter.Marked - 1)]
+             : 0;
+}
+
+// The level's marker on the filter's marked tagline, and its top so that a
+// dialog of the list stands over the filter's marked row (the first row and
+// tagline when nothing is shown).
+void MarkAsShown(BrowserState& state, const TaglineFilter& filter) {
+  const int number = MarkedNumber(filter);
+  state.Current = number != 0 ? number : 1;
+  state.TopIndex = number != 0 ? number - (filter.Marked - filter.Top) : 1;
+}
+
 // As KeepMarkerInView does for the whole list; but fewer may be shown than
 // the window has rows, and then the first of them stays on the first row.
 void KeepFilterMarkerInView(TaglineFilter& filter, int visible_rows) {
@@ -38,10 +54,9 @@ void KeepFilterMarkerInView(TaglineFilter& filter, int visible_rows) {
 
 void DrawFilterRows(Run& run, const BrowserState& state, const TaglineFilter& filter) {
   const int count = ShownCount(filter);
-  const int marked = filter.Marked >= 1 && filter.Marked <= count ? filter.Shown[filter.Marked - 1] : 0;
   // The window keeps the size of the whole list: rows below what is shown
   // are blank.
-  DrawTaglineRows(run, state, 0, state.VisibleRows - 1, marked, [&filter, count](int row) {
+  DrawTaglineRows(run, state, 0, state.VisibleRows - 1, MarkedNumber(filter), [&filter, count](int row) {
     const int position = filter.Top + row;
     return position >= 1 && position <= count ? filter.Shown[position - 1] : 0;
   });
@@ -104,14 +119,15 @@ void Erase(Run&, BrowserState& state, TaglineFilter& filter) {
 }
 
 void Take(Run&, BrowserState& state, TaglineFilter& filter) {
-  if (filter.Shown.empty()) return;
-  state.Current = filter.Shown[static_cast<std::size_t>(filter.Marked - 1)];
+  const int number = MarkedNumber(filter);
+  if (number == 0) return;
+  state.Current = number;
   state.Outcome = Outcome::Accepted;
 }
 
 void Close(Run&, BrowserState& state, TaglineFilter& filter) {
-  state.Current =
-      filter.Shown.empty() ? filter.MarkedBefore : filter.Shown[static_cast<std::size_t>(filter.Marked - 1)];
+  const int number = MarkedNumber(filter);
+  state.Current = number != 0 ? number : filter.MarkedBefore;
   filter.Closed = true;
 }
 
@@ -126,12 +142,7 @@ void TakeRandom(Run& run, BrowserState& state, TaglineFilter& filter) {
 void NewTagline(Run& run, BrowserState& state, TaglineFilter& filter) {
   const int current = state.Current;
   const int top = state.TopIndex;
-  if (!filter.Shown.empty()) {
-    state.Current = filter.Shown[static_cast<std::size_t>(filter.Marked - 1)];
-    state.TopIndex = state.Current - (filter.Marked - filter.Top);
-  } else {
-    state.Current = state.TopIndex = 1;
-  }
+  MarkAsShown(state, filter);
   NewTaglineDialog(run, state, state.TagfilePath);
   if (state.Outcome == Outcome::Accepted) return;
   state.Current = current;
@@ -148,8 +159,7 @@ void OnMarked(Run& run, BrowserState& state, TaglineFilter& filter, void (*act)(
   if (filter.Shown.empty()) return;
   const int current = state.Current;
   const int top = state.TopIndex;
-  state.Current = filter.Shown[static_cast<std::size_t>(filter.Marked - 1)];
-  state.TopIndex = state.Current - (filter.Marked - filter.Top);
+  MarkAsShown(state, filter);
   act(run, state);
   if (state.Outcome != Outcome::Browsing) return;
   const int number = state.Current;
