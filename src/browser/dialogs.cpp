@@ -21,10 +21,6 @@ namespace {
 // where a tagline's slot ends.
 constexpr int kMaxInputLength = 70;
 
-constexpr std::uint8_t kEndedByCr = 13;
-constexpr std::uint8_t kEndedByEsc = 27;
-constexpr std::uint8_t kEndedByF10 = 0;
-
 }  // namespace
 
 std::uint8_t InputBox(Run& run, BrowserState& state, InputText& buffer, bool f10_allowed, std::string_view top_text) {
@@ -87,7 +83,7 @@ bool SearchStep(BrowserState& state, int step) {
 }
 
 void NewTaglineDialog(Run& run, BrowserState& state, std::string_view tagfile_path) {
-  const std::uint8_t end_key = InputBox(run, state, state.NewLine, true, "CR-accept  F10-accept/store  ESC-abord");
+  const std::uint8_t end_key = InputBox(run, state, state.NewLine, true, kStoringBoxKeys);
   state.Outcome = end_key == kEndedByCr ? Outcome::TakeTyped : Outcome::Browsing;
   if (end_key != kEndedByF10) return;
   // A text of nothing but white space, or a ruler, is no tagline: nothing to store.

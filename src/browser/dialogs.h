@@ -7,8 +7,16 @@
 #include "browser/browser_state.h"
 #include "browser/run.h"
 
+// How an input box ended: the ending key's character.
+inline constexpr std::uint8_t kEndedByCr = 13;
+inline constexpr std::uint8_t kEndedByEsc = 27;
+inline constexpr std::uint8_t kEndedByF10 = 0;  // only when F10 is allowed
+
+// The top line of a box whose F10 stores the text: F10 in the list, F4.
+inline constexpr std::string_view kStoringBoxKeys = "CR-accept  F10-accept/store  ESC-abord";
+
 // Draws the input box over the marked row and edits `buffer` there; returns
-// the ending key: 13 CR, 27 ESC, 0 F10 (only when f10_allowed).
+// the ending key: kEndedByCr, kEndedByEsc or kEndedByF10 (only when f10_allowed).
 std::uint8_t InputBox(Run& run, BrowserState& state, InputText& buffer, bool f10_allowed, std::string_view top_text);
 // A confirmed search without a hit shows "No match" and leaves the marker.
 void SearchDialog(Run& run, BrowserState& state);

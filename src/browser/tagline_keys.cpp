@@ -17,9 +17,6 @@
 
 namespace {
 
-constexpr std::uint8_t kEndedByCr = 13;
-constexpr std::uint8_t kEndedByF10 = 0;
-
 // Where the marked tagline was read from; false for a list without one.
 bool MarkedLine(const BrowserState& state, LinePlace& line) {
   if (state.Current < 1 || state.Current > state.Count ||
@@ -67,7 +64,7 @@ void EditMarkedTagline(Run& run, BrowserState& state) {
     return;
   }
   InputText edited(shown.View());
-  const std::uint8_t end_key = InputBox(run, state, edited, true, "CR-accept  F10-accept/store  ESC-abord");
+  const std::uint8_t end_key = InputBox(run, state, edited, true, kStoringBoxKeys);
   if (end_key == kEndedByCr) {
     state.NewLine = edited;
     state.Outcome = Outcome::TakeTyped;
