@@ -143,6 +143,22 @@ void DrawTaglineRows(Run& run, const BrowserState& state, int first, int last, i
   }
 }
 
+KeyPair ReadKeyOver(Console& console, const std::function<void()>& draw) {
+  SavedScreen under = SaveScreen(console);
+  draw();
+  KeyPair key{};
+  {
+    RelayoutScope relayout(console, [&, outer = console.Relayout] {
+      if (outer) outer();
+      under = SaveScreen(console);
+      draw();
+    });
+    key = ReadKeyPair(console);
+  }
+  RestoreScreen(console, under);
+  return key;
+}
+
 void DrawRows(Run& run, const BrowserState& state) {
   // A slot outside 1..Count is never read, whatever TopIndex says: its row is
   // not drawn.

@@ -36,3 +36,8 @@ void DrawRows(Run& run, const BrowserState& state);
 // does.
 void DrawTaglineRows(Run& run, const BrowserState& state, int first, int last, int marked,
                      const std::function<int(int row)>& number_at);
+
+// What `draw` puts over the level, until a key: after a resize the level is
+// laid out again by the relayout in force and `draw` draws over it anew.
+// Then what it covered comes back. Returns the key.
+KeyPair ReadKeyOver(Console& console, const std::function<void()>& draw);

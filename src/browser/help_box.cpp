@@ -38,8 +38,8 @@ std::span<const std::string_view> KeyHelpLines() { return kHelpLines; }
 
 void ShowKeyHelp(Run& run, BrowserState& state) {
   Console& console = run.Console;
-  SavedScreen under = SaveScreen(console);
-  const auto draw = [&] {
+  // After a resize the box stands over the window laid out again.
+  ReadKeyOver(console, [&] {
     // On a short terminal the box shows what fits of it.
     const int top = state.WinTop - 1;
     const int height = std::min(static_cast<int>(std::size(kHelpLines)) + 2, TerminalRows(console) - top + 1);
@@ -54,16 +54,5 @@ void ShowKeyHelp(Run& run, BrowserState& state) {
       WriteText(console, line);
       WriteBlanks(console, state.WinWidth - 1 - static_cast<int>(line.size()));
     }
-  };
-  draw();
-  {
-    // After a resize the box stands over the window laid out again.
-    RelayoutScope relayout(console, [&, outer = console.Relayout] {
-      if (outer) outer();
-      under = SaveScreen(console);
-      draw();
-    });
-    WaitKey(console);
-  }
-  RestoreScreen(console, under);
+  });
 }

@@ -15,8 +15,8 @@ KeyPair ShowLine(Run& run, const BrowserState& state, std::string_view text) {
   // An empty list's frame is one row taller meanwhile; what it covers, the
   // row below the frame, comes back with the rest.
   const bool empty = state.Count == 0;
-  SavedScreen under = SaveScreen(console);
-  const auto draw = [&] {
+  // After a resize the line stands over the marked row again, until the key.
+  const KeyPair key = ReadKeyOver(console, [&] {
     if (empty) DrawFrameOfRows(run, state, 1);
     SetColor(run, run.Settings.ColorError);
     MoveCursor(console, state.WinLeft, empty ? state.WinTop : state.WinTop + state.Current - state.TopIndex);
@@ -26,19 +26,7 @@ KeyPair ShowLine(Run& run, const BrowserState& state, std::string_view text) {
     WriteBlanks(console, free_cells / 2);
     const int cells = WriteCharacters(console, text, Charset::Utf8, state.WinWidth);
     WriteBlanks(console, state.WinWidth - free_cells / 2 - cells);
-  };
-  draw();
-  KeyPair key{};
-  {
-    // After a resize the line stands over the marked row again, until the key.
-    RelayoutScope relayout(console, [&, outer = console.Relayout] {
-      if (outer) outer();
-      under = SaveScreen(console);
-      draw();
-    });
-    key = ReadKeyPair(console);
-  }
-  RestoreScreen(console, under);
+  });
   DrawRows(run, state);
   return key;
 }
