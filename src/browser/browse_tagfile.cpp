@@ -22,9 +22,7 @@ void StartAtTheTop(BrowserState& state) {
 
 void KeyLoop(Run& run, BrowserState& state, const NestedLevel& nested_level) {
   do {
-    const KeyPair key = ReadKeyPair(run.Console);
-    // For an ordinary key only the character counts.
-    state.Key = key.KeyChar == 0 ? key : KeyPair{key.KeyChar, 0};
+    state.Key = TableKey(ReadKeyPair(run.Console));
     if (const KeyAction action = ActionFor(state.Key)) action(run, state);
     KeepMarkerInView(state);
     if (state.Outcome == Outcome::Browsing || state.Outcome == Outcome::TakeTyped) DrawRows(run, state);

@@ -6,6 +6,7 @@
 #include "browser/browser_screen.h"
 #include "browser/dialogs.h"
 #include "browser/help_box.h"
+#include "browser/key_table.h"
 #include "browser/random_pick.h"
 #include "browser/tagline_keys.h"
 #include "browser/window_layout.h"
@@ -235,9 +236,7 @@ void FilterList(Run& run, BrowserState& state) {
     });
     // A list read again may be stopped by Esc, which ends the level.
     while (!filter.Closed && state.Outcome == Outcome::Browsing) {
-      const KeyPair key = ReadKeyPair(console);
-      // For an ordinary key only the character counts.
-      const KeyPair pair{key.KeyChar, key.KeyChar == 0 ? key.KeyScan : std::uint8_t{0}};
+      const KeyPair pair = TableKey(ReadKeyPair(console));
       if (const FilterAction action = FilterActionFor(pair)) {
         action(run, state, filter);
       } else if (pair.KeyChar != 0) {

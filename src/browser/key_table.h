@@ -18,6 +18,10 @@ struct BrowserKey {
   KeyAction Action;
 };
 
+// `key` as a key table holds it: for an ordinary key only the character
+// counts, for an extended one the scan code.
+constexpr KeyPair TableKey(KeyPair key) { return key.KeyChar == 0 ? key : KeyPair{key.KeyChar, 0}; }
+
 // Every key the list acts on, one row each.
 std::span<const BrowserKey> BrowserKeys();
 
