@@ -11,6 +11,7 @@
 #include "browser/browser_screen.h"
 #include "browser/message_line.h"
 #include "browser/recent_taglines.h"
+#include "browser/tagline_filter.h"
 #include "config/config_folder.h"
 #include "config/settings.h"
 #include "files/files.h"
@@ -73,6 +74,35 @@ int FreshTagline(Run& run, const BrowserState& state, std::span<const int> numbe
   return numbers[PickAvoidingRecent(run.Random, views, recent)];
 }
 
+// Marks a draw among those of `numbers` that do not begin with "...", kept
+// away from `recent`; false when there is none.
+bool MarkAmong(Run& run, BrowserState& state, std::span<const int> numbers, const std::vector<std::string>& recent) {
+  std::vector<int> candidates;
+  for (const int i : numbers)
+    if (!StartsWithDots(state, i)) candidates.push_back(i);
+  if (candidates.empty()) return false;
+  state.Current = recent.empty()
+                      ? candidates[static_cast<std::size_t>(Random(run.Random, static_cast<int>(candidates.size())))]
+                      : FreshTagline(run, state, candidates, recent);
+  return true;
+}
+
+// RandomTagline, with the taglines written lately read already.
+bool MarkRandomTagline(Run& run, BrowserState& state, const std::vector<std::string>& recent) {
+  if (!recent.empty()) return MarkAmong(run, state, AllTaglines(state.Count), recent);
+  // The draw repeats until it misses every "..." line, so it ends only when
+  // there is another line to hit: make sure of that first.
+  bool any = false;
+  for (int i = 1; i <= state.Count && !any; ++i) any = !StartsWithDots(state, i);
+  if (!any) return false;
+  int current;
+  do {
+    current = Random(run.Random, state.Count) + 1;
+  } while (StartsWithDots(state, current));
+  state.Current = current;
+  return true;
+}
+
 // The shuffle file a pick loads and, by weight TAGLINE, the tagline to mark:
 // the Index-th (0-based) of those PickableTaglines finds, or any for -1.
 struct ShuffleChoice {
@@ -84,9 +114,9 @@ struct ShuffleChoice {
 // what may be chosen from it, and the chosen one again for its tagline. When
 // every tagline is one written lately, the file is drawn by all its taglines
 // and RandomTagline takes the one used longest ago there.
-ShuffleChoice PickByTagline(Run& run, const DirectoryMatches& matches) {
+ShuffleChoice PickByTagline(Run& run, const DirectoryMatches& matches, const std::vector<std::string>& recent) {
   SeedRandom(run.Random);
-  const PickableTaglines pickable(RecentTaglines(run));
+  const PickableTaglines pickable(recent);
   const PickableTaglines any_but_dots({});
   BrowserState scratch;
   TakeListBlock(scratch);
@@ -103,21 +133,21 @@ ShuffleChoice PickByTagline(Run& run, const DirectoryMatches& matches) {
   return {matches.Path(draw.File), draw.Index};
 }
 
-ShuffleChoice PickShuffle(Run& run, const DirectoryMatches& matches) {
-  if (run.Settings.ShuffleWeight == ShuffleWeight::Tagline) return PickByTagline(run, matches);
+ShuffleChoice PickShuffle(Run& run, const DirectoryMatches& matches, const std::vector<std::string>& recent) {
+  if (run.Settings.ShuffleWeight == ShuffleWeight::Tagline) return PickByTagline(run, matches, recent);
   return {PickAmong(run, matches), -1};
 }
 
 // Marks the tagline the choice names, or a random one.
-bool MarkChoice(Run& run, BrowserState& state, const ShuffleChoice& choice) {
+bool MarkChoice(Run& run, BrowserState& state, const ShuffleChoice& choice, const std::vector<std::string>& recent) {
   if (choice.Index >= 0) {
     // The file was read a moment ago; one changed meanwhile gets a draw of its own.
-    if (const int number = PickableTaglines(RecentTaglines(run)).Find(state, choice.Index); number > 0) {
+    if (const int number = PickableTaglines(recent).Find(state, choice.Index); number > 0) {
       state.Current = number;
       return true;
     }
   }
-  return RandomTagline(run, state);
+  return MarkRandomTagline(run, state, recent);
 }
 
 DirectoryMatches ShuffleFiles(const Run& run) {
@@ -126,38 +156,10 @@ DirectoryMatches ShuffleFiles(const Run& run) {
 
 }  // namespace
 
-bool RandomTagline(Run& run, BrowserState& state) {
-  // The draw repeats until it misses every "..." line, so it ends only when
-  // there is another line to hit: make sure of that first.
-  bool any = false;
-  for (int i = 1; i <= state.Count && !any; ++i) any = !StartsWithDots(state, i);
-  if (!any) return false;
-  const std::vector<std::string> recent = RecentTaglines(run);
-  if (!recent.empty()) {
-    std::vector<int> numbers;
-    for (int i = 1; i <= state.Count; ++i)
-      if (!StartsWithDots(state, i)) numbers.push_back(i);
-    state.Current = FreshTagline(run, state, numbers, recent);
-    return true;
-  }
-  int current;
-  do {
-    current = Random(run.Random, state.Count) + 1;
-  } while (StartsWithDots(state, current));
-  state.Current = current;
-  return true;
-}
+bool RandomTagline(Run& run, BrowserState& state) { return MarkRandomTagline(run, state, RecentTaglines(run)); }
 
 bool RandomTaglineAmong(Run& run, BrowserState& state, std::span<const int> numbers) {
-  std::vector<int> candidates;
-  for (const int i : numbers)
-    if (!StartsWithDots(state, i)) candidates.push_back(i);
-  if (candidates.empty()) return false;
-  const std::vector<std::string> recent = RecentTaglines(run);
-  state.Current = recent.empty()
-                      ? candidates[static_cast<std::size_t>(Random(run.Random, static_cast<int>(candidates.size())))]
-                      : FreshTagline(run, state, candidates, recent);
-  return true;
+  return MarkAmong(run, state, numbers, RecentTaglines(run));
 }
 
 std::string PickShuffleFile(Run& run, std::string_view pattern) { return PickAmong(run, SearchDirectory(pattern)); }
@@ -170,7 +172,9 @@ TaglineDraw DrawAmongAllTaglines(RandomGenerator& generator, std::span<const std
 }
 
 Tagline SilentPick(Run& run, BrowserState& state) {
-  ShuffleChoice choice = PickShuffle(run, ShuffleFiles(run));
+  // Read once for the draw of a file by its taglines and for the tagline.
+  const std::vector<std::string> recent = RecentTaglines(run);
+  ShuffleChoice choice = PickShuffle(run, ShuffleFiles(run), recent);
   if (choice.Path.empty()) choice = {state.TagfilePath, -1};
   Tagline result;
   if (FileExists(choice.Path)) {
@@ -178,7 +182,8 @@ Tagline SilentPick(Run& run, BrowserState& state) {
       ShowFailureScreen(run, "KELMO: Not enough memory");
       return {};
     }
-    if (MarkChoice(run, state, choice)) result = {TaglineText((*state.List)[state.Current - 1]), state.ListCharset};
+    if (MarkChoice(run, state, choice, recent))
+      result = {TaglineText((*state.List)[state.Current - 1]), state.ListCharset};
     state.List.reset();
   }
   // Nothing written, nothing shown and no key waited for: the line says why
@@ -197,7 +202,8 @@ void ShufflePick(Run& run, BrowserState& state) {
   // One scan serves the test for a match and the pick; with no match the
   // generator is not seeded by this key.
   const DirectoryMatches matches = ShuffleFiles(run);
-  const ShuffleChoice choice = matches.empty() ? ShuffleChoice{} : PickShuffle(run, matches);
+  const std::vector<std::string> recent = RecentTaglines(run);
+  const ShuffleChoice choice = matches.empty() ? ShuffleChoice{} : PickShuffle(run, matches, recent);
   bool loaded = true;
   if (!choice.Path.empty()) {
     state.List.reset();
@@ -205,7 +211,7 @@ void ShufflePick(Run& run, BrowserState& state) {
     loaded = LoadTagfile(state, choice.Path, ListRulesOf(run), run.Console.Backend);
     if (state.Outcome == Outcome::Aborted) return;
   }
-  if (loaded && MarkChoice(run, state, choice)) {
+  if (loaded && MarkChoice(run, state, choice, recent)) {
     state.Outcome = Outcome::Accepted;
   } else if (!choice.Path.empty()) {
     // Nothing to choose there: the level's own list comes back, so the list
