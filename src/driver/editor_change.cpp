@@ -24,26 +24,35 @@ std::optional<std::string> ReadWhole(const std::string& path, long long size) {
   return bytes;
 }
 
-}  // namespace
-
-FileSnapshot TakeSnapshot(const std::string& path) {
+// The file's kind, size and time, without its bytes.
+FileSnapshot StatSnapshot(const std::string& path) {
   FileSnapshot snapshot;
   struct stat info {};
   if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return snapshot;
   snapshot.Exists = true;
   snapshot.Size = info.st_size;
   snapshot.Modified = info.st_mtim;
-  snapshot.Bytes = ReadWhole(path, info.st_size);
+  return snapshot;
+}
+
+}  // namespace
+
+FileSnapshot TakeSnapshot(const std::string& path) {
+  FileSnapshot snapshot = StatSnapshot(path);
+  if (snapshot.Exists) snapshot.Bytes = ReadWhole(path, snapshot.Size);
   return snapshot;
 }
 
 bool ChangedSince(const FileSnapshot& before, const std::string& path) {
-  const FileSnapshot after = TakeSnapshot(path);
+  const FileSnapshot after = StatSnapshot(path);
   if (before.Exists != after.Exists) return true;
   if (!after.Exists) return false;
   if (before.Size != after.Size || before.Modified.tv_sec != after.Modified.tv_sec ||
       before.Modified.tv_nsec != after.Modified.tv_nsec)
     return true;
-  // Written within the same tick of the clock: only the bytes can tell.
-  return before.Bytes && after.Bytes && *before.Bytes != *after.Bytes;
+  // Written within the same tick of the clock: only the bytes can tell, and
+  // only then are they read again.
+  if (!before.Bytes) return false;
+  const std::optional<std::string> bytes = ReadWhole(path, after.Size);
+  return bytes && *bytes != *before.Bytes;
 }
