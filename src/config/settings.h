@@ -80,21 +80,24 @@ inline constexpr std::string_view kNoRepeat = SettingName("NoRepeat");
 inline constexpr std::string_view kMaxTaglines = SettingName("MaxTaglines");
 inline constexpr std::string_view kShuffleWeight = SettingName("ShuffleWeight");
 
+// Whether `key` begins the setting `name`, in any case: what makes a
+// kelmo.cfg key reach a setting.
+constexpr bool KeyBeginsName(std::string_view name, std::string_view key) {
+  if (key.size() > name.size()) return false;
+  for (std::size_t i = 0; i < key.size(); ++i)
+    if (UpperAscii(name[i]) != UpperAscii(key[i])) return false;
+  return true;
+}
+
 // The length of the shortest key that reaches settings[index] (its name cut
 // to that length, in any case), or 0 when no key does because its whole name
 // begins an earlier one.
 constexpr std::size_t ShortestKeyLength(std::span<const BuiltInSetting> settings, std::size_t index) {
-  const auto begins_with = [](std::string_view name, std::string_view key) {
-    if (key.size() > name.size()) return false;
-    for (std::size_t i = 0; i < key.size(); ++i)
-      if (UpperAscii(name[i]) != UpperAscii(key[i])) return false;
-    return true;
-  };
   const std::string_view name = settings[index].Name;
   for (std::size_t length = 1; length <= name.size(); ++length) {
     // SetSettingByPrefix takes the first setting in table order that the key begins.
     std::size_t first = 0;
-    while (!begins_with(settings[first].Name, name.substr(0, length))) ++first;
+    while (!KeyBeginsName(settings[first].Name, name.substr(0, length))) ++first;
     if (first == index) return length;
   }
   return 0;

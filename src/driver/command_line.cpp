@@ -1,6 +1,7 @@
 #include "driver/command_line.h"
 
-#include "base/ascii_case.h"
+#include <algorithm>
+
 #include "config/settings.h"
 
 #ifndef KELMO_VERSION
@@ -18,14 +19,9 @@ std::string TrimmedBlanks(std::string_view text) {
 // A key reaches a setting as in kelmo.cfg: the first whose name begins with
 // it, in any case.
 bool NamesASetting(std::string_view key) {
-  if (key.empty()) return false;
-  for (const BuiltInSetting& setting : kBuiltInSettings) {
-    if (key.size() > setting.Name.size()) continue;
-    bool begins = true;
-    for (std::size_t i = 0; i < key.size() && begins; ++i) begins = UpperAscii(key[i]) == UpperAscii(setting.Name[i]);
-    if (begins) return true;
-  }
-  return false;
+  return !key.empty() && std::ranges::any_of(kBuiltInSettings, [key](const BuiltInSetting& setting) {
+    return KeyBeginsName(setting.Name, key);
+  });
 }
 
 struct Parser {
