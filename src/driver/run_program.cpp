@@ -91,8 +91,9 @@ ConfigChoice ChooseConfig(const CommandLine& line) {
 // that is nowhere ends a run of the reader-shell command line with error 2,
 // as a missing kelmo.cfg always has, after one line that says where it was
 // looked for; a config that cannot be read, after one that says why. False
-// when that happened after the editor, and the run is to end.
-bool LoadSettings(Run& run, const CommandLine& line, bool after_editing) {
+// when that happened after the editor of --edit, and the run is to end.
+bool LoadSettings(Run& run, const CommandLine& line) {
+  const bool after_editing = line.Mode == RunMode::Edit;
   RegisterBuiltInSettings(run.Config);
   const ConfigChoice config = ChooseConfig(line);
   if (config.File.empty() && config.Folder.empty()) {
@@ -145,14 +146,12 @@ int RunInit(const CommandLine& line) {
 
 // The tagfile of Taglines, by the name as the user wrote it: shown so, and
 // looked up so first.
-std::string ConfiguredTagfile(const Run& run) {
-  return InConfigFolder(run.Names, run.Settings.Taglines.View());
-}
+std::string ConfiguredTagfile(const Run& run) { return InConfigFolder(run.Names, run.Settings.Taglines.View()); }
 
 // Everything after the options and the editor: the settings and one tagging level.
 int TagTheMessage(Run& run, const CommandLine& line, const BrowseStep& browse) {
   const bool reader_shell = line.Mode == RunMode::ReaderShell;
-  if (!LoadSettings(run, line, line.Mode == RunMode::Edit)) return 0;
+  if (!LoadSettings(run, line)) return 0;
 
   // Measured here, just before the first level, so that the nesting limit
   // counts only the room the tagging levels take.
@@ -218,7 +217,7 @@ int RunProgram(Run& run, const std::vector<std::string_view>& args, const Browse
     case RunMode::Init:
       return RunInit(line);
     case RunMode::Print:
-      LoadSettings(run, line, false);
+      LoadSettings(run, line);
       PrintTagline(run, ConfiguredTagfile(run), stdout);
       return 0;
     case RunMode::ReaderShell:
