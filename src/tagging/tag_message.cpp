@@ -37,8 +37,6 @@ bool IsSameFile(std::string_view a, std::string_view b) {
   return std::filesystem::equivalent(a, b, not_comparable);
 }
 
-// A line written into the message holds at most this many characters.
-constexpr std::size_t kLineCharacters = 255;
 // The message's set is decided on its last 64 KiB, so that a message of any
 // size costs the same.
 constexpr std::size_t kMessageCharsetWindow = 64 * 1024;
@@ -101,7 +99,7 @@ Charset MessageCharset(Run& run, TextFileAppender& message) {
   const LineEnd line_end = message.LineEndStyle().value_or(signature.Style.value_or(LineEnd::CrLf));
   if (!message.AtLineStart()) message.Write(LineEndBytes(line_end));
   for (const std::string_view signature_line : signature.Lines) {
-    const std::size_t kept = CharactersPrefix(signature_line, kLineCharacters, signature.Set);
+    const std::size_t kept = CharactersPrefix(signature_line, kMessageLineCharacters, signature.Set);
     message.WriteLine(ConvertText(signature_line.substr(0, kept), signature.Set, message_set), line_end);
   }
   message.Write(TaglineLine(run, tagline, message_set));

@@ -6,8 +6,6 @@
 
 namespace {
 
-// A line written into the message holds at most this many characters.
-constexpr std::size_t kLineCharacters = 255;
 constexpr std::size_t kChosenCharacters = 80;
 
 bool EndsWithClosingDotCharacter(const Run& run, const Tagline& tagline) {
@@ -39,6 +37,6 @@ std::string TaglineLine(const Run& run, Tagline tagline, Charset to) {
   std::string line = "... " + converted_mark + ConvertText(tagline.Text.View(), tagline.Set, to);
   if (closing_dot) line += '.';
   line += converted_mark;
-  line.resize(CharactersPrefix(line, kLineCharacters, to));
+  line.resize(CharactersPrefix(line, kMessageLineCharacters, to));
   return line;
 }

@@ -2,11 +2,16 @@
 // The message gets it at its end; kelmo --print writes it on standard output.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "base/charset.h"
-#include "browser/tagline_list.h"
 #include "browser/run.h"
+#include "browser/tagline_list.h"
+
+// A line written into the message holds at most this many characters: the
+// tagline line and each line of the signature.
+inline constexpr std::size_t kMessageLineCharacters = 255;
 
 // The tagline line in the set `to`: "... ", MarkSign, the tagline without the
 // blanks around it (with a full stop after it when its last character is one
