@@ -18,13 +18,6 @@ namespace {
 // Appending looks this far back from the end for an end-of-text byte.
 constexpr std::int64_t kAppendCutWindow = 128;
 
-// The operation and the file as the run-time error report names them.
-struct FileReport {
-  std::string_view Operation;
-  std::string_view Name;
-  [[noreturn]] void Fail(int errno_value, FileStep step) const { ThrowFileError(errno_value, step, Operation, Name); }
-};
-
 // Opened without blocking, so that a FIFO with nobody at its other end cannot
 // hang the run at the open; blocking again for the reads and writes after it.
 bool ClearNonBlocking(int fd) {

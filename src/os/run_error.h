@@ -21,3 +21,11 @@ int RunErrorCode(int errno_value, FileStep step);
 
 // Throws RunError for `errno_value` at `operation (file)`.
 [[noreturn]] void ThrowFileError(int errno_value, FileStep step, std::string_view operation, std::string_view file);
+
+// The operation and the file that a run of calls on one file reports its
+// failures under.
+struct FileReport {
+  std::string_view Operation;
+  std::string_view Name;
+  [[noreturn]] void Fail(int errno_value, FileStep step) const { ThrowFileError(errno_value, step, Operation, Name); }
+};

@@ -17,7 +17,7 @@ bool FolderRefusesNewFile(int errno_value) {
 }  // namespace
 
 Rewrite RewriteTagfile(int fd, const std::string& target, const FileStamp& stamp, const TagfileSplice& splice,
-                       FullDisk full_disk, std::string_view name, std::string_view operation) {
+                       FullDisk full_disk, const FileReport& report) {
   ReplaceOptions options;
   // Under the tagfile's lock no live store of it has a temporary file.
   options.Stale = StaleTemps::All;
@@ -43,17 +43,17 @@ Rewrite RewriteTagfile(int fd, const std::string& target, const FileStamp& stamp
       return Rewrite::InPlaceInstead;
     case Replaced::NoNewFile:
       if (FolderRefusesNewFile(errno)) return Rewrite::InPlaceInstead;
-      ThrowFileError(errno, FileStep::Open, operation, name);
+      report.Fail(errno, FileStep::Open);
     // A copy without the tagfile's ACL or attributes would take rights from
     // someone or give them: nothing is changed.
     case Replaced::AttributeLost:
-      ThrowFileError(EPERM, FileStep::Open, operation, name);
+      report.Fail(EPERM, FileStep::Open);
     case Replaced::ReadFailed:
-      ThrowFileError(errno, FileStep::Read, operation, name);
+      report.Fail(errno, FileStep::Read);
     case Replaced::WriteFailed:
       // A disk too full for a whole new copy may still take the change in place.
       if ((errno == ENOSPC || errno == EDQUOT) && full_disk == FullDisk::InPlace) return Rewrite::InPlaceInstead;
-      ThrowFileError(errno, FileStep::Write, operation, name);
+      report.Fail(errno, FileStep::Write);
   }
-  ThrowFileError(EINVAL, FileStep::Write, operation, name);
+  report.Fail(EINVAL, FileStep::Write);
 }

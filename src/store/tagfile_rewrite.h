@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "files/file_replacement.h"
+#include "os/run_error.h"
 
 // The bytes [From, To) of the tagfile go; Inserted takes their place.
 struct TagfileSplice {
@@ -31,7 +32,6 @@ enum class Rewrite {
 
 // Rewrites the tagfile open as `fd` (locked; the file `target` stands for,
 // as `stamp` says it was under the lock) with `splice` made. A failure that
-// no in-place write mends throws the file error of `operation` on `name`,
-// with the tagfile as it was.
+// no in-place write mends is `report`'s file error, with the tagfile as it was.
 Rewrite RewriteTagfile(int fd, const std::string& target, const FileStamp& stamp, const TagfileSplice& splice,
-                       FullDisk full_disk, std::string_view name, std::string_view operation);
+                       FullDisk full_disk, const FileReport& report);

@@ -90,13 +90,11 @@ constexpr int kMaxAttempts = 100;
 constexpr int kMaxRewrites = 3;
 
 struct Store {
-  std::string_view Name;
-  std::string_view Operation;
+  FileReport Report;
   std::span<const TaglineText> Taglines;
   Clock::time_point Deadline;
   ReadWatch* Watch;
   bool Fortune;
-  [[noreturn]] void Fail(int errno_value, FileStep step) const { ThrowFileError(errno_value, step, Operation, Name); }
 };
 
 enum class Outcome { Stored, StartAgain };
@@ -107,7 +105,7 @@ InsertionScan ScanFile(const Store& store, int fd) {
         scan.Feed(block);
         return !scan.Done();
       }))
-    store.Fail(errno, FileStep::Read);
+    store.Report.Fail(errno, FileStep::Read);
   return scan;
 }
 
@@ -120,7 +118,7 @@ InsertionScan ScanFile(const Store& store, int fd) {
 // the file grows gives the file back its old length.
 void WriteInPlace(const Store& store, int fd, std::int64_t offset, std::string_view inserted) {
   struct stat info;
-  if (fstat(fd, &info) != 0) store.Fail(errno, FileStep::Read);
+  if (fstat(fd, &info) != 0) store.Report.Fail(errno, FileStep::Read);
   const std::int64_t old_end = info.st_size;
   const auto shift = static_cast<std::int64_t>(inserted.size());
   std::string piece(static_cast<std::size_t>(shift), '\0');
@@ -130,17 +128,17 @@ void WriteInPlace(const Store& store, int fd, std::int64_t offset, std::string_v
     std::size_t got = 0;
     if (!ReadFully(fd, piece.data(), static_cast<std::size_t>(length), from, got) ||
         got != static_cast<std::size_t>(length))
-      store.Fail(errno, FileStep::Read);
+      store.Report.Fail(errno, FileStep::Read);
     if (!WriteAllAt(fd, std::string_view(piece.data(), got), from + shift)) {
       const int problem = errno;
       if (end == old_end) TruncateFile(fd, old_end);
-      store.Fail(problem, FileStep::Write);
+      store.Report.Fail(problem, FileStep::Write);
     }
     end = from;
   }
   if (!WriteAllAt(fd, inserted.substr(1), offset + 1) || !WriteAllAt(fd, inserted.substr(0, 1), offset))
-    store.Fail(errno, FileStep::Write);
-  if (fsync(fd) != 0) store.Fail(errno, FileStep::Write);
+    store.Report.Fail(errno, FileStep::Write);
+  if (fsync(fd) != 0) store.Report.Fail(errno, FileStep::Write);
 }
 
 // A new line that goes at the end of the tagfile is appended in place, with
@@ -152,9 +150,9 @@ void WriteInPlace(const Store& store, int fd, std::int64_t offset, std::string_v
 // old length.
 void AppendAtEnd(const Store& store, int fd, std::string_view inserted) {
   const int flags = fcntl(fd, F_GETFL);
-  if (flags < 0 || fcntl(fd, F_SETFL, flags | O_APPEND) != 0) store.Fail(errno, FileStep::Write);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags | O_APPEND) != 0) store.Report.Fail(errno, FileStep::Write);
   struct stat info;
-  if (fstat(fd, &info) != 0) store.Fail(errno, FileStep::Read);
+  if (fstat(fd, &info) != 0) store.Report.Fail(errno, FileStep::Read);
   ssize_t written;
   do {
     written = write(fd, inserted.data(), inserted.size());
@@ -163,7 +161,7 @@ void AppendAtEnd(const Store& store, int fd, std::string_view inserted) {
     // A short write says no more than that the room ran out.
     const int problem = written >= 0 && written < static_cast<ssize_t>(inserted.size()) ? ENOSPC : errno;
     TruncateFile(fd, info.st_size);
-    store.Fail(problem, FileStep::Write);
+    store.Report.Fail(problem, FileStep::Write);
   }
 }
 
@@ -188,12 +186,12 @@ Outcome CreateTagfile(const Store& store, const std::string& target) {
       target, options, [&content](int fd) { return WriteAll(fd, content) ? Content::Written : Content::WriteFailed; });
   if (replaced == Replaced::Done) return Outcome::Stored;
   if (replaced == Replaced::Exists) return Outcome::StartAgain;
-  store.Fail(errno, replaced == Replaced::NoNewFile ? FileStep::Open : FileStep::Write);
+  store.Report.Fail(errno, replaced == Replaced::NoNewFile ? FileStep::Open : FileStep::Write);
 }
 
 Outcome Attempt(const Store& store, const std::string& resolved, int& rewrites) {
   std::string target = resolved;
-  if (const int problem = FollowLinks(target)) store.Fail(problem, FileStep::Open);
+  if (const int problem = FollowLinks(target)) store.Report.Fail(problem, FileStep::Open);
   // Opened for writing even where it will be replaced: a read-only tagfile
   // is refused, whatever its folder allows, and the lock needs it.
   const Descriptor file(OpenPath(target, O_RDWR | O_NOFOLLOW | O_NONBLOCK));
@@ -203,20 +201,20 @@ Outcome Attempt(const Store& store, const std::string& resolved, int& rewrites) 
     // A link put in the file's place since it was looked at.
     struct stat now;
     if (problem == ELOOP && lstat(target.c_str(), &now) == 0 && S_ISLNK(now.st_mode)) return Outcome::StartAgain;
-    store.Fail(problem, FileStep::Open);
+    store.Report.Fail(problem, FileStep::Open);
   }
   const int fd = file.Get();
   struct stat info;
-  if (fstat(fd, &info) != 0) store.Fail(errno, FileStep::Open);
+  if (fstat(fd, &info) != 0) store.Report.Fail(errno, FileStep::Open);
   // A FIFO or a device is no tagfile; O_NONBLOCK kept the open from waiting on one.
-  if (!S_ISREG(info.st_mode)) store.Fail(S_ISDIR(info.st_mode) ? EISDIR : EACCES, FileStep::Open);
+  if (!S_ISREG(info.st_mode)) store.Report.Fail(S_ISDIR(info.st_mode) ? EISDIR : EACCES, FileStep::Open);
 
-  if (const int problem = LockUntil(fd, store.Deadline, store.Watch)) store.Fail(problem, FileStep::Open);
+  if (const int problem = LockUntil(fd, store.Deadline, store.Watch)) store.Report.Fail(problem, FileStep::Open);
   // The name may have been given to another file while this one was waiting.
-  if (fstat(fd, &info) != 0) store.Fail(errno, FileStep::Open);
+  if (fstat(fd, &info) != 0) store.Report.Fail(errno, FileStep::Open);
   if (!SameFile(target, info)) return Outcome::StartAgain;
   FileStamp stamp;
-  if (!TakeStamp(fd, target, stamp)) store.Fail(errno, FileStep::Read);
+  if (!TakeStamp(fd, target, stamp)) store.Report.Fail(errno, FileStep::Read);
 
   const InsertionScan scan = ScanFile(store, fd);
   const std::string inserted = scan.InsertedBytes(store.Taglines.back().View(), store.Fortune);
@@ -230,11 +228,11 @@ Outcome Attempt(const Store& store, const std::string& resolved, int& rewrites) 
     // The in-place write gives a file it could not grow its old length
     // back, so a full disk is no reason to give up.
     const TagfileSplice splice{scan.Offset(), scan.Offset(), inserted};
-    switch (RewriteTagfile(fd, target, stamp, splice, FullDisk::InPlace, store.Name, store.Operation)) {
+    switch (RewriteTagfile(fd, target, stamp, splice, FullDisk::InPlace, store.Report)) {
       case Rewrite::Done:
         return Outcome::Stored;
       case Rewrite::FileChanged:
-        if (++rewrites == kMaxRewrites) store.Fail(EBUSY, FileStep::Open);
+        if (++rewrites == kMaxRewrites) store.Report.Fail(EBUSY, FileStep::Open);
         return Outcome::StartAgain;
       case Rewrite::InPlaceInstead:
         break;
@@ -249,7 +247,7 @@ Outcome Attempt(const Store& store, const std::string& resolved, int& rewrites) 
 void StoreNewTagline(std::string_view name, std::span<const TaglineText> taglines, std::string_view operation,
                      ReadWatch* watch, std::chrono::milliseconds lock_wait, bool fortune) {
   if (taglines.empty()) return;
-  const Store store{name, operation, taglines, Clock::now() + lock_wait, watch, fortune};
+  const Store store{{operation, name}, taglines, Clock::now() + lock_wait, watch, fortune};
   // Stored exactly where the name leads: the caller found the file once, as
   // written or without regard to case, and loaded the list from it.
   const std::string path(name);
@@ -257,5 +255,5 @@ void StoreNewTagline(std::string_view name, std::span<const TaglineText> tagline
   for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
     if (Attempt(store, path, rewrites) == Outcome::Stored) return;
   }
-  store.Fail(EAGAIN, FileStep::Open);
+  store.Report.Fail(EAGAIN, FileStep::Open);
 }

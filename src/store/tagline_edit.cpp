@@ -27,26 +27,20 @@ LineChange ReplacingLine(const LinePlace& line, std::string_view shown, std::str
 
 namespace {
 
-struct Edit {
-  std::string_view Name;
-  std::string_view Operation;
-  [[noreturn]] void Fail(int errno_value, FileStep step) const { ThrowFileError(errno_value, step, Operation, Name); }
-};
-
 bool IsLineEnd(std::string_view bytes) { return bytes.empty() || bytes == "\r" || bytes == "\n" || bytes == "\r\n"; }
 
 // The line still holds the bytes the list read from it: the tagline's text
 // first, as long as it was, and the line end it had.
-bool LineAsRead(const Edit& edit, int fd, const LineChange& change) {
+bool LineAsRead(const FileReport& report, int fd, const LineChange& change) {
   const LinePlace& line = change.Line;
   if (line.Begin < 0 || line.End < line.Begin || line.Next < line.End || line.Next - line.End > 2) return false;
   if (line.End - line.Begin < static_cast<std::int64_t>(change.Shown.size())) return false;
   std::string bytes(change.Shown.size(), '\0');
   std::size_t got = 0;
-  if (!ReadFully(fd, bytes.data(), bytes.size(), line.Begin, got)) edit.Fail(errno, FileStep::Read);
+  if (!ReadFully(fd, bytes.data(), bytes.size(), line.Begin, got)) report.Fail(errno, FileStep::Read);
   if (got != bytes.size() || bytes != change.Shown) return false;
   std::string line_end(static_cast<std::size_t>(line.Next - line.End), '\0');
-  if (!ReadFully(fd, line_end.data(), line_end.size(), line.End, got)) edit.Fail(errno, FileStep::Read);
+  if (!ReadFully(fd, line_end.data(), line_end.size(), line.End, got)) report.Fail(errno, FileStep::Read);
   return got == line_end.size() && IsLineEnd(line_end);
 }
 
@@ -54,45 +48,45 @@ bool LineAsRead(const Edit& edit, int fd, const LineChange& change) {
 // cut to its new length. A run stopped halfway may leave part of the tail
 // twice, never a byte of it lost; only files that cannot be replaced are
 // written this way.
-void WriteInPlace(const Edit& edit, int fd, const LineChange& change) {
+void WriteInPlace(const FileReport& report, int fd, const LineChange& change) {
   struct stat info;
-  if (fstat(fd, &info) != 0) edit.Fail(errno, FileStep::Read);
+  if (fstat(fd, &info) != 0) report.Fail(errno, FileStep::Read);
   std::string tail(change.Inserted);
   const std::size_t kept = tail.size();
   tail.resize(kept + static_cast<std::size_t>(info.st_size - change.To));
   std::size_t got = 0;
   if (!ReadFully(fd, tail.data() + kept, tail.size() - kept, change.To, got) || got != tail.size() - kept)
-    edit.Fail(errno, FileStep::Read);
+    report.Fail(errno, FileStep::Read);
   if (!WriteAllAt(fd, tail, change.From) || !TruncateFile(fd, change.From + static_cast<std::int64_t>(tail.size())) ||
       fsync(fd) != 0)
-    edit.Fail(errno, FileStep::Write);
+    report.Fail(errno, FileStep::Write);
 }
 
 }  // namespace
 
 LineChanged ChangeTaglineLine(std::string_view name, const FileStamp& read_as, const LineChange& change,
                               std::string_view operation, ReadWatch* watch, std::chrono::milliseconds lock_wait) {
-  const Edit edit{name, operation};
+  const FileReport report{operation, name};
   const auto deadline = std::chrono::steady_clock::now() + lock_wait;
   std::string target(name);
-  if (const int problem = FollowLinks(target)) edit.Fail(problem, FileStep::Open);
+  if (const int problem = FollowLinks(target)) report.Fail(problem, FileStep::Open);
   const Descriptor file(OpenPath(target, O_RDWR | O_NOFOLLOW | O_NONBLOCK));
   if (!file.IsOpen()) {
     // Gone, or a link put in its place: not the file the list was read from.
     if (errno == ENOENT || errno == ELOOP) return LineChanged::FileChanged;
-    edit.Fail(errno, FileStep::Open);
+    report.Fail(errno, FileStep::Open);
   }
   const int fd = file.Get();
   struct stat info;
-  if (fstat(fd, &info) != 0) edit.Fail(errno, FileStep::Open);
+  if (fstat(fd, &info) != 0) report.Fail(errno, FileStep::Open);
   if (!S_ISREG(info.st_mode)) return LineChanged::FileChanged;
-  if (const int problem = LockUntil(fd, deadline, watch)) edit.Fail(problem, FileStep::Open);
-  if (fstat(fd, &info) != 0) edit.Fail(errno, FileStep::Open);
+  if (const int problem = LockUntil(fd, deadline, watch)) report.Fail(problem, FileStep::Open);
+  if (fstat(fd, &info) != 0) report.Fail(errno, FileStep::Open);
   if (!SameFile(target, info)) return LineChanged::FileChanged;
   FileStamp stamp;
-  if (!TakeStamp(fd, target, stamp)) edit.Fail(errno, FileStep::Read);
+  if (!TakeStamp(fd, target, stamp)) report.Fail(errno, FileStep::Read);
   if (!(stamp == read_as) || change.From < 0 || change.To < change.From || change.To > stamp.Size ||
-      !LineAsRead(edit, fd, change))
+      !LineAsRead(report, fd, change))
     return LineChanged::FileChanged;
   if (info.st_nlink == 1) {
     // The in-place write keeps every byte only where the file does not grow.
@@ -100,7 +94,7 @@ LineChanged ChangeTaglineLine(std::string_view name, const FileStamp& read_as, c
                                    ? FullDisk::InPlace
                                    : FullDisk::Fails;
     const TagfileSplice splice{change.From, change.To, change.Inserted};
-    switch (RewriteTagfile(fd, target, stamp, splice, full_disk, edit.Name, edit.Operation)) {
+    switch (RewriteTagfile(fd, target, stamp, splice, full_disk, report)) {
       case Rewrite::Done:
         return LineChanged::Done;
       case Rewrite::FileChanged:
@@ -109,6 +103,6 @@ LineChanged ChangeTaglineLine(std::string_view name, const FileStamp& read_as, c
         break;
     }
   }
-  WriteInPlace(edit, fd, change);
+  WriteInPlace(report, fd, change);
   return LineChanged::Done;
 }
