@@ -70,11 +70,15 @@ int FollowLinks(std::string& path) {
   return ELOOP;
 }
 
+namespace {
+
+// True when `path` still leads to the file `info` describes.
 bool SameFile(const std::string& path, const struct stat& info) {
   struct stat now;
   return lstat(path.c_str(), &now) == 0 && now.st_dev == info.st_dev && now.st_ino == info.st_ino;
 }
 
+// 0, or the errno of the failure (EAGAIN when the time ran out).
 int LockUntil(int fd, std::chrono::steady_clock::time_point deadline, ReadWatch* watch) {
   struct flock lock {};
   lock.l_type = F_WRLCK;
@@ -99,6 +103,15 @@ int LockUntil(int fd, std::chrono::steady_clock::time_point deadline, ReadWatch*
     std::this_thread::sleep_for(pause);
     pause = std::min(pause * 2, std::chrono::milliseconds(20));
   }
+}
+
+}  // namespace
+
+bool LockAsNamed(int fd, const std::string& target, std::chrono::steady_clock::time_point deadline, ReadWatch* watch,
+                 const FileReport& report, struct stat& info) {
+  if (const int problem = LockUntil(fd, deadline, watch)) report.Fail(problem, FileStep::Open);
+  if (fstat(fd, &info) != 0) report.Fail(errno, FileStep::Open);
+  return SameFile(target, info);
 }
 
 Copy CopyRange(int in, std::int64_t from, std::int64_t to, int out) {

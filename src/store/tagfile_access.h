@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "files/files.h"
+#include "os/run_error.h"
 #include "os/system_calls.h"
 
 class ReadWatch;
@@ -24,15 +25,17 @@ class ReadWatch;
 // folder's owner. 0, or the errno of the failure.
 int FollowLinks(std::string& path);
 
-// True when `path` still leads to the file `info` describes.
-bool SameFile(const std::string& path, const struct stat& info);
-
-// Takes the write lock on the whole file, polling until the deadline rather
-// than waiting on a signal, which would disturb the terminal's handling of
-// its own. Between the polls `watch` may end the run (nothing is written
-// yet). A file system that keeps no locks is written unlocked. 0, or the
-// errno of the failure (EAGAIN when the time ran out).
-int LockUntil(int fd, std::chrono::steady_clock::time_point deadline, ReadWatch* watch);
+// Takes the write lock on the whole tagfile open as `fd`, then makes sure
+// that `target` still leads to it: the name may have been given to another
+// file while this one waited. `info` then describes the locked file, its
+// stamp (StampOf) as it is under the lock. False when the name leads
+// elsewhere now. The lock is polled for until the deadline rather than
+// waited for on a signal, which would disturb the terminal's handling of its
+// own; between the polls `watch` may end the run (nothing is written yet). A
+// file system that keeps no locks is written unlocked. A lock not had in
+// time (EAGAIN) or another failure is `report`'s error of the open.
+bool LockAsNamed(int fd, const std::string& target, std::chrono::steady_clock::time_point deadline, ReadWatch* watch,
+                 const FileReport& report, struct stat& info);
 
 // Copies the file's bytes from `from` to `to` (to its end when `to` is
 // negative) into `out`, at its file position; errno is set for the failures.

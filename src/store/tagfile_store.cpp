@@ -209,12 +209,8 @@ Outcome Attempt(const Store& store, const std::string& resolved, int& rewrites) 
   // A FIFO or a device is no tagfile; O_NONBLOCK kept the open from waiting on one.
   if (!S_ISREG(info.st_mode)) store.Report.Fail(S_ISDIR(info.st_mode) ? EISDIR : EACCES, FileStep::Open);
 
-  if (const int problem = LockUntil(fd, store.Deadline, store.Watch)) store.Report.Fail(problem, FileStep::Open);
-  // The name may have been given to another file while this one was waiting.
-  if (fstat(fd, &info) != 0) store.Report.Fail(errno, FileStep::Open);
-  if (!SameFile(target, info)) return Outcome::StartAgain;
-  FileStamp stamp;
-  if (!TakeStamp(fd, target, stamp)) store.Report.Fail(errno, FileStep::Read);
+  if (!LockAsNamed(fd, target, store.Deadline, store.Watch, store.Report, info)) return Outcome::StartAgain;
+  const FileStamp stamp = StampOf(info);
 
   const InsertionScan scan = ScanFile(store, fd);
   const std::string inserted = scan.InsertedBytes(store.Taglines.back().View(), store.Fortune);

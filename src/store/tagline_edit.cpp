@@ -80,11 +80,8 @@ LineChanged ChangeTaglineLine(std::string_view name, const FileStamp& read_as, c
   struct stat info;
   if (fstat(fd, &info) != 0) report.Fail(errno, FileStep::Open);
   if (!S_ISREG(info.st_mode)) return LineChanged::FileChanged;
-  if (const int problem = LockUntil(fd, deadline, watch)) report.Fail(problem, FileStep::Open);
-  if (fstat(fd, &info) != 0) report.Fail(errno, FileStep::Open);
-  if (!SameFile(target, info)) return LineChanged::FileChanged;
-  FileStamp stamp;
-  if (!TakeStamp(fd, target, stamp)) report.Fail(errno, FileStep::Read);
+  if (!LockAsNamed(fd, target, deadline, watch, report, info)) return LineChanged::FileChanged;
+  const FileStamp stamp = StampOf(info);
   if (!(stamp == read_as) || change.From < 0 || change.To < change.From || change.To > stamp.Size ||
       !LineAsRead(report, fd, change))
     return LineChanged::FileChanged;
