@@ -14,15 +14,15 @@
 #include "store/tagfile_rewrite.h"
 
 LineChange DeletingLine(const LinePlace& line, std::string_view shown) {
-  return {line, shown, line.Begin, line.Next, {}};
+  return {line, shown, {line.Begin, line.Next, {}}};
 }
 
 LineChange DeletingEntry(const LinePlace& line, std::string_view shown, const ByteRange& entry) {
-  return {line, shown, entry.From, entry.To, {}};
+  return {line, shown, {entry.From, entry.To, {}}};
 }
 
 LineChange ReplacingLine(const LinePlace& line, std::string_view shown, std::string_view text) {
-  return {line, shown, line.Begin, line.End, text};
+  return {line, shown, {line.Begin, line.End, text}};
 }
 
 namespace {
@@ -44,20 +44,20 @@ bool LineAsRead(const FileReport& report, int fd, const LineChange& change) {
   return got == line_end.size() && IsLineEnd(line_end);
 }
 
-// The bytes from change.From on, written into the file itself, and the file
+// The bytes from splice.From on, written into the file itself, and the file
 // cut to its new length. A run stopped halfway may leave part of the tail
 // twice, never a byte of it lost; only files that cannot be replaced are
 // written this way.
-void WriteInPlace(const FileReport& report, int fd, const LineChange& change) {
+void WriteInPlace(const FileReport& report, int fd, const TagfileSplice& splice) {
   struct stat info;
   if (fstat(fd, &info) != 0) report.Fail(errno, FileStep::Read);
-  std::string tail(change.Inserted);
+  std::string tail(splice.Inserted);
   const std::size_t kept = tail.size();
-  tail.resize(kept + static_cast<std::size_t>(info.st_size - change.To));
+  tail.resize(kept + static_cast<std::size_t>(info.st_size - splice.To));
   std::size_t got = 0;
-  if (!ReadFully(fd, tail.data() + kept, tail.size() - kept, change.To, got) || got != tail.size() - kept)
+  if (!ReadFully(fd, tail.data() + kept, tail.size() - kept, splice.To, got) || got != tail.size() - kept)
     report.Fail(errno, FileStep::Read);
-  if (!WriteAllAt(fd, tail, change.From) || !TruncateFile(fd, change.From + static_cast<std::int64_t>(tail.size())) ||
+  if (!WriteAllAt(fd, tail, splice.From) || !TruncateFile(fd, splice.From + static_cast<std::int64_t>(tail.size())) ||
       fsync(fd) != 0)
     report.Fail(errno, FileStep::Write);
 }
@@ -82,15 +82,15 @@ LineChanged ChangeTaglineLine(std::string_view name, const FileStamp& read_as, c
   if (!S_ISREG(info.st_mode)) return LineChanged::FileChanged;
   if (!LockAsNamed(fd, target, deadline, watch, report, info)) return LineChanged::FileChanged;
   const FileStamp stamp = StampOf(info);
-  if (!(stamp == read_as) || change.From < 0 || change.To < change.From || change.To > stamp.Size ||
+  const TagfileSplice& splice = change.Splice;
+  if (!(stamp == read_as) || splice.From < 0 || splice.To < splice.From || splice.To > stamp.Size ||
       !LineAsRead(report, fd, change))
     return LineChanged::FileChanged;
   if (info.st_nlink == 1) {
     // The in-place write keeps every byte only where the file does not grow.
-    const FullDisk full_disk = change.Inserted.size() <= static_cast<std::size_t>(change.To - change.From)
+    const FullDisk full_disk = splice.Inserted.size() <= static_cast<std::size_t>(splice.To - splice.From)
                                    ? FullDisk::InPlace
                                    : FullDisk::Fails;
-    const TagfileSplice splice{change.From, change.To, change.Inserted};
     switch (RewriteTagfile(fd, target, stamp, splice, full_disk, report)) {
       case Rewrite::Done:
         return LineChanged::Done;
@@ -100,6 +100,6 @@ LineChanged ChangeTaglineLine(std::string_view name, const FileStamp& read_as, c
         break;
     }
   }
-  WriteInPlace(report, fd, change);
+  WriteInPlace(report, fd, splice);
   return LineChanged::Done;
 }

@@ -22,6 +22,7 @@
 
 #include "files/file_replacement.h"
 #include "files/files.h"
+#include "store/tagfile_rewrite.h"
 #include "store/tagfile_store.h"
 
 class ReadWatch;
@@ -41,13 +42,12 @@ struct TaglinePlaces {
 };
 
 // One change of a tagline's line: the line as it was read (`Line`, whose
-// first bytes are `Shown`, the tagline's text in the list), the bytes
-// [From, To) that go, and the bytes that take their place.
+// first bytes are `Shown`, the tagline's text in the list), and the bytes
+// that go and the bytes that take their place.
 struct LineChange {
   LinePlace Line;
   std::string_view Shown;
-  std::int64_t From = 0, To = 0;
-  std::string_view Inserted;
+  TagfileSplice Splice;
 };
 
 // The change that deletes a line: the line with its line end. A last line
