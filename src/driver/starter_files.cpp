@@ -1,7 +1,6 @@
 #include "driver/starter_files.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,17 +8,11 @@
 
 #include "driver/starter_texts.h"
 #include "os/descriptor.h"
+#include "os/paths.h"
 #include "os/run_error.h"
 #include "os/system_calls.h"
 
 namespace {
-
-void MakeFolders(const std::string& path, std::string_view operation) {
-  for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
-    const std::string folder = path.substr(0, slash);
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) ThrowFileError(errno, FileStep::Open, operation, folder);
-  }
-}
 
 // The reader lines after their first paragraph, which speaks of the
 // examples beside them, each ended by a bare LF as the rest of the report.
@@ -49,7 +42,8 @@ std::string Done(const std::string& path, bool written, std::string_view what) {
 }  // namespace
 
 bool WriteNewFile(const std::string& path, std::string_view text, std::string_view operation) {
-  MakeFolders(path, operation);
+  std::string failed;
+  if (const int problem = MakeFoldersOf(path, failed)) ThrowFileError(problem, FileStep::Open, operation, failed);
   Descriptor file(OpenPath(path, O_WRONLY | O_CREAT | O_EXCL, 0644));
   if (!file.IsOpen()) {
     if (errno == EEXIST) return false;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 
 #include "base/ascii_case.h"
@@ -74,4 +75,16 @@ std::string ResolvePath(std::string_view name) {
 std::size_t FolderPartLength(std::string_view path, std::string_view separators) {
   const std::size_t last = path.find_last_of(separators);
   return last == std::string_view::npos ? 0 : last + 1;
+}
+
+int MakeFoldersOf(const std::string& path, std::string& failed) {
+  for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    const std::string folder = path.substr(0, slash);
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+      const int problem = errno;
+      failed = folder;
+      return problem;
+    }
+  }
+  return 0;
 }

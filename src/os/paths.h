@@ -18,3 +18,8 @@ inline constexpr std::string_view kNameSeparators = "\\:/";
 // Length of the folder part of `path`: everything up to and including its
 // last separator (0 when there is none).
 std::size_t FolderPartLength(std::string_view path, std::string_view separators = kPathSeparators);
+
+// Makes each missing folder on the way to `path` (not `path` itself), 0700,
+// as kelmo's own folders are. 0, or the errno of the failure with `failed`
+// set to the folder that could not be made.
+int MakeFoldersOf(const std::string& path, std::string& failed);

@@ -4,10 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 
 #include "files/file_replacement.h"
 #include "os/descriptor.h"
+#include "os/paths.h"
 #include "os/system_calls.h"
 #include "os/xdg_folder.h"
 
@@ -46,15 +46,6 @@ std::optional<std::string> Unescape(std::string_view line) {
   }
   if (text.empty() || text.size() > kMaxRecentTaglineBytes) return std::nullopt;
   return text;
-}
-
-// Makes the folders of `path` that are missing, each 0700.
-bool MakeFolders(const std::string& path) {
-  for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
-    const std::string folder = path.substr(0, slash);
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -123,7 +114,8 @@ bool WriteRecentFile(const std::string& path, const std::vector<std::string>& ta
   for (const std::string& tagline : taglines)
     if (!tagline.empty() && tagline.size() <= kMaxRecentTaglineBytes) kept.push_back(tagline);
   if (kept.size() > kMaxRecentTaglines) kept.erase(kept.begin(), kept.end() - kMaxRecentTaglines);
-  if (!MakeFolders(path)) return false;
+  std::string failed;
+  if (MakeFoldersOf(path, failed) != 0) return false;
   const std::string bytes = FormatRecent(kept);
   // The file there now hands on its attributes and rights; a new one is the user's alone.
   const Descriptor old(OpenPath(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK));
