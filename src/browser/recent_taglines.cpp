@@ -36,9 +36,9 @@ void RememberTagline(const Run& run, std::string_view tagline, Charset set) {
 }
 
 std::string RememberedText(std::string_view tagline, Charset set) {
-  const std::size_t first = tagline.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return ConvertText(tagline.substr(first, tagline.find_last_not_of(' ') - first + 1), set, Charset::Utf8);
+  const std::string_view text = WithoutBlanksAround(tagline);
+  if (text.empty()) return {};
+  return ConvertText(text, set, Charset::Utf8);
 }
 
 std::size_t PickAvoidingRecent(RandomGenerator& generator, std::span<const std::string_view> candidates,

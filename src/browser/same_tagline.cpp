@@ -5,16 +5,7 @@
 #include "browser/browser_screen.h"
 #include "browser/message_line.h"
 #include "browser/window_layout.h"
-
-namespace {
-
-std::string_view WithoutBlanksAround(std::string_view text) {
-  const std::size_t start = text.find_first_not_of(' ');
-  if (start == std::string_view::npos) return {};
-  return text.substr(start, text.find_last_not_of(' ') - start + 1);
-}
-
-}  // namespace
+#include "text/strings.h"
 
 int FindSameTagline(const BrowserState& state, std::string_view text) {
   const std::string_view wanted = WithoutBlanksAround(text);

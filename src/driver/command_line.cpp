@@ -3,18 +3,13 @@
 #include <algorithm>
 
 #include "config/settings.h"
+#include "text/strings.h"
 
 #ifndef KELMO_VERSION
 #error "KELMO_VERSION comes from the build: project() in CMakeLists.txt"
 #endif
 
 namespace {
-
-std::string TrimmedBlanks(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return std::string(text);
-}
 
 // A key reaches a setting as in kelmo.cfg: the first whose name begins with
 // it, in any case.
@@ -63,9 +58,9 @@ struct Parser {
     const std::size_t equals = pair.find('=');
     if (equals == std::string_view::npos)
       return Misuse("--set needs KEY=VALUE, and \"" + std::string(pair) + "\" has no =");
-    std::string key = TrimmedBlanks(pair.substr(0, equals));
+    std::string key(WithoutBlanksAround(pair.substr(0, equals)));
     if (!NamesASetting(key)) return Misuse("--set: no setting begins with \"" + key + "\"");
-    Line.Overrides.push_back({std::move(key), TrimmedBlanks(pair.substr(equals + 1))});
+    Line.Overrides.push_back({std::move(key), std::string(WithoutBlanksAround(pair.substr(equals + 1)))});
     return true;
   }
 

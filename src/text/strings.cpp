@@ -118,3 +118,9 @@ std::int32_t ClampNumber(std::int32_t value, std::int32_t bound1, std::int32_t b
   if (value > bound2) return bound2;
   return value;
 }
+
+std::string_view WithoutBlanksAround(std::string_view text) {
+  const std::size_t start = text.find_first_not_of(' ');
+  if (start == std::string_view::npos) return {};
+  return text.substr(start, text.find_last_not_of(' ') - start + 1);
+}

@@ -20,16 +20,16 @@ void AppendFoldedCase(std::string& folded, std::string_view text, Charset set);
 // The text `count` times (count limited to 0..255), cut to 255 characters.
 ShortString<255> RepeatText(std::string_view text, int count);
 
+// `text` without the blanks (only byte 32) at its start and its end.
+std::string_view WithoutBlanksAround(std::string_view text);
+
 // Removes blanks (only byte 32) from the end, then from the start.
 template <std::size_t N>
 void TrimBoth(ShortString<N>& text) {
-  std::size_t end = text.size();
-  while (end > 0 && text[end - 1] == ' ') --end;
-  std::size_t start = 0;
-  while (start < end && text[start] == ' ') ++start;
+  const std::string_view kept = WithoutBlanksAround(text.View());
   // The kept part moves down within the same buffer, so the copy may overlap.
-  if (start > 0) std::memmove(text.Chars.data(), text.Chars.data() + start, end - start);
-  text.Truncate(end - start);
+  if (kept.data() != text.Chars.data()) std::memmove(text.Chars.data(), kept.data(), kept.size());
+  text.Truncate(kept.size());
 }
 
 // The whole text as a signed 32-bit number, or 0 when it is not one: leading
