@@ -28,7 +28,7 @@ template <std::size_t N>
 void TrimBoth(ShortString<N>& text) {
   const std::string_view kept = WithoutBlanksAround(text.View());
   // The kept part moves down within the same buffer, so the copy may overlap.
-  if (kept.data() != text.Chars.data()) std::memmove(text.Chars.data(), kept.data(), kept.size());
+  if (!kept.empty() && kept.data() != text.Chars.data()) std::memmove(text.Chars.data(), kept.data(), kept.size());
   text.Truncate(kept.size());
 }
 
